@@ -1,0 +1,25 @@
+# Every third-party library comes from Debian packages installed by scripts/bootstrap.sh.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+find_package(Bullet REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(glm REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer SDL2_ttf)
+pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2 egl)
+
+add_library(stampede_bullet INTERFACE)
+target_include_directories(stampede_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(stampede_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# Header-only packages without CMake config files.
+add_library(stampede_stb INTERFACE)
+target_include_directories(stampede_stb SYSTEM INTERFACE /usr/include/stb)
+add_library(stampede_tweeny INTERFACE)
+target_include_directories(stampede_tweeny SYSTEM INTERFACE /usr/include/tweeny)
+find_path(HTTPLIB_INCLUDE httplib.h REQUIRED)
+add_library(stampede_httplib INTERFACE)
+target_include_directories(stampede_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE})

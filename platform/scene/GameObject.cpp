@@ -1,0 +1,80 @@
+#include "platform/scene/GameObject.h"
+
+#include "platform/scene/Scene.h"
+
+namespace pf {
+
+GameObject::GameObject(Scene& scene, ObjectRef ref, std::string n)
+    : name(std::move(n)), scene_(&scene), ref_(ref), transform_(*this) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (!t->gameObject().activeSelf_) return false;
+  return true;
+}
+
+void GameObject::setActive(bool active) {
+  if (active == activeSelf_) return;
+  const bool wasActive = activeInHierarchy();
+  activeSelf_ = active;
+  onHierarchyActiveChanged(wasActive);
+}
+
+void GameObject::onHierarchyActiveChanged(bool wasActive) {
+  const bool now = activeInHierarchy();
+  if (now != wasActive) propagateActive(now);
+}
+
+void GameObject::propagateActive(bool nowActive) {
+  if (!nowActive) scene_->objectDeactivated(*this);
+  // Index loop: a callback may add components to this object.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    if (c.destroyed_ || c.waitingWake_) continue;
+    if (nowActive)
+      scene_->componentActivated(c);
+    else
+      scene_->componentDeactivated(c);
+  }
+  const auto kids = transform_.children();  // copy: callbacks may re-parent
+  for (Transform* ch : kids) {
+    GameObject& g = ch->gameObject();
+    if (g.activeSelf_ && ch->parent() == &transform_) g.propagateActive(nowActive);
+  }
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> c) {
+  c->owner_ = this;
+  Component& ref = *c;
+  components_.push_back(std::move(c));
+  scene_->componentAdded(ref);
+  return ref;
+}
+
+GameObject* GameObject::child(size_t index) const {
+  Transform* t = transform_.child(index);
+  return t ? &t->gameObject() : nullptr;
+}
+
+GameObject* GameObject::find(const std::string& path) const {
+  const GameObject* cur = this;
+  size_t start = 0;
+  while (cur && start <= path.size()) {
+    const size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const GameObject* next = nullptr;
+    for (Transform* ch : cur->transform_.children())
+      if (ch->gameObject().name == part) {
+        next = &ch->gameObject();
+        break;
+      }
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<GameObject*>(cur);
+}
+
+}  // namespace pf

@@ -1,0 +1,125 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a transform and its components.
+// Objects are owned by their Scene; hold an ObjectRef (or Ref<T>) across frames.
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
+#include "platform/scene/Transform.h"
+
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace pf {
+
+class Scene;
+
+class GameObject {
+public:
+  GameObject(Scene& scene, ObjectRef ref, std::string name);
+  ~GameObject();
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  Scene& scene() const { return *scene_; }
+  ObjectRef ref() const { return ref_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+  bool compareTag(const std::string& t) const { return tag == t; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const;
+  void setActive(bool active);
+  bool isPendingDestroy() const { return pendingDestroy_; }
+
+  // Adds a component; awake/onEnable run now (or at the end of an instantiate scope).
+  template <typename T, typename... Args>
+  T& addComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    attach(std::move(c));
+    return ref;
+  }
+  Component& addComponent(std::unique_ptr<Component> c) { return attach(std::move(c)); }
+
+  template <typename T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <typename T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  // Self first, then parents upwards.
+  template <typename T>
+  T* getComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+      if (auto* c = t->gameObject().getComponent<T>()) return c;
+    return nullptr;
+  }
+  // Self first, then children depth-first in order. includeInactive as the engine's flag.
+  template <typename T>
+  T* getComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* c = getComponent<T>()) return c;
+    for (Transform* ch : transform_.children())
+      if (auto* c = ch->gameObject().getComponentInChildren<T>(includeInactive)) return c;
+    return nullptr;
+  }
+  template <typename T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (auto* c : getComponents<T>()) out.push_back(c);
+    for (Transform* ch : transform_.children())
+      ch->gameObject().getComponentsInChildren<T>(out, includeInactive);
+  }
+  template <typename T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    getComponentsInChildren<T>(out, includeInactive);
+    return out;
+  }
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Finds a descendant by a "/"-separated path of names ("Body/Head").
+  GameObject* find(const std::string& path) const;
+  GameObject* child(size_t index) const;
+  size_t childCount() const { return transform_.childCount(); }
+
+private:
+  friend class Scene;
+  friend class Transform;
+  Component& attach(std::unique_ptr<Component> c);
+  void onHierarchyActiveChanged(bool wasActive);
+  void propagateActive(bool nowActive);
+
+  Scene* scene_;
+  ObjectRef ref_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool pendingDestroy_ = false;
+};
+
+template <typename T>
+Ref<T>::Ref(T* c) {
+  if (!c) return;
+  scene_ = &c->scene();
+  object_ = c->gameObject().ref();
+  serial_ = c->serial();
+  ptr_ = c;
+}
+
+}  // namespace pf

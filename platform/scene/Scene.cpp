@@ -1,0 +1,472 @@
+#include "platform/scene/Scene.h"
+
+#include "platform/core/Log.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace pf {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;  // float frame times summed in double drift by ~1e-7
+constexpr int kMaxFixedStepsPerFrame = 8;
+
+void removeFrom(std::vector<Component*>& list, Component* c, bool& dirty) {
+  for (auto& p : list)
+    if (p == c) {
+      p = nullptr;
+      dirty = true;
+    }
+}
+}  // namespace
+
+Scene::Scene() { slots_.reserve(1024); }
+
+Scene::~Scene() {
+  for (auto& e : sequences_)
+    if (e.handle) e.handle.destroy();
+  sequences_.clear();
+  // Free children before parents so no transform points at a freed parent.
+  for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) it->obj.reset();
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slots_.push_back({});
+    index = static_cast<uint32_t>(slots_.size() - 1);
+  }
+  Slot& s = slots_[index];
+  s.obj = std::make_unique<GameObject>(*this, ObjectRef{index + 1, s.generation}, std::move(name));
+  ++liveCount_;
+  if (parent) s.obj->transform().setParent(&parent->transform(), false);
+  return *s.obj;
+}
+
+GameObject* Scene::get(ObjectRef ref) const {
+  if (ref.index == 0 || ref.index > slots_.size()) return nullptr;
+  const Slot& s = slots_[ref.index - 1];
+  if (!s.obj || s.generation != ref.generation) return nullptr;
+  return s.obj.get();
+}
+
+std::vector<GameObject*> Scene::roots() const {
+  std::vector<GameObject*> out;
+  for (auto& s : slots_)
+    if (s.obj && !s.obj->transform().parent()) out.push_back(s.obj.get());
+  return out;
+}
+
+GameObject* Scene::findObject(const std::string& name) const {
+  for (auto& s : slots_)
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->name == name) return s.obj.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findObjectsWithTag(const std::string& tag) const {
+  std::vector<GameObject*> out;
+  for (auto& s : slots_)
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tag == tag)
+      out.push_back(s.obj.get());
+  return out;
+}
+
+// ---- lifecycle -------------------------------------------------------------------------
+
+Scene::InstantiateScope::InstantiateScope(Scene& s) : scene_(s) { ++scene_.instantiateDepth_; }
+
+Scene::InstantiateScope::~InstantiateScope() {
+  if (--scene_.instantiateDepth_ > 0) return;
+  // Wake in creation order; waking may create more components (they wake at once).
+  std::vector<Component*> batch;
+  batch.swap(scene_.pendingWake_);
+  for (Component* c : batch) c->waitingWake_ = false;
+  for (Component* c : batch)
+    if (!c->destroyed_) scene_.wake(*c);
+}
+
+void Scene::componentAdded(Component& c) {
+  c.serial_ = nextSerial_++;
+  c.ticks_ = c.ticks();
+  if (instantiateDepth_ > 0) {
+    c.waitingWake_ = true;
+    pendingWake_.push_back(&c);
+    return;
+  }
+  wake(c);
+}
+
+void Scene::wake(Component& c) {
+  if (!c.owner_->activeInHierarchy()) return;  // woken when the object first becomes active
+  componentActivated(c);
+}
+
+void Scene::componentActivated(Component& c) {
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    c.awake();
+    if (c.destroyed_ || !c.owner_->activeInHierarchy()) return;
+  }
+  if (!c.enabled_ || c.enabledCalled_) return;
+  c.enabledCalled_ = true;
+  if (c.ticks_ & TickUpdate) updateList_.push_back(&c);
+  if (c.ticks_ & TickFixedUpdate) fixedList_.push_back(&c);
+  if (c.ticks_ & TickLateUpdate) lateList_.push_back(&c);
+  if (!c.started_) pendingStart_.push_back(&c);
+  c.onEnable();
+}
+
+void Scene::componentDeactivated(Component& c) {
+  if (!c.enabledCalled_) return;
+  c.enabledCalled_ = false;
+  removeFrom(updateList_, &c, listsDirty_);
+  removeFrom(fixedList_, &c, listsDirty_);
+  removeFrom(lateList_, &c, listsDirty_);
+  c.onDisable();
+}
+
+void Scene::objectDeactivated(GameObject& obj) {
+  // The engine stops an object's sequences when it is deactivated.
+  for (auto& c : obj.components_) stopSequences(*c);
+}
+
+void Scene::runStarts() {
+  // Components enabled during a start() are started next frame.
+  std::vector<Component*> batch;
+  batch.swap(pendingStart_);
+  for (Component* c : batch) {
+    if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) {
+      if (!c->started_ && !c->destroyed_) pendingStart_.push_back(c);  // starts when enabled
+      continue;
+    }
+    c->started_ = true;
+    c->start();
+  }
+  // Drop the ones still disabled: componentActivated re-queues them.
+  std::erase_if(pendingStart_, [](Component* c) { return !c->enabledCalled_; });
+}
+
+void Scene::runTick(uint32_t tick) {
+  std::vector<Component*>& list =
+      tick == TickUpdate ? updateList_ : tick == TickFixedUpdate ? fixedList_ : lateList_;
+  const size_t n = list.size();  // components added during the pass wait for the next one
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_ || c->destroyed_) continue;
+    if (tick == TickUpdate)
+      c->update();
+    else if (tick == TickFixedUpdate)
+      c->fixedUpdate();
+    else
+      c->lateUpdate();
+  }
+}
+
+void Scene::compactLists() {
+  if (!listsDirty_) return;
+  for (auto* list : {&updateList_, &fixedList_, &lateList_})
+    std::erase(*list, nullptr);
+  listsDirty_ = false;
+}
+
+// ---- sequences and invokes -------------------------------------------------------------
+
+SequenceId Scene::startSequence(Component& owner, Sequence seq) {
+  Sequence::Handle h = seq.release();
+  if (!h) return 0;
+  if (owner.destroyed_ || !owner.owner_->activeInHierarchy()) {
+    // The engine refuses to start a sequence on an inactive object.
+    log::warn("sequence not started: object '{}' is inactive", owner.owner_->name);
+    h.destroy();
+    return 0;
+  }
+  const SequenceId id = nextSequenceId_++;
+  SequenceEntry fresh;
+  fresh.id = id;
+  fresh.owner = &owner;
+  fresh.ownerSerial = owner.serial_;
+  fresh.handle = h;
+  sequences_.push_back(std::move(fresh));
+  // Runs eagerly up to its first wait, as the engine does. Index, not reference: the
+  // sequence may start others and grow the vector.
+  const size_t idx = sequences_.size() - 1;
+  SequenceEntry entry = sequences_[idx];
+  resumeSequence(entry);
+  // Find it again (the vector may have moved) and store its wait.
+  for (auto& e : sequences_)
+    if (e.id == id) {
+      const bool stoppedMeanwhile = e.done;
+      e = entry;
+      if (stoppedMeanwhile) e.done = true;
+      if (e.done && e.handle) {
+        e.handle.destroy();
+        e.handle = {};
+      }
+      break;
+    }
+  return id;
+}
+
+bool Scene::resumeSequence(SequenceEntry& e) {
+  e.handle.resume();
+  if (e.handle.done()) {
+    e.done = true;
+    return true;
+  }
+  WaitRequest& w = e.handle.promise().wait;
+  e.kind = w.kind;
+  e.startedFrame = time_.frameCount;
+  e.wakeAt = w.kind == WaitKind::ScaledSeconds     ? time_.time + w.seconds
+             : w.kind == WaitKind::UnscaledSeconds ? time_.unscaledTime + w.seconds
+                                                   : 0.0;
+  e.until = std::move(w.until);
+  return false;
+}
+
+void Scene::stopSequence(SequenceId id) {
+  for (auto& e : sequences_)
+    if (e.id == id) e.done = true;
+}
+
+void Scene::stopSequences(const Component& owner) {
+  for (auto& e : sequences_)
+    if (e.owner == &owner) e.done = true;
+}
+
+size_t Scene::runningSequenceCount() const {
+  return static_cast<size_t>(std::count_if(sequences_.begin(), sequences_.end(),
+                                           [](const SequenceEntry& e) { return !e.done; }));
+}
+
+void Scene::runSequences() {
+  const size_t n = sequences_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (sequences_[i].done) continue;
+    SequenceEntry e = sequences_[i];  // copy: resuming may push new sequences
+    if (e.startedFrame >= time_.frameCount) continue;  // never resumes in the frame it waited
+    bool ready = false;
+    switch (e.kind) {
+      case WaitKind::NextFrame: ready = true; break;
+      case WaitKind::ScaledSeconds: ready = time_.time + kTimeEpsilon >= e.wakeAt; break;
+      case WaitKind::UnscaledSeconds: ready = time_.unscaledTime + kTimeEpsilon >= e.wakeAt; break;
+      case WaitKind::Until: ready = !e.until || e.until(); break;
+    }
+    if (!ready) continue;
+    resumeSequence(e);
+    // A stop issued from inside the resumed code marked the stored entry.
+    const bool stoppedMeanwhile = sequences_[i].done;
+    sequences_[i] = std::move(e);
+    if (stoppedMeanwhile) sequences_[i].done = true;
+  }
+  for (auto& e : sequences_)
+    if (e.done && e.handle) {
+      e.handle.destroy();
+      e.handle = {};
+    }
+  std::erase_if(sequences_, [](const SequenceEntry& e) { return e.done; });
+}
+
+void Scene::invoke(Component& owner, std::string name, float delaySec, float periodSec,
+                   std::function<void()> fn) {
+  invokes_.push_back({&owner, std::move(name), time_.time + std::max(0.0f, delaySec), periodSec,
+                      std::move(fn)});
+}
+
+void Scene::cancelInvoke(const Component& owner, const std::string* name) {
+  for (auto& inv : invokes_)
+    if (inv.owner == &owner && (!name || inv.name == *name)) inv.cancelled = true;
+}
+
+bool Scene::isInvoking(const Component& owner, const std::string& name) const {
+  return std::any_of(invokes_.begin(), invokes_.end(), [&](const InvokeEntry& i) {
+    return !i.cancelled && i.owner == &owner && i.name == name;
+  });
+}
+
+void Scene::runInvokes() {
+  const size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (invokes_[i].cancelled || time_.time + kTimeEpsilon < invokes_[i].at) continue;
+    if (invokes_[i].owner->destroyed_) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    auto fn = invokes_[i].fn;  // copy: the call may schedule more
+    if (invokes_[i].period > 0)
+      invokes_[i].at += invokes_[i].period;
+    else
+      invokes_[i].cancelled = true;
+    fn();
+  }
+  std::erase_if(invokes_, [](const InvokeEntry& i) { return i.cancelled; });
+}
+
+// ---- destroy ---------------------------------------------------------------------------
+
+void Scene::markDestroy(GameObject& obj) {
+  if (obj.pendingDestroy_) return;
+  obj.pendingDestroy_ = true;
+  for (Transform* ch : obj.transform().children()) markDestroy(ch->gameObject());
+}
+
+void Scene::destroy(GameObject& obj) {
+  if (obj.pendingDestroy_) return;
+  markDestroy(obj);
+  destroyQueue_.push_back(&obj);
+}
+
+void Scene::destroy(GameObject& obj, float delaySec) {
+  if (delaySec <= 0.0f) return destroy(obj);
+  delayedDestroys_.push_back({obj.ref(), time_.time + delaySec});
+}
+
+void Scene::destroyComponent(Component& c) {
+  if (c.destroyed_) return;
+  componentDestroyQueue_.push_back(&c);
+}
+
+void Scene::flushDestroys() {
+  for (size_t i = 0; i < delayedDestroys_.size();) {
+    if (time_.time + kTimeEpsilon >= delayedDestroys_[i].at) {
+      if (GameObject* g = get(delayedDestroys_[i].ref)) destroy(*g);
+      delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+    } else {
+      ++i;
+    }
+  }
+
+  auto retire = [this](Component& c) {
+    if (c.destroyed_) return;
+    componentDeactivated(c);
+    c.destroyed_ = true;
+    stopSequences(c);
+    cancelInvoke(c, nullptr);
+    removeFrom(pendingStart_, &c, listsDirty_);
+    std::erase(pendingStart_, nullptr);
+    if (c.awoken_) c.onDestroy();
+  };
+
+  // onDestroy may destroy more: loop until nothing is left.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<Component*> comps;
+    comps.swap(componentDestroyQueue_);
+    for (Component* c : comps) {
+      GameObject* owner = c->owner_;
+      retire(*c);
+      auto& v = owner->components_;
+      v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+    }
+
+    std::vector<GameObject*> batch;
+    batch.swap(destroyQueue_);
+    for (GameObject* root : batch) {
+      // Collect the subtree, parents first.
+      std::vector<GameObject*> subtree{root};
+      for (size_t k = 0; k < subtree.size(); ++k)
+        for (Transform* ch : subtree[k]->transform().children()) subtree.push_back(&ch->gameObject());
+      for (GameObject* g : subtree)
+        for (auto& c : g->components_) retire(*c);
+      for (GameObject* g : subtree)
+        for (SceneSystem* s : systems_) s->onObjectDestroyed(*g);
+      root->transform().setParent(nullptr, false);
+      for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* g = *it;
+        const uint32_t index = g->ref().index - 1;
+        g->transform().children_.clear();
+        g->transform().parent_ = nullptr;
+        slots_[index].obj.reset();
+        ++slots_[index].generation;
+        freeSlots_.push_back(index);
+        --liveCount_;
+      }
+    }
+  }
+  std::erase_if(sequences_, [](const SequenceEntry& e) {
+    if (e.done && e.handle) e.handle.destroy();
+    return e.done;
+  });
+}
+
+// ---- systems and frame -----------------------------------------------------------------
+
+void Scene::addSystem(SceneSystem* system) {
+  if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Scene::removeSystem(SceneSystem* system) { std::erase(systems_, system); }
+
+void Scene::runSystems(SystemPhase phase, float dt, float unscaledDt) {
+  for (size_t i = 0; i < systems_.size(); ++i)
+    if (systems_[i]->phase() == phase) systems_[i]->step(*this, dt, unscaledDt);
+}
+
+void Scene::frame(float realDeltaSec) {
+  const float real = std::max(0.0f, realDeltaSec);
+  const float capped = std::min(real, time_.maximumDeltaTime);
+  ++time_.frameCount;
+  time_.unscaledDeltaTime = real;
+  time_.deltaTime = capped * std::max(0.0f, time_.timeScale);
+  time_.time += time_.deltaTime;
+  time_.unscaledTime += real;
+
+  mainThread_.drain();
+  runStarts();
+
+  if (time_.fixedDeltaTime > 0.0f) {
+    fixedAccumulator_ += time_.deltaTime;
+    int steps = 0;
+    while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+      time_.inFixedStep = true;
+      runTick(TickFixedUpdate);
+      runSystems(SystemPhase::FixedStep, time_.fixedDeltaTime, real);
+      time_.inFixedStep = false;
+      time_.fixedTime += time_.fixedDeltaTime;
+      fixedAccumulator_ -= time_.fixedDeltaTime;
+      ++steps;
+    }
+    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, 0.0 + time_.fixedDeltaTime);
+  }
+
+  runTick(TickUpdate);
+  runSystems(SystemPhase::Animation, time_.deltaTime, real);
+  runSequences();
+  runInvokes();
+  runSystems(SystemPhase::Tweens, time_.deltaTime, real);
+  runTick(TickLateUpdate);
+  runSystems(SystemPhase::Late, time_.deltaTime, real);
+  flushDestroys();
+  compactLists();
+  input_.endFrame();
+}
+
+uint64_t Scene::stateHash() const {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  };
+  for (auto& s : slots_) {
+    if (!s.obj) continue;
+    const GameObject& g = *s.obj;
+    mix(g.name.data(), g.name.size());
+    const bool active = g.activeInHierarchy();
+    mix(&active, sizeof active);
+    const glm::vec3 p = g.transform().position();
+    // Quantised so that harmless float noise does not change the hash.
+    const int32_t q[3] = {static_cast<int32_t>(std::lround(p.x * 1000.0f)),
+                          static_cast<int32_t>(std::lround(p.y * 1000.0f)),
+                          static_cast<int32_t>(std::lround(p.z * 1000.0f))};
+    mix(q, sizeof q);
+  }
+  return h;
+}
+
+}  // namespace pf

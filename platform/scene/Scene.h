@@ -1,0 +1,181 @@
+#pragma once
+// The scene: owns every scene object, runs the frame, and holds the frame's services.
+//
+// Frame order (Scene::frame is the one function that states it):
+//   1. main-thread dispatch queue   callbacks from other threads join the frame first
+//   2. start() of new components    so they see a full frame
+//   3. fixed steps {fixedUpdate -> physics systems (step, then trigger/contact delivery)}
+//      as many as the accumulator holds; gameplay reacts to contacts before it moves
+//   4. update()                     behaviours read input and move
+//   5. animation systems            poses follow this frame's state changes
+//   6. timed sequences, invokes     resumed after update, as the engine did
+//   7. tween systems                tweens started this frame take their targets now
+//   8. lateUpdate()                 followers (camera) see final poses
+//   9. late systems
+//  10. deferred destroy flush       nothing is freed while a pass iterates
+//  11. input edges cleared          (rendering is done by the caller after frame())
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Input.h"
+#include "platform/scene/MainThreadQueue.h"
+#include "platform/scene/SceneSystem.h"
+#include "platform/scene/Sequence.h"
+#include "platform/scene/Time.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+class Scene {
+public:
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  // Deferred: the object (and its children) are marked now and freed at the end of the frame.
+  void destroy(GameObject& obj);
+  void destroy(GameObject& obj, float delaySec);
+  void destroyComponent(Component& c);
+  GameObject* get(ObjectRef ref) const;
+  bool isAlive(ObjectRef ref) const { return get(ref) != nullptr; }
+
+  // Root objects in creation order; find by name among every live object (first match).
+  std::vector<GameObject*> roots() const;
+  GameObject* findObject(const std::string& name) const;
+  std::vector<GameObject*> findObjectsWithTag(const std::string& tag) const;
+  size_t objectCount() const { return liveCount_; }
+  template <typename T>
+  T* findComponent() const {
+    for (auto& s : slots_)
+      if (s.obj && !s.obj->pendingDestroy_)
+        if (auto* c = s.obj->getComponent<T>()) return c;
+    return nullptr;
+  }
+
+  // While an InstantiateScope lives, awake/onEnable of new components wait until the scope
+  // ends, so a whole template tree exists (fields set) before any of it wakes up.
+  class InstantiateScope {
+  public:
+    explicit InstantiateScope(Scene& s);
+    ~InstantiateScope();
+    InstantiateScope(const InstantiateScope&) = delete;
+    InstantiateScope& operator=(const InstantiateScope&) = delete;
+
+  private:
+    Scene& scene_;
+  };
+
+  // Runs one frame of realDeltaSec real seconds (see the order above).
+  void frame(float realDeltaSec);
+
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  Screen& screen() { return screen_; }
+  MainThreadQueue& mainThread() { return mainThread_; }
+
+  void addSystem(SceneSystem* system);
+  void removeSystem(SceneSystem* system);
+
+  // Sequences and invokes (used through Component).
+  SequenceId startSequence(Component& owner, Sequence seq);
+  void stopSequence(SequenceId id);
+  void stopSequences(const Component& owner);
+  void invoke(Component& owner, std::string name, float delaySec, float periodSec,
+              std::function<void()> fn);
+  void cancelInvoke(const Component& owner, const std::string* name);
+  bool isInvoking(const Component& owner, const std::string& name) const;
+  size_t runningSequenceCount() const;
+
+  // Stable hash of the scene's state (names, active flags, world poses), for determinism tests.
+  uint64_t stateHash() const;
+
+  // Internal: called by GameObject / Component.
+  void componentAdded(Component& c);
+  void componentActivated(Component& c);
+  void componentDeactivated(Component& c);
+  void objectDeactivated(GameObject& obj);
+
+private:
+  struct Slot {
+    std::unique_ptr<GameObject> obj;
+    uint32_t generation = 1;
+  };
+  struct SequenceEntry {
+    SequenceId id = 0;
+    Component* owner = nullptr;
+    uint64_t ownerSerial = 0;
+    Sequence::Handle handle;
+    double wakeAt = 0.0;  // scaled or unscaled time, by the wait kind
+    WaitKind kind = WaitKind::NextFrame;
+    int64_t startedFrame = 0;
+    std::function<bool()> until;
+    bool done = false;
+  };
+  struct InvokeEntry {
+    Component* owner;
+    std::string name;
+    double at;
+    float period;  // <= 0: once
+    std::function<void()> fn;
+    bool cancelled = false;
+  };
+  struct DelayedDestroy {
+    ObjectRef ref;
+    double at;
+  };
+
+  void runStarts();
+  void runTick(uint32_t tick);
+  void runSequences();
+  bool resumeSequence(SequenceEntry& e);
+  void runInvokes();
+  void runSystems(SystemPhase phase, float dt, float unscaledDt);
+  void flushDestroys();
+  void markDestroy(GameObject& obj);
+  void wake(Component& c);
+  void compactLists();
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveCount_ = 0;
+  uint64_t nextSerial_ = 1;
+  SequenceId nextSequenceId_ = 1;
+
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> updateList_, fixedList_, lateList_;
+  std::vector<Component*> pendingWake_;
+  int instantiateDepth_ = 0;
+  bool listsDirty_ = false;
+
+  std::vector<SequenceEntry> sequences_;
+  std::vector<InvokeEntry> invokes_;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<SceneSystem*> systems_;
+
+  Time time_;
+  Input input_;
+  Screen screen_;
+  MainThreadQueue mainThread_;
+  double fixedAccumulator_ = 0.0;
+};
+
+template <typename T>
+T* Ref<T>::get() const {
+  if (!ptr_ || !scene_) return nullptr;
+  GameObject* obj = scene_->get(object_);
+  if (!obj) return nullptr;
+  for (auto& c : obj->components())
+    if (c.get() == static_cast<const Component*>(ptr_))
+      return (c->serial() == serial_ && !c->isDestroyed()) ? ptr_ : nullptr;
+  return nullptr;
+}
+
+}  // namespace pf

@@ -1,0 +1,68 @@
+#pragma once
+// Position, rotation and scale of a scene object relative to its parent. y is up and the
+// track runs along +z. World values are derived from the parent chain on demand (the
+// hierarchies of this game are shallow, so no dirty-flag cache is kept).
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+namespace pf {
+
+class GameObject;
+
+class Transform {
+public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+
+  // Local pose.
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+
+  // Euler angles in degrees, applied z, then x, then y (yaw last), as the game's angles expect.
+  glm::vec3 localEulerAngles() const;
+  void setLocalEulerAngles(glm::vec3 degrees);
+  glm::vec3 eulerAngles() const;
+  void setEulerAngles(glm::vec3 degrees);
+
+  // World pose.
+  glm::vec3 position() const;
+  void setPosition(glm::vec3 world);
+  glm::quat rotation() const;
+  void setRotation(glm::quat world);
+  glm::vec3 lossyScale() const;
+  glm::mat4 localToWorld() const;
+  glm::mat4 worldToLocal() const;
+  glm::vec3 transformPoint(glm::vec3 local) const;
+  glm::vec3 inverseTransformPoint(glm::vec3 world) const;
+  glm::vec3 forward() const;  // +z of this object in world space
+  glm::vec3 right() const;
+  glm::vec3 up() const;
+  void translate(glm::vec3 delta) { localPosition += delta; }
+  void lookAt(glm::vec3 worldTarget, glm::vec3 worldUp = {0, 1, 0});
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  Transform* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  const std::vector<Transform*>& children() const { return children_; }
+  size_t siblingIndex() const;
+  // Re-parents at once. With keepWorldPose the world pose is kept; otherwise the local pose is.
+  void setParent(Transform* newParent, bool keepWorldPose = true);
+  bool isChildOf(const Transform* ancestor) const;
+
+  static glm::quat fromEulerDegrees(glm::vec3 degrees);
+  static glm::vec3 toEulerDegrees(glm::quat q);
+
+private:
+  friend class Scene;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace pf
