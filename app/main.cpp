@@ -1,24 +1,14 @@
-// The stampede executable. For now it runs the headless game loop and prints what happened;
-// the window front end and the designer tools plug in here as subcommands.
-#include "platform/core/Log.h"
-#include "platform/runner/HeadlessRunner.h"
-
-#include <CLI/CLI.hpp>
-
-#include <cstdio>
+// The stampede executable: the game itself plus the designer tools as subcommands.
+#include "app/Commands.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Stampede"};
-  int frames = 600;
-  uint32_t seed = 1;
-  app.add_option("--frames", frames, "frames to run headless")->capture_default_str();
-  app.add_option("--seed", seed, "seed of the shared random source")->capture_default_str();
-  CLI11_PARSE(app, argc, argv);
-
-  pf::HeadlessRunner runner({.seed = seed});
-  runner.runFrames(frames);
-  std::printf("ran %d frames headless, %zu objects, scene hash %016llx\n", frames,
-              runner.scene().objectCount(),
-              static_cast<unsigned long long>(runner.scene().stateHash()));
-  return 0;
+  CLI::App root{"Stampede: hold to run, drag to steer."};
+  root.require_subcommand(0, 1);
+  app::CommandRun play = app::addPlayCommand(root);
+  app::CommandRun level = app::addLevelCommand(root);
+  app::CommandRun validate = app::addValidateCommand(root);
+  CLI11_PARSE(root, argc, argv);
+  if (root.got_subcommand("level")) return level();
+  if (root.got_subcommand("validate-assets")) return validate();
+  return play();
 }

@@ -1,0 +1,19 @@
+#pragma once
+// Each subcommand of the stampede executable registers itself here; main() only dispatches.
+#include <CLI/CLI.hpp>
+
+#include <functional>
+
+namespace app {
+
+// A registered command returns the process exit code when it was chosen.
+using CommandRun = std::function<int()>;
+
+// `stampede [options]`: the game (window when a display exists, else headless).
+CommandRun addPlayCommand(CLI::App& root);
+// `stampede level N ...`: the level inspector for designers.
+CommandRun addLevelCommand(CLI::App& root);
+// `stampede validate-assets`: the content validator.
+CommandRun addValidateCommand(CLI::App& root);
+
+}  // namespace app
