@@ -1,0 +1,111 @@
+// Store write and read costs. Each SqliteStore write is a committed transaction, so the
+// write figures are the price of "every set goes straight to disk".
+#include "platform/store/MemoryStore.h"
+#include "platform/store/SqliteStore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kKeys = 1000;
+
+const std::vector<std::string>& keys() {
+  static const std::vector<std::string> k = [] {
+    std::vector<std::string> v;
+    for (int i = 0; i < kKeys; ++i) v.push_back("bench_key_" + std::to_string(i));
+    return v;
+  }();
+  return k;
+}
+
+// A store file in a fresh folder under /tmp, removed afterwards.
+struct TempSqlite {
+  std::filesystem::path dir;
+  pf::SqliteStore store;
+  explicit TempSqlite(pf::SqliteStore::Durability d) {
+    std::string tmpl = "/tmp/stampede-bench-XXXXXX";
+    dir = mkdtemp(tmpl.data());
+    store.open(dir / "store.db", {.durability = d});
+  }
+  ~TempSqlite() {
+    store.close();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+enum class Kind { Memory, SqliteNormal, SqliteFull };
+
+struct Fixture {
+  std::unique_ptr<pf::MemoryStore> mem;
+  std::unique_ptr<TempSqlite> file;
+  explicit Fixture(Kind k) {
+    if (k == Kind::Memory)
+      mem = std::make_unique<pf::MemoryStore>();
+    else
+      file = std::make_unique<TempSqlite>(k == Kind::SqliteFull ? pf::SqliteStore::Durability::Full
+                                                               : pf::SqliteStore::Durability::Normal);
+  }
+  pf::KeyValueStore& store() { return mem ? static_cast<pf::KeyValueStore&>(*mem) : file->store; }
+};
+
+void BM_SetInt(benchmark::State& state, Kind kind) {
+  Fixture f(kind);
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.store().setInt(keys()[i % kKeys], i));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SetString(benchmark::State& state, Kind kind) {
+  Fixture f(kind);
+  const std::string value(64, 'v');  // about a saved track or army text
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.store().setString(keys()[i % kKeys], value));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_GetInt(benchmark::State& state, Kind kind) {
+  Fixture f(kind);
+  for (int i = 0; i < kKeys; ++i) f.store().setInt(keys()[i], i);
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.store().getInt(keys()[i % kKeys], -1));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_GetIntMissing(benchmark::State& state, Kind kind) {
+  Fixture f(kind);
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f.store().getInt(keys()[i % kKeys], -1));
+    ++i;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_SetInt, Memory, Kind::Memory);
+BENCHMARK_CAPTURE(BM_SetInt, SqliteNormal, Kind::SqliteNormal);
+BENCHMARK_CAPTURE(BM_SetInt, SqliteFull, Kind::SqliteFull);
+BENCHMARK_CAPTURE(BM_SetString, Memory, Kind::Memory);
+BENCHMARK_CAPTURE(BM_SetString, SqliteNormal, Kind::SqliteNormal);
+BENCHMARK_CAPTURE(BM_SetString, SqliteFull, Kind::SqliteFull);
+BENCHMARK_CAPTURE(BM_GetInt, Memory, Kind::Memory);
+BENCHMARK_CAPTURE(BM_GetInt, Sqlite, Kind::SqliteNormal);
+BENCHMARK_CAPTURE(BM_GetIntMissing, Memory, Kind::Memory);
+BENCHMARK_CAPTURE(BM_GetIntMissing, Sqlite, Kind::SqliteNormal);

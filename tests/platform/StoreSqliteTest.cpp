@@ -1,0 +1,235 @@
+// The SQLite backend's file handling: reopening, damaged files, read-only use.
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/store/MemoryStore.h"
+#include "platform/store/SqliteStore.h"
+#include "StoreTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using pf::SqliteStore;
+using Status = SqliteStore::OpenStatus;
+using storetest::readFile;
+using storetest::writeFile;
+
+void execSql(const fs::path& p, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+class SqliteStoreFile : public ::testing::Test {
+protected:
+  void SetUp() override { pf::setClock(&clock); }
+  void TearDown() override { pf::setClock(nullptr); }
+
+  // 2023-11-14T22:13:20Z
+  pf::ManualClock clock{1'700'000'000'000};
+  storetest::TempDir dir;
+  fs::path file = dir / "store.db";
+  const std::string stamp = "20231114T221320Z";
+};
+
+TEST_F(SqliteStoreFile, ReopeningKeepsEveryValue) {
+  {
+    SqliteStore s;
+    EXPECT_EQ(s.open(file).status, Status::Created);
+    s.setInt("level", 12);
+    s.setFloat("rate", 2.5f);
+    s.setString("items", "head7+head12");
+    s.setInt("level", 13);
+  }
+  SqliteStore s;
+  EXPECT_EQ(s.open(file).status, Status::Opened);
+  EXPECT_EQ(s.getInt("level", 1), 13);
+  EXPECT_EQ(s.getFloat("rate", 0), 2.5f);
+  EXPECT_EQ(s.getString("items", ""), "head7+head12");
+  EXPECT_EQ(s.snapshot().size(), 3u);
+}
+
+TEST_F(SqliteStoreFile, AnEmptyFileIsANewStoreNotDamage) {
+  writeFile(file, "");
+  SqliteStore s;
+  EXPECT_EQ(s.open(file).status, Status::Created);
+  EXPECT_TRUE(s.setInt("a", 1));
+  for (auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos);
+}
+
+struct Garbage {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+};
+
+std::string randomBytes(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 2463534242u;
+  for (auto& c : s) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  return s;
+}
+
+// A real store file of several pages, for damaging.
+void makeStore(const fs::path& p, int rows) {
+  SqliteStore s;
+  ASSERT_TRUE(s.open(p));
+  for (int i = 0; i < rows; ++i) s.setString("key" + std::to_string(i), std::string(200, 'v'));
+}
+
+const Garbage kGarbage[] = {
+    {"RandomBytes", [](const fs::path& p) { writeFile(p, randomBytes(8192)); }},
+    {"FewRandomBytes", [](const fs::path& p) { writeFile(p, randomBytes(37)); }},
+    {"TextFile", [](const fs::path& p) { writeFile(p, "level=12\ngold=300\n"); }},
+    {"ForeignSqliteDb",
+     [](const fs::path& p) { execSql(p, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
+    {"OurIdWrongColumns",
+     [](const fs::path& p) {
+       execSql(p, "PRAGMA application_id = 1398033744; CREATE TABLE kv (k TEXT, v TEXT);");
+     }},
+    {"OurIdNoTable", [](const fs::path& p) { execSql(p, "PRAGMA application_id = 1398033744;"); }},
+    {"TruncatedStore",
+     [](const fs::path& p) {
+       makeStore(p, 300);
+       fs::resize_file(p, fs::file_size(p) / 2);
+     }},
+    {"ScribbledPages",
+     [](const fs::path& p) {
+       makeStore(p, 300);
+       std::string bytes = readFile(p);
+       // Keep the 100-byte header, wreck the b-tree pages behind it.
+       std::string junk = randomBytes(bytes.size() - 100);
+       bytes.replace(100, junk.size(), junk);
+       writeFile(p, bytes);
+     }},
+};
+
+class SqliteStoreGarbage : public SqliteStoreFile, public ::testing::WithParamInterface<Garbage> {};
+
+TEST_P(SqliteStoreGarbage, IsMovedAsideWithOneLogLineAndTheStoreStartsEmpty) {
+  GetParam().make(file);
+  const std::string original = readFile(file);
+  pf::log::LogCapture logs;
+
+  SqliteStore s;
+  auto r = s.open(file);
+  ASSERT_EQ(r.status, Status::Recovered) << r.error;
+  EXPECT_EQ(r.movedTo, fs::path(file.string() + ".corrupt-" + stamp));
+  EXPECT_EQ(readFile(r.movedTo), original);
+  EXPECT_EQ(logs.count("not a usable store"), 1u);
+  EXPECT_TRUE(logs.contains(r.movedTo.string()));
+
+  EXPECT_TRUE(s.snapshot().empty());
+  EXPECT_TRUE(s.setInt("game_res_level", 3));
+  s.close();
+  SqliteStore again;
+  EXPECT_EQ(again.open(file).status, Status::Opened);
+  EXPECT_EQ(again.getInt("game_res_level", 1), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SqliteStoreGarbage, ::testing::ValuesIn(kGarbage),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SqliteStoreFile, MovingAsideNeverOverwritesAnEarlierCopy) {
+  const fs::path earlier = file.string() + ".corrupt-" + stamp;
+  writeFile(earlier, "first damaged file");
+  writeFile(file, "second damaged file");
+  SqliteStore s;
+  auto r = s.open(file);
+  ASSERT_EQ(r.status, Status::Recovered);
+  EXPECT_EQ(r.movedTo, fs::path(earlier.string() + "-1"));
+  EXPECT_EQ(readFile(earlier), "first damaged file");
+  EXPECT_EQ(readFile(r.movedTo), "second damaged file");
+}
+
+TEST_F(SqliteStoreFile, AStoreOfANewerFormatIsLeftUntouched) {
+  execSql(file,
+          "PRAGMA application_id = 1398033744; PRAGMA user_version = 2;"
+          "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value);");
+  const std::string before = readFile(file);
+  SqliteStore s;
+  auto r = s.open(file);
+  EXPECT_EQ(r.status, Status::Failed);
+  EXPECT_NE(r.error.find("newer"), std::string::npos);
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_FALSE(s.setInt("a", 1));
+  EXPECT_EQ(s.getInt("a", 4), 4);
+}
+
+TEST_F(SqliteStoreFile, ADirectoryInPlaceOfTheFileFailsWithoutMovingIt) {
+  fs::create_directory(file);
+  SqliteStore s;
+  EXPECT_EQ(s.open(file).status, Status::Failed);
+  EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(SqliteStoreFile, ReadOnlyCopyLeavesTheFileUnchanged) {
+  {
+    SqliteStore s;
+    ASSERT_TRUE(s.open(file));
+    s.setInt("game_res_level", 8);
+    s.setString("mem_map_genlv", "1,2,3");
+  }
+  const std::string before = readFile(file);
+  const auto mtime = fs::last_write_time(file);
+
+  pf::MemoryStore copy;
+  auto r = SqliteStore::copyInto(file, copy);
+  ASSERT_TRUE(r) << r.error;
+  EXPECT_EQ(copy.getInt("game_res_level", 1), 8);
+  EXPECT_EQ(copy.getString("mem_map_genlv", ""), "1,2,3");
+  copy.setInt("game_res_level", 99);  // the inspector edits its copy only
+
+  SqliteStore ro;
+  ASSERT_TRUE(ro.open(file, {.mode = SqliteStore::Mode::ReadOnly}));
+  EXPECT_TRUE(ro.isReadOnly());
+  EXPECT_FALSE(ro.setInt("game_res_level", 5));
+  EXPECT_EQ(ro.getInt("game_res_level", 1), 8);
+  ro.close();
+
+  EXPECT_EQ(readFile(file), before);
+  EXPECT_EQ(fs::last_write_time(file), mtime);
+}
+
+TEST_F(SqliteStoreFile, ReadOnlyCopyWhileTheGameHasTheStoreOpenSeesItsLatestWrites) {
+  SqliteStore game;
+  ASSERT_TRUE(game.open(file));
+  game.setInt("game_res_gold", 120);
+  pf::MemoryStore copy;
+  ASSERT_TRUE(SqliteStore::copyInto(file, copy));
+  EXPECT_EQ(copy.getInt("game_res_gold", 0), 120);
+  EXPECT_TRUE(game.setInt("game_res_gold", 130));  // the reader did not lock the writer out
+}
+
+TEST_F(SqliteStoreFile, ReadOnlyNeverMovesADamagedOrMissingFile) {
+  pf::MemoryStore copy;
+  EXPECT_FALSE(SqliteStore::copyInto(file, copy));
+  EXPECT_FALSE(fs::exists(file));
+
+  writeFile(file, "not a database at all, just text");
+  auto r = SqliteStore::copyInto(file, copy);
+  EXPECT_EQ(r.status, Status::Failed);
+  EXPECT_EQ(readFile(file), "not a database at all, just text");
+  EXPECT_FALSE(fs::exists(file.string() + ".corrupt-" + stamp));
+}
+
+TEST_F(SqliteStoreFile, FullDurabilityStoresTheSameWay) {
+  SqliteStore s;
+  ASSERT_TRUE(s.open(file, {.durability = SqliteStore::Durability::Full}));
+  EXPECT_TRUE(s.setInt("a", 1));
+  s.close();
+  ASSERT_TRUE(s.open(file));
+  EXPECT_EQ(s.getInt("a", 0), 1);
+}
+
+}  // namespace
