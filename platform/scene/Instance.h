@@ -4,13 +4,25 @@
 //     static inline GameMaster* Instance = nullptr;
 // and call pf::claimInstance(Instance, this) in awake(), pf::releaseInstance(Instance, this)
 // in onDestroy().
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+
+#include <type_traits>
+
 namespace pf {
 
 // Returns false when another instance already holds the slot (the caller may destroy itself).
+// The slot is cleared when the claimer's scene closes, since a closed scene runs no onDestroy.
 template <typename T>
 bool claimInstance(T*& slot, T* self) {
   if (slot && slot != self) return false;
-  slot = self;
+  if (slot != self) {
+    slot = self;
+    if constexpr (std::is_base_of_v<Component, T>)
+      self->scene().addTeardownHook([&slot, self] {
+        if (slot == self) slot = nullptr;
+      });
+  }
   return true;
 }
 

@@ -25,6 +25,10 @@ void removeFrom(std::vector<Component*>& list, Component* c, bool& dirty) {
 Scene::Scene() { slots_.reserve(1024); }
 
 Scene::~Scene() {
+  // Closing a scene runs no lifecycle calls (what components point at may already be gone),
+  // but class-wide slots its components claimed must not outlive it.
+  for (auto& hook : teardownHooks_) hook();
+  teardownHooks_.clear();
   for (auto& e : sequences_)
     if (e.handle) e.handle.destroy();
   sequences_.clear();

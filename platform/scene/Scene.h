@@ -79,6 +79,10 @@ public:
   Screen& screen() { return screen_; }
   MainThreadQueue& mainThread() { return mainThread_; }
 
+  // Runs fn when the scene is closed (its destructor), before anything is freed. Used by
+  // claimInstance so a manager's class-wide Instance never points into a closed scene.
+  void addTeardownHook(std::function<void()> fn) { teardownHooks_.push_back(std::move(fn)); }
+
   void addSystem(SceneSystem* system);
   void removeSystem(SceneSystem* system);
 
@@ -159,6 +163,7 @@ private:
   std::vector<Component*> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<SceneSystem*> systems_;
+  std::vector<std::function<void()>> teardownHooks_;
 
   Time time_;
   Input input_;
