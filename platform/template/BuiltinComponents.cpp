@@ -1,0 +1,53 @@
+// Declares the platform's own components (colliders, mesh renderers, animator, particles,
+// audio) to the template registry, each with its serialisable fields.
+#include "platform/render/MeshRenderer.h"
+#include "platform/template/ComponentRegistry.h"
+#include "platform/template/MaterialFile.h"
+
+namespace pf {
+
+namespace {
+
+void registerRender(ComponentRegistry& registry) {
+  registry.add<MeshRenderer>("MeshRenderer")
+      .custom("mesh",
+              [](MeshRenderer& r, const nlohmann::json& v, FieldContext&, std::string& error) {
+                if (v.is_string() && parseMeshKind(v.get<std::string>(), r.mesh)) return true;
+                error = "expected a mesh kind: Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad or Named";
+                return false;
+              })
+      .field("meshName", &MeshRenderer::meshName)
+      .field("size", &MeshRenderer::size)
+      .field("offset", &MeshRenderer::offset)
+      .custom("material",
+              [](MeshRenderer& r, const nlohmann::json& v, FieldContext& ctx, std::string& error) {
+                if (!v.is_string() || v.get<std::string>().empty()) {
+                  error = "expected a shared material name";
+                  return false;
+                }
+                ensureContentMaterials(ctx.resources());
+                if (!MaterialLibrary::global().contains(v.get<std::string>())) {
+                  error = "material '" + v.get<std::string>() + "' is not defined in Materials/Materials";
+                  r.setSharedMaterial(v.get<std::string>());  // drawn white rather than not at all
+                  return false;
+                }
+                r.setSharedMaterial(v.get<std::string>());
+                return true;
+              })
+      .custom("color",
+              [](MeshRenderer& r, const nlohmann::json& v, FieldContext&, std::string& error) {
+                glm::vec4 c;
+                if (!readColour(v, c, error)) return false;
+                r.setColor(c);
+                return true;
+              })
+      .field("castShadow", &MeshRenderer::castShadow)
+      .field("shadowRadius", &MeshRenderer::shadowRadius)
+      .field("visible", &MeshRenderer::visible);
+}
+
+}  // namespace
+
+void registerBuiltinComponents(ComponentRegistry& registry) { registerRender(registry); }
+
+}  // namespace pf

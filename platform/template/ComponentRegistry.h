@@ -1,0 +1,241 @@
+#pragma once
+// The component registry: every component type that templates may name declares its
+// serialisable fields once, and templates are read through that declaration.
+//
+//   registry.add<JumperTrigger>("JumperTrigger");
+//   registry.add<AllyJumping>("AllyJumping")
+//       .field("startJumpingSpeed", &AllyJumping::startJumpingSpeed)
+//       .field("selfAnimator", &AllyJumping::selfAnimator);  // Ref<AllyTroopAnimator>: a path
+//
+// Field kinds: int, float, bool, std::string, glm::vec3 ([x,y,z]), glm::vec4 colour ("#RRGGBB",
+// "#RRGGBBAA" or [r,g,b,a] in 0..1), enums (written as their integer), ObjectRef and Ref<T>
+// (a path inside the template: "Model/Body/Head", "" for the root), TemplateRef (a resource
+// path of another template) and std::vector of any of these. Anything else goes through
+// .custom(name, reader).
+#include "platform/scene/GameObject.h"
+#include "platform/template/TemplateRef.h"
+
+#include <nlohmann/json.hpp>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace pf {
+
+class Resources;
+
+// What a field reader sees: where the value sits (for messages) and how to resolve references.
+class FieldContext {
+public:
+  FieldContext(GameObject& root, Resources& resources) : root_(&root), resources_(&resources) {}
+  // "" or "." is the template's root; otherwise a "/"-separated path of child names.
+  GameObject* resolve(const std::string& path) const;
+  Resources& resources() const { return *resources_; }
+
+private:
+  GameObject* root_;
+  Resources* resources_;
+};
+
+// Colour text or array as the colour fields read it; false with *why set.
+bool readColour(const nlohmann::json& v, glm::vec4& out, std::string& why);
+
+// Reads one JSON value into a field. Returns false with *error set ("expected a number", ...).
+template <typename F, typename = void>
+struct FieldCodec;  // no declaration for this type: add a specialisation or use .custom()
+
+template <>
+struct FieldCodec<bool> {
+  static bool read(const nlohmann::json& v, bool& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<int> {
+  static bool read(const nlohmann::json& v, int& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<float> {
+  static bool read(const nlohmann::json& v, float& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<std::string> {
+  static bool read(const nlohmann::json& v, std::string& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<glm::vec3> {
+  static bool read(const nlohmann::json& v, glm::vec3& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<glm::vec4> {
+  static bool read(const nlohmann::json& v, glm::vec4& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<ObjectRef> {
+  static bool read(const nlohmann::json& v, ObjectRef& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<TemplateRef> {
+  static bool read(const nlohmann::json& v, TemplateRef& out, FieldContext&, std::string& error);
+};
+
+template <typename E>
+struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
+  static bool read(const nlohmann::json& v, E& out, FieldContext& ctx, std::string& error) {
+    int i = 0;
+    if (!FieldCodec<int>::read(v, i, ctx, error)) return false;
+    out = static_cast<E>(i);
+    return true;
+  }
+};
+
+// A component on the object at a path; the object must carry one.
+template <typename T>
+struct FieldCodec<Ref<T>> {
+  static bool read(const nlohmann::json& v, Ref<T>& out, FieldContext& ctx, std::string& error) {
+    if (v.is_null()) {
+      out.reset();
+      return true;
+    }
+    if (!v.is_string()) {
+      error = "expected an object path";
+      return false;
+    }
+    GameObject* obj = ctx.resolve(v.get<std::string>());
+    if (!obj) {
+      error = "no object at path '" + v.get<std::string>() + "'";
+      return false;
+    }
+    T* c = obj->getComponent<T>();
+    if (!c) {
+      error = "object '" + v.get<std::string>() + "' has no component of the referenced type";
+      return false;
+    }
+    out = Ref<T>(c);
+    return true;
+  }
+};
+
+template <typename T>
+struct FieldCodec<std::vector<T>> {
+  static bool read(const nlohmann::json& v, std::vector<T>& out, FieldContext& ctx, std::string& error) {
+    if (!v.is_array()) {
+      error = "expected an array";
+      return false;
+    }
+    std::vector<T> items(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+      if constexpr (std::is_same_v<T, bool>) {
+        bool b = false;
+        if (!FieldCodec<bool>::read(v[i], b, ctx, error)) {
+          error = "[" + std::to_string(i) + "]: " + error;
+          return false;
+        }
+        items[i] = b;
+      } else {
+        if (!FieldCodec<T>::read(v[i], items[i], ctx, error)) {
+          error = "[" + std::to_string(i) + "]: " + error;
+          return false;
+        }
+      }
+    }
+    out = std::move(items);
+    return true;
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)> read;
+};
+
+struct ComponentInfo {
+  std::string name;
+  std::function<Component&(GameObject&)> add;
+  std::vector<FieldInfo> fields;
+  const FieldInfo* field(std::string_view n) const {
+    for (auto& f : fields)
+      if (f.name == n) return &f;
+    return nullptr;
+  }
+};
+
+template <typename C>
+class ComponentBuilder {
+public:
+  explicit ComponentBuilder(ComponentInfo& info) : info_(&info) {}
+
+  // B is C or one of its bases (records whose fields a component inherits).
+  template <typename F, typename B>
+  ComponentBuilder& field(std::string name, F B::*member) {
+    static_assert(std::is_base_of_v<B, C>);
+    replace(FieldInfo{std::move(name), [member](Component& c, const nlohmann::json& v, FieldContext& ctx,
+                                                std::string& error) {
+                        B& self = static_cast<C&>(c);
+                        return FieldCodec<F>::read(v, self.*member, ctx, error);
+                      }});
+    return *this;
+  }
+
+  // A field whose value needs more than a plain assignment (a setter, a material, ...).
+  ComponentBuilder& custom(std::string name,
+                           std::function<bool(C&, const nlohmann::json&, FieldContext&, std::string&)> reader) {
+    replace(FieldInfo{std::move(name), [reader = std::move(reader)](Component& c, const nlohmann::json& v,
+                                                                  FieldContext& ctx, std::string& error) {
+                        return reader(static_cast<C&>(c), v, ctx, error);
+                      }});
+    return *this;
+  }
+
+private:
+  void replace(FieldInfo f) {
+    for (auto& existing : info_->fields)
+      if (existing.name == f.name) {
+        existing = std::move(f);
+        return;
+      }
+    info_->fields.push_back(std::move(f));
+  }
+  ComponentInfo* info_;
+};
+
+class ComponentRegistry {
+public:
+  // Declares (or re-declares, replacing the factory and keeping no old fields) a component type.
+  template <typename C>
+  ComponentBuilder<C> add(std::string name) {
+    static_assert(std::is_base_of_v<Component, C>);
+    return add<C>(std::move(name), [](GameObject& o) -> C& { return o.addComponent<C>(); });
+  }
+  template <typename C>
+  ComponentBuilder<C> add(std::string name, std::function<C&(GameObject&)> factory) {
+    ComponentInfo& info = types_[name];
+    info.name = name;
+    info.fields.clear();
+    info.add = [factory = std::move(factory)](GameObject& o) -> Component& { return factory(o); };
+    return ComponentBuilder<C>(info);
+  }
+
+  const ComponentInfo* find(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : &it->second;
+  }
+  bool contains(std::string_view name) const { return find(name) != nullptr; }
+  std::vector<std::string> names() const;
+
+private:
+  std::map<std::string, ComponentInfo, std::less<>> types_;
+};
+
+// The process's registry. The platform's own components (BuiltinComponents.cpp) are declared in
+// it on first use; game code adds its own through its registration functions.
+ComponentRegistry& componentRegistry();
+void registerBuiltinComponents(ComponentRegistry& registry);
+
+}  // namespace pf

@@ -1,0 +1,58 @@
+#pragma once
+// A template: a tree of scene-object descriptions read from one JSON file in assets/.
+//
+// File format (one object per node; every key optional except as noted):
+//   {
+//     "name": "Jump_01",                      node name (required except on a nested node)
+//     "tag": "Untagged", "layer": "Default",  tag text and physics layer name (Layers.h)
+//     "active": true,
+//     "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+//                                             local pose; rotation is Euler degrees
+//     "components": [ { "type": "ItemMapModel", "enabled": true, "fields": { ... } } ],
+//     "children": [ ...nodes... ],
+//     "template": "Characters/CharacterModel" nested: this node is an instance of that
+//                                             template; the keys given here override its root
+//   }
+// Field values are read by the component registry (ComponentRegistry.h): references to objects
+// of the same template are "/"-separated paths from the template's root ("Model/Body/Head",
+// "" for the root itself), references to other templates are resource paths.
+#include <nlohmann/json.hpp>
+
+#include <glm/vec3.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+struct TemplateComponent {
+  std::string type;
+  bool enabled = true;
+  nlohmann::json fields = nlohmann::json::object();
+};
+
+struct TemplateNode {
+  std::string name;
+  std::optional<std::string> tag;    // unset: "Untagged" (or the nested root's own)
+  std::optional<std::string> layer;  // unset: "Default" (or the nested root's own)
+  std::optional<bool> active;
+  std::optional<glm::vec3> position, rotation, scale;
+  std::string nested;  // resource path of a nested template, empty for a plain node
+  std::vector<TemplateComponent> components;
+  std::vector<TemplateNode> children;
+  std::string path;  // path of this node from the template root ("" for the root), for messages
+};
+
+struct Template {
+  std::string resourcePath;  // "Modules/Jump_01"
+  std::string file;          // the file it came from, for messages
+  TemplateNode root;
+};
+
+// Parses a template document. Problems are appended to errors as "<file>: <node path>.<key>:
+// <what>"; any error makes the result empty.
+std::optional<Template> parseTemplate(const nlohmann::json& doc, const std::string& resourcePath,
+                                      const std::string& file, std::vector<std::string>& errors);
+
+}  // namespace pf
