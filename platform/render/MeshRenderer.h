@@ -9,6 +9,7 @@
 // Active renderers register themselves per scene while enabled and active in the hierarchy,
 // so the render list finds them without walking the tree each frame.
 #include "platform/render/Material.h"
+#include "platform/render/SceneRegistry.h"
 #include "platform/scene/Component.h"
 
 #include <glm/mat4x4.hpp>
@@ -59,15 +60,13 @@ public:
   // The list is valid until the next component is enabled, disabled or destroyed.
   static const std::vector<MeshRenderer*>& activeIn(const Scene& scene);
 
-  ~MeshRenderer() override;
   void onEnable() override;
   void onDisable() override;
+  SceneRegistry<MeshRenderer>::Entry& registryEntry() { return entry_; }
 
 private:
-  void unregister();
   std::optional<glm::vec4> colorOverride_;
-  const Scene* registeredIn_ = nullptr;
-  size_t registryIndex_ = 0;
+  SceneRegistry<MeshRenderer>::Entry entry_;
 };
 
 }  // namespace pf

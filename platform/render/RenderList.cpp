@@ -1,0 +1,74 @@
+#include "platform/render/RenderList.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+RenderBatch& RenderList::batchFor(MeshKind mesh, const Material* material, bool blended) {
+  auto matches = [&](const RenderBatch& b) {
+    return b.mesh == mesh && b.material == material && b.blended == blended;
+  };
+  if (lastBatch_ < pool_.size() && matches(pool_[lastBatch_])) return pool_[lastBatch_];
+  // A scene has a few dozen keys at most: a linear scan beats hashing here.
+  for (size_t i = 0; i < pool_.size(); ++i)
+    if (matches(pool_[i])) {
+      lastBatch_ = i;
+      return pool_[i];
+    }
+  pool_.push_back({mesh, material, blended, {}});
+  lastBatch_ = pool_.size() - 1;
+  return pool_.back();
+}
+
+void RenderList::build(const Scene& scene, const CameraView& camera) {
+  lighting_ = FrameLighting::resolve(scene);
+  for (auto& b : pool_) b.instances.clear();
+  shadows_.clear();
+  active_.clear();
+  instanceCount_ = 0;
+  culled_ = 0;
+
+  const float cullDistance = lighting_.fogEndDistance;
+  for (const MeshRenderer* r : MeshRenderer::activeIn(scene)) {
+    if (!r->visible) continue;
+    const glm::mat4 model = r->modelMatrix();
+    const glm::vec3 centre(model[3]);
+    // Bounding sphere of the unit primitive under the model matrix.
+    const float radius = 0.87f * std::max({glm::length(glm::vec3(model[0])),
+                                           glm::length(glm::vec3(model[1])),
+                                           glm::length(glm::vec3(model[2]))});
+    if (glm::length(centre - camera.position) - radius > cullDistance) {
+      ++culled_;
+      continue;
+    }
+    const glm::vec4 color = r->color();
+    RenderBatch& batch = batchFor(r->mesh, r->material, color.a < 0.999f);
+    batch.instances.push_back({model, color});
+    ++instanceCount_;
+
+    if (r->castShadow) {
+      const glm::vec3 foot = r->gameObject().transform().position();
+      const glm::vec3 scale = r->gameObject().transform().lossyScale();
+      float blob = r->shadowRadius > 0.0f ? r->shadowRadius
+                                          : 0.5f * std::max(r->size.x * scale.x, r->size.z * scale.z);
+      const float height = std::max(0.0f, foot.y - lighting_.shadowGroundY);
+      // A jumping character's shadow shrinks and fades; gone 4 units up.
+      const float fade = std::clamp(1.0f - height / 4.0f, 0.0f, 1.0f);
+      if (fade > 0.0f && foot.y > lighting_.shadowGroundY - 0.5f)
+        shadows_.push_back({{foot.x, lighting_.shadowGroundY, foot.z},
+                            blob * (0.6f + 0.4f * fade), fade});
+    }
+  }
+  for (auto& b : pool_)
+    if (!b.instances.empty() && !b.blended) active_.push_back(&b);
+  for (auto& b : pool_)
+    if (!b.instances.empty() && b.blended) active_.push_back(&b);
+}
+
+}  // namespace pf

@@ -1,0 +1,64 @@
+#pragma once
+// One frame's draw work, gathered from the scene once: every visible mesh renderer becomes an
+// instance (model matrix + colour) in the batch of its (mesh, material, blended) key. A crowd
+// of a thousand characters in one material is one batch, hence one instanced draw call.
+// The list keeps its buffers between frames, so a steady scene allocates nothing per frame.
+#include "platform/render/CameraView.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace pf {
+
+class Scene;
+
+// Laid out as the GL instance buffer reads it: 16 floats of matrix, then RGBA.
+struct MeshInstance {
+  glm::mat4 model;
+  glm::vec4 color;
+};
+
+struct ShadowBlob {
+  glm::vec3 position;  // on the ground, under the caster
+  float radius;
+  float alpha;         // fades as the caster rises (a jump)
+};
+
+struct RenderBatch {
+  MeshKind mesh = MeshKind::Box;
+  const Material* material = nullptr;  // null: default white
+  bool blended = false;
+  std::vector<MeshInstance> instances;
+};
+
+class RenderList {
+public:
+  // Gathers the scene's visible renderers. Renderers further from the camera than the fog's
+  // end (where they would be drawn in the fog colour anyway) are skipped.
+  void build(const Scene& scene, const CameraView& camera);
+
+  const FrameLighting& lighting() const { return lighting_; }
+  // Batches that have instances this frame, opaque ones first.
+  const std::vector<const RenderBatch*>& batches() const { return active_; }
+  const std::vector<ShadowBlob>& shadows() const { return shadows_; }
+  size_t instanceCount() const { return instanceCount_; }
+  size_t culledCount() const { return culled_; }
+
+private:
+  RenderBatch& batchFor(MeshKind mesh, const Material* material, bool blended);
+
+  FrameLighting lighting_;
+  std::vector<RenderBatch> pool_;  // every key seen so far; emptied, not freed, each frame
+  std::vector<const RenderBatch*> active_;
+  std::vector<ShadowBlob> shadows_;
+  size_t instanceCount_ = 0;
+  size_t culled_ = 0;
+  size_t lastBatch_ = SIZE_MAX;  // consecutive renderers usually share a key
+};
+
+}  // namespace pf

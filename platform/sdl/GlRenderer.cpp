@@ -1,0 +1,420 @@
+#include "platform/sdl/GlRenderer.h"
+
+#include "platform/sdl/GlShaders.h"
+
+#include "platform/core/Log.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/UiLayout.h"
+#include "platform/scene/Scene.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace pf {
+
+namespace {
+
+void* offsetPtr(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+// Binds the per-instance model matrix (4 columns) and colour of MeshInstance.
+void bindMeshInstanceAttributes() {
+  const GLsizei stride = sizeof(MeshInstance);
+  for (GLuint col = 0; col < 4; ++col) {
+    glEnableVertexAttribArray(2 + col);
+    glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride, offsetPtr(sizeof(glm::vec4) * col));
+    glVertexAttribDivisor(2 + col, 1);
+  }
+  glEnableVertexAttribArray(6);
+  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, offsetPtr(offsetof(MeshInstance, color)));
+  glVertexAttribDivisor(6, 1);
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+  if (!ready_) return;
+  for (GpuMesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    GLuint bufs[3] = {m.vertices, m.indices, m.instances};
+    glDeleteBuffers(3, bufs);
+  }
+  GLuint vaos[4] = {skyVao_, quadVao_, particleVao_, uiVao_};
+  glDeleteVertexArrays(4, vaos);
+  GLuint bufs[5] = {skyVbo_, quadVbo_, shadowInstances_, particleInstances_, uiVbo_};
+  glDeleteBuffers(5, bufs);
+  glDeleteTextures(1, &whiteTexture_);
+  for (auto& [path, tex] : sprites_)
+    if (tex) glDeleteTextures(1, &tex);
+}
+
+bool GlRenderer::init(const GlRendererDef& def) {
+  def_ = def;
+  bool ok = meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+  ok = shadowProgram_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) && ok;
+  ok = skyProgram_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) && ok;
+  ok = particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment) && ok;
+  ok = uiProgram_.build("ui", shaders::kUiVertex, shaders::kUiFragment) && ok;
+  if (!ok) return false;
+  buildMeshes();
+  text_.init(def_.fontPath);  // texts are optional: a missing font is logged and skipped
+  ready_ = true;
+  return true;
+}
+
+void GlRenderer::buildMeshes() {
+  for (int k = 0; k < kMeshKindCount; ++k) {
+    const MeshData data = buildPrimitive(static_cast<MeshKind>(k));
+    GpuMesh& m = meshes_[k];
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetPtr(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetPtr(offsetof(MeshVertex, normal)));
+    glGenBuffers(1, &m.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint16_t), data.indices.data(),
+                 GL_STATIC_DRAW);
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glGenBuffers(1, &m.instances);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    bindMeshInstanceAttributes();
+  }
+
+  // Full-screen triangle for the sky.
+  const float sky[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
+  glGenVertexArrays(1, &skyVao_);
+  glBindVertexArray(skyVao_);
+  glGenBuffers(1, &skyVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(sky), sky, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+
+  // Unit corner quad (-1..1) shared by shadow blobs and particles, drawn as a strip.
+  const float quad[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+  glGenBuffers(1, &quadVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+
+  glGenVertexArrays(1, &quadVao_);
+  glBindVertexArray(quadVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glGenBuffers(1, &shadowInstances_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(0));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(offsetof(ShadowBlob, alpha)));
+  glVertexAttribDivisor(2, 1);
+
+  // Particles: centre+size, colour, rotation = 9 floats per instance.
+  glGenVertexArrays(1, &particleVao_);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glGenBuffers(1, &particleInstances_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+  const GLsizei pstride = 9 * sizeof(float);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(0));
+  glVertexAttribDivisor(1, 1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(4 * sizeof(float)));
+  glVertexAttribDivisor(2, 1);
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, pstride, offsetPtr(8 * sizeof(float)));
+  glVertexAttribDivisor(3, 1);
+
+  // UI: a stream of textured, tinted triangles.
+  glGenVertexArrays(1, &uiVao_);
+  glBindVertexArray(uiVao_);
+  glGenBuffers(1, &uiVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(4 * sizeof(float)));
+  glBindVertexArray(0);
+
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &whiteTexture_);
+  glBindTexture(GL_TEXTURE_2D, whiteTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+}
+
+void GlRenderer::beginFrame(int width, int height) {
+  width_ = std::max(width, 1);
+  height_ = std::max(height, 1);
+  stats_ = {};
+  glViewport(0, 0, width_, height_);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
+  if (!ready_) return;
+  list_.build(scene, camera);
+  lighting_ = list_.lighting();
+  stats_.instances = static_cast<int>(list_.instanceCount());
+  stats_.culled = static_cast<int>(list_.culledCount());
+
+  drawSky(camera, lighting_);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  // The view mirrors z (see CameraView), which turns counter-clockwise triangles clockwise.
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  drawBatches(camera, false);
+
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  drawShadows(camera);
+  drawBatches(camera, true);
+  drawParticles(scene, camera);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::drawSky(const CameraView& camera, const FrameLighting& light) {
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  skyProgram_.use();
+  const glm::mat4 invViewProj = glm::inverse(camera.projection * camera.view);
+  // Elevation of the view ray through the top-centre of the screen: the gradient spans from
+  // the horizon up to there, whatever the pitch and field of view.
+  glm::vec4 top = invViewProj * glm::vec4(0.0f, 1.0f, 1.0f, 1.0f);
+  const glm::vec3 topDir = glm::normalize(glm::vec3(top) / top.w - camera.position);
+  glUniformMatrix4fv(skyProgram_.uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(invViewProj));
+  glUniform3fv(skyProgram_.uniform("uCameraPos"), 1, glm::value_ptr(camera.position));
+  glUniform3fv(skyProgram_.uniform("uTop"), 1, glm::value_ptr(glm::vec3(light.skyTop)));
+  glUniform3fv(skyProgram_.uniform("uHorizon"), 1, glm::value_ptr(glm::vec3(light.skyHorizon)));
+  glUniform1f(skyProgram_.uniform("uTopElevation"), topDir.y);
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats_.drawCalls;
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
+  meshProgram_.use();
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  glUniformMatrix4fv(meshProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(meshProgram_.uniform("uLightDir"), 1, glm::value_ptr(lighting_.lightDir));
+  glUniform3fv(meshProgram_.uniform("uLightColor"), 1, glm::value_ptr(lighting_.lightColor));
+  glUniform3fv(meshProgram_.uniform("uAmbient"), 1, glm::value_ptr(lighting_.ambient));
+  glUniform3fv(meshProgram_.uniform("uCameraPos"), 1, glm::value_ptr(camera.position));
+  glUniform3fv(meshProgram_.uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(lighting_.skyHorizon)));
+  glUniform2f(meshProgram_.uniform("uFogRange"), lighting_.fogStartDistance, lighting_.fogEndDistance);
+  const GLint emissive = meshProgram_.uniform("uEmissive");
+  const GLint unlit = meshProgram_.uniform("uUnlit");
+  for (const RenderBatch* b : list_.batches()) {
+    if (b->blended != blended) continue;
+    const GpuMesh& m = meshes_[static_cast<int>(b->mesh)];
+    const glm::vec3 e = b->material ? b->material->emissive : glm::vec3(0.0f);
+    glUniform3fv(emissive, 1, glm::value_ptr(e));
+    glUniform1f(unlit, b->material && b->material->unlit ? 1.0f : 0.0f);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
+    glBufferData(GL_ARRAY_BUFFER, b->instances.size() * sizeof(MeshInstance), b->instances.data(),
+                 GL_STREAM_DRAW);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(b->instances.size()));
+    ++stats_.drawCalls;
+    ++stats_.sceneDrawCalls;
+  }
+}
+
+void GlRenderer::drawShadows(const CameraView& camera) {
+  const auto& blobs = list_.shadows();
+  stats_.shadowBlobs = static_cast<int>(blobs.size());
+  if (blobs.empty()) return;
+  shadowProgram_.use();
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  glUniformMatrix4fv(shadowProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform1f(shadowProgram_.uniform("uStrength"), def_.shadowStrength);
+  glUniform3fv(shadowProgram_.uniform("uCameraPos"), 1, glm::value_ptr(camera.position));
+  glUniform2f(shadowProgram_.uniform("uFogRange"), lighting_.fogStartDistance, lighting_.fogEndDistance);
+  // Blobs lie on the ground: a small depth offset keeps them from fighting with it. Culling is
+  // off because a flat quad has no back to hide.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -4.0f);
+  glBindVertexArray(quadVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
+  glBufferData(GL_ARRAY_BUFFER, blobs.size() * sizeof(ShadowBlob), blobs.data(), GL_STREAM_DRAW);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobs.size()));
+  ++stats_.drawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::drawParticles(const Scene&, const CameraView&) {}
+
+void GlRenderer::drawUI(const Scene& scene) {
+  if (!ready_) return;
+  buildUiDrawList(scene, uiList_);
+  if (!overlayText.empty()) {
+    // The frame-time display: white, top-left, font size 2/75 of the screen height.
+    UiElement e;
+    e.kind = UiElement::Kind::Text;
+    e.text = overlayText;
+    e.fontPx = 2.0f * static_cast<float>(height_) / 75.0f;
+    e.min = {4.0f, static_cast<float>(height_) - 50.0f};
+    e.max = {static_cast<float>(width_), static_cast<float>(height_) - 4.0f};
+    e.alignTop = true;
+    uiList_.push_back(e);
+  }
+  drawUiList(uiList_);
+}
+
+void GlRenderer::pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax,
+                            glm::vec4 c, GLuint texture) {
+  if (texture != uiTexture_) {
+    flushUi(uiTexture_);
+    uiTexture_ = texture;
+  }
+  const UiVertex a{min.x, min.y, uvMin.x, uvMax.y, c.r, c.g, c.b, c.a};
+  const UiVertex b{max.x, min.y, uvMax.x, uvMax.y, c.r, c.g, c.b, c.a};
+  const UiVertex d{max.x, max.y, uvMax.x, uvMin.y, c.r, c.g, c.b, c.a};
+  const UiVertex e{min.x, max.y, uvMin.x, uvMin.y, c.r, c.g, c.b, c.a};
+  uiVertices_.insert(uiVertices_.end(), {a, b, d, a, d, e});
+}
+
+void GlRenderer::flushUi(GLuint texture) {
+  if (uiVertices_.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
+  glBufferData(GL_ARRAY_BUFFER, uiVertices_.size() * sizeof(UiVertex), uiVertices_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+  ++stats_.drawCalls;
+  uiVertices_.clear();
+}
+
+void GlRenderer::drawUiList(const UiDrawList& list) {
+  if (!ready_ || list.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  uiProgram_.use();
+  glUniform2f(uiProgram_.uniform("uScreen"), static_cast<float>(width_), static_cast<float>(height_));
+  glUniform1i(uiProgram_.uniform("uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(uiVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+  uiTexture_ = whiteTexture_;
+  for (const UiElement& e : list) {
+    ++stats_.uiElements;
+    switch (e.kind) {
+      case UiElement::Kind::Rect:
+      case UiElement::Kind::Sprite: {
+        const float fill = std::clamp(e.fill, 0.0f, 1.0f);
+        if (fill <= 0.0f || e.color.a <= 0.0f) break;
+        const GLuint tex = e.kind == UiElement::Kind::Sprite ? spriteTexture(e.sprite) : whiteTexture_;
+        const glm::vec2 max{e.min.x + (e.max.x - e.min.x) * fill, e.max.y};
+        pushUiQuad(e.min, max, {0.0f, 0.0f}, {fill, 1.0f}, e.color, tex ? tex : whiteTexture_);
+        break;
+      }
+      case UiElement::Kind::Text: {
+        const TextTexture& t = text_.get(e.text, static_cast<int>(std::lround(e.fontPx)));
+        if (!t.texture || e.color.a <= 0.0f) break;
+        const glm::vec2 size{static_cast<float>(t.width), static_cast<float>(t.height)};
+        glm::vec2 at;
+        switch (e.align) {
+          case TextAlign::Left: at.x = e.min.x; break;
+          case TextAlign::Center: at.x = 0.5f * (e.min.x + e.max.x - size.x); break;
+          case TextAlign::Right: at.x = e.max.x - size.x; break;
+        }
+        at.y = e.alignTop ? e.max.y - size.y : 0.5f * (e.min.y + e.max.y - size.y);
+        at = glm::floor(at);  // whole pixels keep glyphs sharp
+        pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t.texture);
+        break;
+      }
+    }
+  }
+  flushUi(uiTexture_);
+  glDisable(GL_BLEND);
+}
+
+GLuint GlRenderer::spriteTexture(const std::string& path) {
+  auto it = sprites_.find(path);
+  if (it != sprites_.end()) return it->second;
+  GLuint tex = 0;
+  PixelBuffer pixels;
+  const PixelBuffer* img = def_.loadSprite && def_.loadSprite(path, pixels) ? &pixels : nullptr;
+  if (img && img->width > 0 && img->height > 0 &&
+      img->rgba.size() >= static_cast<size_t>(img->width) * img->height * 4) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img->rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Restore the batch's texture binding for the next flush.
+    glBindTexture(GL_TEXTURE_2D, uiTexture_);
+  }
+  if (!tex) log::warn("render: sprite {} cannot be loaded; drawn as a plain rectangle", path);
+  sprites_[path] = tex;
+  return tex;
+}
+
+void GlRenderer::endFrame() {
+  glBindVertexArray(0);
+  text_.endFrame();
+}
+
+bool GlRenderer::readPixels(PixelBuffer& out) {
+  out = {};
+  if (!ready_ || width_ <= 0 || height_ <= 0) return false;
+  out.width = width_;
+  out.height = height_;
+  out.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+  while (glGetError() != GL_NO_ERROR) {
+  }  // earlier errors are not this read's
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  if (glGetError() != GL_NO_ERROR) {
+    out = {};
+    return false;
+  }
+  // GL rows start at the bottom; images start at the top.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < height_ / 2; ++y) {
+    uint8_t* a = out.rgba.data() + row * y;
+    uint8_t* b = out.rgba.data() + row * (height_ - 1 - y);
+    std::copy(a, a + row, tmp.data());
+    std::copy(b, b + row, a);
+    std::copy(tmp.data(), tmp.data() + row, b);
+  }
+  return true;
+}
+
+}  // namespace pf

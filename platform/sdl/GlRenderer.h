@@ -1,0 +1,91 @@
+#pragma once
+// The OpenGL ES 3.0 backend of the render interface. Needs a current ES 3.0 context (SdlWindow)
+// for its whole life. Mesh batches are drawn instanced (one draw call per mesh/material pair
+// whatever the crowd size); shadows, particles and the UI are one or a few draws each.
+#include "platform/render/RenderList.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/UiDrawList.h"
+#include "platform/sdl/GlProgram.h"
+#include "platform/sdl/GlText.h"
+
+#include <GLES3/gl3.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+struct GlRendererDef {
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // Decodes a sprite's resource path to RGBA rows from the top; false when it cannot. Without
+  // it (or on failure) sprites draw as plain tinted rectangles.
+  std::function<bool(const std::string& path, PixelBuffer& out)> loadSprite;
+  float shadowStrength = 0.38f;
+};
+
+class GlRenderer : public Renderer {
+public:
+  GlRenderer() = default;
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Builds programs and meshes; false (logged) when the context cannot run them.
+  bool init(const GlRendererDef& def = {});
+
+  void beginFrame(int width, int height) override;
+  void drawScene(const Scene& scene, const CameraView& camera) override;
+  void drawUI(const Scene& scene) override;
+  void endFrame() override;
+  bool readPixels(PixelBuffer& out) override;
+  const RenderStats& stats() const override { return stats_; }
+
+  // Draws an already built UI list (drawUI builds one from the scene).
+  void drawUiList(const UiDrawList& list);
+  const RenderList& renderList() const { return list_; }
+
+private:
+  struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+    GLsizei indexCount = 0;
+  };
+  struct UiVertex {
+    float x, y, u, v, r, g, b, a;
+  };
+
+  void buildMeshes();
+  void drawSky(const CameraView& camera, const FrameLighting& light);
+  void drawBatches(const CameraView& camera, bool blended);
+  void drawShadows(const CameraView& camera);
+  void drawParticles(const Scene& scene, const CameraView& camera);
+  GLuint spriteTexture(const std::string& path);
+  void flushUi(GLuint texture);
+  void pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
+                  GLuint texture);
+
+  GlRendererDef def_;
+  bool ready_ = false;
+  int width_ = 0, height_ = 0;
+  RenderStats stats_;
+  RenderList list_;
+  FrameLighting lighting_;
+
+  GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_;
+  std::array<GpuMesh, kMeshKindCount> meshes_{};
+  GLuint skyVao_ = 0, skyVbo_ = 0;
+  GLuint quadVao_ = 0, quadVbo_ = 0, shadowInstances_ = 0;
+  GLuint particleVao_ = 0, particleInstances_ = 0;
+  GLuint uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
+  std::vector<UiVertex> uiVertices_;
+  GLuint uiTexture_ = 0;
+  std::vector<float> particleScratch_;
+  UiDrawList uiList_;
+  GlText text_;
+  std::map<std::string, GLuint> sprites_;  // 0 = failed to load (not retried)
+};
+
+}  // namespace pf

@@ -1,0 +1,111 @@
+#include "platform/sdl/WindowRunner.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+
+#include <SDL2/SDL.h>
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace pf {
+
+CameraView fallbackCamera(int width, int height) {
+  const float aspect = height > 0 ? static_cast<float>(width) / height : 0.5625f;
+  return CameraView::perspective({0.0f, 10.0f, -16.0f}, 25.0f, 0.0f, 60.0f, aspect);
+}
+
+WindowRunner::~WindowRunner() {
+  renderer_.reset();
+  window_.close();
+  if (ownsClock_) setClock(nullptr);
+}
+
+bool WindowRunner::open(const WindowRunnerDef& def) {
+  if (!window_.open(def.window)) {
+    lastError_ = window_.lastError();
+    return false;
+  }
+  renderer_ = std::make_unique<GlRenderer>();
+  if (!renderer_->init(def.renderer)) {
+    lastError_ = "the renderer cannot start on " + window_.glVersion();
+    renderer_.reset();
+    window_.close();
+    return false;
+  }
+  log::info("render: {} window {}x{}", window_.glVersion(), def.window.width, def.window.height);
+  int w = 0, h = 0;
+  window_.drawableSize(w, h);
+  scene_.screen().resize(w, h);
+  seedSharedRandom(def.seed);
+  fixedStepSec_ = def.fixedStepSec;
+  if (fixedStepSec_ > 0.0f) {
+    fixedClock_.set(def.clockStartMs);
+    setClock(&fixedClock_);
+    ownsClock_ = true;
+  }
+  showFrameTime_ = def.showFrameTime;
+  lastCounter_ = SDL_GetPerformanceCounter();
+  return true;
+}
+
+void WindowRunner::setPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  log::info("app: {}", paused ? "paused" : "resumed");
+  if (onActiveChanged) onActiveChanged(!paused);
+}
+
+bool WindowRunner::step() {
+  if (!window_.isOpen() || quit_) return false;
+  const FrontEndEvents ev = input_.poll(scene_, window_);
+  if (ev.quit) {
+    quit_ = true;
+    return false;
+  }
+  if (ev.resized) {
+    int w = 0, h = 0;
+    window_.drawableSize(w, h);
+    scene_.screen().resize(w, h);
+  }
+  if (ev.togglePause) setPaused(!paused_);
+  if (ev.toggleOverlay) showFrameTime_ = !showFrameTime_;
+
+  const uint64_t now = SDL_GetPerformanceCounter();
+  const float realSec = static_cast<float>(now - lastCounter_) / static_cast<float>(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  const float dt = fixedStepSec_ > 0.0f ? fixedStepSec_ : realSec;
+  smoothedFrameSec_ += (realSec - smoothedFrameSec_) * 0.1f;
+  if (!paused_) {
+    if (ownsClock_) fixedClock_.advance(static_cast<int64_t>(std::lround(dt * 1000.0f)));
+    scene_.frame(dt);
+  }
+  render();
+  return true;
+}
+
+void WindowRunner::render() {
+  int w = 0, h = 0;
+  window_.drawableSize(w, h);
+  renderer_->overlayText.clear();
+  if (showFrameTime_) {
+    const float s = std::max(smoothedFrameSec_, 1e-6f);
+    renderer_->overlayText = fmt::format("{:.1f} ms ({:.0f} FPS)", s * 1000.0f, 1.0f / s);
+  }
+  if (paused_) renderer_->overlayText += renderer_->overlayText.empty() ? "Paused" : "  Paused";
+  renderer_->beginFrame(w, h);
+  renderer_->drawScene(scene_, camera_ ? camera_(scene_, w, h) : fallbackCamera(w, h));
+  renderer_->drawUI(scene_);
+  renderer_->endFrame();
+}
+
+int64_t WindowRunner::run(int64_t maxFrames) {
+  int64_t n = 0;
+  while ((maxFrames <= 0 || n < maxFrames) && step()) {
+    ++n;
+    if (maxFrames <= 0 || n < maxFrames) window_.present();
+  }
+  return n;
+}
+
+}  // namespace pf

@@ -1,0 +1,88 @@
+#pragma once
+// Runs a scene in a window: SDL events -> scene frame -> render -> present. Real time by
+// default; with a fixed step every frame advances exactly that much (screenshots, tests) and
+// the wall clock advances with the frames as in the headless runner, so runs repeat.
+#include "platform/core/Clock.h"
+#include "platform/render/CameraView.h"
+#include "platform/scene/Scene.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/SdlWindow.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pf {
+
+// Where the scene is seen from, given the drawable size in pixels.
+using CameraProvider = std::function<CameraView(const Scene& scene, int width, int height)>;
+
+struct WindowRunnerDef {
+  SdlWindowDef window;
+  GlRendererDef renderer;
+  float fixedStepSec = 0.0f;  // > 0: every frame advances this much instead of real time
+  uint32_t seed = 1;
+  bool showFrameTime = false;  // the F1 overlay, on from the start
+  int64_t clockStartMs = 1'700'000'000'000;  // wall clock start in fixed-step mode
+};
+
+class WindowRunner {
+public:
+  WindowRunner() = default;
+  ~WindowRunner();
+  WindowRunner(const WindowRunner&) = delete;
+  WindowRunner& operator=(const WindowRunner&) = delete;
+
+  // Opens the window and the renderer and sizes the scene's screen to the drawable. False
+  // (and lastError()) when there is no display or no ES 3.0 context.
+  bool open(const WindowRunnerDef& def);
+  const std::string& lastError() const { return lastError_; }
+
+  Scene& scene() { return scene_; }
+  GlRenderer& renderer() { return *renderer_; }
+  SdlWindow& window() { return window_; }
+
+  // The fallback camera looks down +z from behind the origin; the game installs its rig's.
+  void setCameraProvider(CameraProvider provider) { camera_ = std::move(provider); }
+  // Called with false when the player pauses (Escape: the app resigns active) and true when
+  // play resumes. While paused the scene does not advance; the window still redraws.
+  std::function<void(bool active)> onActiveChanged;
+
+  // One frame: events, scene frame, render. Returns false once the window was asked to close.
+  bool step();
+  // Steps and presents until closed, or maxFrames frames when > 0. Returns the frames run. The
+  // last frame of a bounded run is left unpresented so readFrame can still read it.
+  int64_t run(int64_t maxFrames = 0);
+  // Reads the frame just drawn (rows from the top).
+  bool readFrame(PixelBuffer& out) { return renderer_ && renderer_->readPixels(out); }
+
+  bool isPaused() const { return paused_; }
+  void setPaused(bool paused);
+  float smoothedFrameSec() const { return smoothedFrameSec_; }
+
+private:
+  void render();
+
+  Scene scene_;
+  SdlWindow window_;
+  std::unique_ptr<GlRenderer> renderer_;  // destroyed before the window's context
+  SdlInput input_;
+  CameraProvider camera_;
+  ManualClock fixedClock_;
+  bool ownsClock_ = false;
+  float fixedStepSec_ = 0.0f;
+  uint64_t lastCounter_ = 0;
+  bool paused_ = false;
+  bool showFrameTime_ = false;
+  bool quit_ = false;
+  float smoothedFrameSec_ = 1.0f / 60.0f;
+  std::string lastError_;
+};
+
+// The camera used until a scene has its own: 10 up, 16 behind the origin, pitched 25 degrees
+// down, 60 degrees vertical field of view.
+CameraView fallbackCamera(int width, int height);
+
+}  // namespace pf
