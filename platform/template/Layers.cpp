@@ -1,38 +1,21 @@
 #include "platform/template/Layers.h"
 
-#include <array>
+#include "platform/physics/PhysicsLayers.h"
 
 namespace pf {
 
-namespace {
-// Slots 0-5 follow the usual engine built-ins; the game's own layers start at 8.
-struct LayerDef {
-  int index;
-  const char* name;
-};
-constexpr std::array kLayers = {
-    LayerDef{0, "Default"},         LayerDef{1, "TransparentFX"},     LayerDef{2, "Ignore Raycast"},
-    LayerDef{4, "Water"},           LayerDef{5, "UI"},                LayerDef{8, "Neutral Character"},
-    LayerDef{9, "Ally Character"},  LayerDef{10, "Obstacle"},         LayerDef{11, "Trigger"},
-    LayerDef{12, "Terrain"},        LayerDef{13, "Enemy"},            LayerDef{14, "Ragdoll"},
-};
-}  // namespace
-
 std::optional<int> layerIndex(std::string_view name) {
-  for (auto& l : kLayers)
-    if (name == l.name) return l.index;
-  return std::nullopt;
+  int i = PhysicsLayers::layerFromName(name);
+  if (i < 0) return std::nullopt;
+  return i;
 }
 
-std::string layerName(int index) {
-  for (auto& l : kLayers)
-    if (l.index == index) return l.name;
-  return {};
-}
+std::string layerName(int index) { return std::string(PhysicsLayers::layerName(index)); }
 
 std::vector<std::string> layerNames() {
   std::vector<std::string> out;
-  for (auto& l : kLayers) out.emplace_back(l.name);
+  for (int i = 0; i < PhysicsLayers::kCount; ++i)
+    if (auto n = PhysicsLayers::layerName(i); !n.empty()) out.emplace_back(n);
   return out;
 }
 
