@@ -9,8 +9,11 @@ namespace pf {
 
 namespace {
 
-constexpr int kSegments = 20;  // around the axis; enough for characters a few pixels wide
-constexpr int kRings = 10;     // per hemisphere
+// Characters are a few dozen pixels tall and a thousand of them may be on screen: 16 segments
+// and 5 rings per hemisphere (~350 triangles a capsule) look round without costing a phone's
+// vertex budget.
+constexpr int kSegments = 16;  // around the axis
+constexpr int kRings = 5;      // per hemisphere
 
 uint16_t addVertex(MeshData& m, glm::vec3 p, glm::vec3 n) {
   m.vertices.push_back({p, n});

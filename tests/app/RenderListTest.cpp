@@ -1,0 +1,228 @@
+// Gathering the scene's renderers into batches, without any GL: what the renderer draws and
+// how many draw calls it will cost.
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderList.h"
+#include "platform/scene/Scene.h"
+
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+pf::MeshRenderer& addRenderer(pf::Scene& scene, pf::MeshKind kind, pf::Material* mat, glm::vec3 at = {0, 0, 0}) {
+  pf::GameObject& obj = scene.createObject("R");
+  obj.transform().localPosition = at;
+  auto& r = obj.addComponent<pf::MeshRenderer>();
+  r.mesh = kind;
+  r.material = mat;
+  return r;
+}
+
+const pf::CameraView kCamera = pf::CameraView::perspective({0, 10, -16}, 25, 0, 60, 0.5625f);
+
+class RenderListTest : public ::testing::Test {
+protected:
+  pf::Scene scene;
+  pf::MaterialLibrary lib;
+  pf::RenderList list;
+};
+
+TEST_F(RenderListTest, OneBatchPerMeshAndMaterialWhateverTheCount) {
+  pf::Material& jelly = lib.get("Jelly");
+  pf::Material& road = lib.get("Road");
+  for (int i = 0; i < 1000; ++i) addRenderer(scene, pf::MeshKind::Capsule, &jelly, {i % 10 * 0.5f, 0, i / 10 * 0.5f});
+  for (int i = 0; i < 10; ++i) addRenderer(scene, pf::MeshKind::Box, &road, {0, 0, i * 10.0f});
+  addRenderer(scene, pf::MeshKind::Box, &jelly);
+  list.build(scene, kCamera);
+  ASSERT_EQ(list.batches().size(), 3u);
+  size_t capsules = 0;
+  for (auto* b : list.batches())
+    if (b->mesh == pf::MeshKind::Capsule) capsules = b->instances.size();
+  EXPECT_EQ(capsules, 1000u);
+  EXPECT_EQ(list.instanceCount(), 1011u);
+}
+
+TEST_F(RenderListTest, OnlyVisibleActiveEnabledRenderersAreDrawn) {
+  pf::Material& m = lib.get("M");
+  auto& hidden = addRenderer(scene, pf::MeshKind::Box, &m);
+  hidden.visible = false;
+  auto& disabled = addRenderer(scene, pf::MeshKind::Box, &m);
+  disabled.setEnabled(false);
+  auto& inactive = addRenderer(scene, pf::MeshKind::Box, &m);
+  inactive.gameObject().setActive(false);
+  pf::GameObject& parent = scene.createObject("Parent");
+  auto& child = addRenderer(scene, pf::MeshKind::Box, &m);
+  child.transform().setParent(&parent.transform());
+  parent.setActive(false);
+  auto& destroyed = addRenderer(scene, pf::MeshKind::Box, &m);
+  scene.destroy(destroyed.gameObject());
+  addRenderer(scene, pf::MeshKind::Sphere, &m);
+  scene.frame(1.0f / 60.0f);  // flushes the destroy
+
+  list.build(scene, kCamera);
+  ASSERT_EQ(list.instanceCount(), 1u);
+  EXPECT_EQ(list.batches()[0]->mesh, pf::MeshKind::Sphere);
+
+  // Turning things back on brings them back.
+  parent.setActive(true);
+  disabled.setEnabled(true);
+  list.build(scene, kCamera);
+  EXPECT_EQ(list.instanceCount(), 3u);
+}
+
+TEST_F(RenderListTest, RecolouringTheSharedMaterialRecoloursEveryUserButOverrides) {
+  pf::Material& jelly = lib.get("Jelly");
+  jelly.color = {1, 0, 0, 1};
+  addRenderer(scene, pf::MeshKind::Capsule, &jelly);
+  auto& own = addRenderer(scene, pf::MeshKind::Capsule, &jelly);
+  own.setColor({0, 1, 0, 1});
+  pf::Material palette;
+  palette.color = {0, 0, 1, 1};
+  jelly.copyPropertiesFrom(palette);  // what a theme does before each attempt
+  EXPECT_EQ(jelly.name, "Jelly");
+
+  list.build(scene, kCamera);
+  ASSERT_EQ(list.batches().size(), 1u);
+  const auto& inst = list.batches()[0]->instances;
+  ASSERT_EQ(inst.size(), 2u);
+  int blue = 0, green = 0;
+  for (auto& i : inst) {
+    blue += i.color == glm::vec4(0, 0, 1, 1);
+    green += i.color == glm::vec4(0, 1, 0, 1);
+  }
+  EXPECT_EQ(blue, 1);
+  EXPECT_EQ(green, 1);
+}
+
+TEST_F(RenderListTest, TranslucentInstancesGoToABlendedBatchDrawnLast) {
+  pf::Material& m = lib.get("M");
+  auto& ghost = addRenderer(scene, pf::MeshKind::Box, &m);
+  ghost.setColor({1, 1, 1, 0.5f});
+  addRenderer(scene, pf::MeshKind::Box, &m);
+  list.build(scene, kCamera);
+  ASSERT_EQ(list.batches().size(), 2u);
+  EXPECT_FALSE(list.batches()[0]->blended);
+  EXPECT_TRUE(list.batches()[1]->blended);
+}
+
+TEST_F(RenderListTest, ShadowBlobsLieOnTheGroundAndFadeWithHeight) {
+  pf::Material& m = lib.get("M");
+  auto& standing = addRenderer(scene, pf::MeshKind::Capsule, &m, {1, 0, 2});
+  standing.castShadow = true;
+  standing.shadowRadius = 0.5f;
+  auto& jumping = addRenderer(scene, pf::MeshKind::Capsule, &m, {-1, 2, 2});
+  jumping.castShadow = true;
+  jumping.shadowRadius = 0.5f;
+  auto& high = addRenderer(scene, pf::MeshKind::Capsule, &m, {0, 10, 2});
+  high.castShadow = true;
+  addRenderer(scene, pf::MeshKind::Box, &m);  // casts none
+
+  list.build(scene, kCamera);
+  ASSERT_EQ(list.shadows().size(), 2u);
+  for (const pf::ShadowBlob& b : list.shadows()) EXPECT_FLOAT_EQ(b.position.y, 0.0f);
+  const pf::ShadowBlob& a = list.shadows()[0].position.x > 0 ? list.shadows()[0] : list.shadows()[1];
+  const pf::ShadowBlob& j = list.shadows()[0].position.x > 0 ? list.shadows()[1] : list.shadows()[0];
+  EXPECT_FLOAT_EQ(a.alpha, 1.0f);
+  EXPECT_FLOAT_EQ(a.radius, 0.5f);
+  EXPECT_LT(j.alpha, a.alpha);
+  EXPECT_LT(j.radius, a.radius);
+}
+
+TEST_F(RenderListTest, RenderersBeyondTheFogAreSkipped) {
+  pf::Material& m = lib.get("M");
+  addRenderer(scene, pf::MeshKind::Box, &m, {0, 0, 100});
+  addRenderer(scene, pf::MeshKind::Box, &m, {0, 0, 500});
+  list.build(scene, kCamera);  // default fog ends 140 units from the camera
+  EXPECT_EQ(list.instanceCount(), 1u);
+  EXPECT_EQ(list.culledCount(), 1u);
+}
+
+TEST(MeshRendererTest, SizeIsTheBoundingBoxOfThePrimitive) {
+  pf::Scene scene;
+  pf::GameObject& obj = scene.createObject("Ally");
+  obj.transform().localPosition = {2, 0, 3};
+  obj.transform().localScale = glm::vec3(2.0f);
+  auto& r = obj.addComponent<pf::MeshRenderer>();
+  r.mesh = pf::MeshKind::Capsule;
+  r.size = {0.5f, 1.0f, 0.5f};
+  r.offset = {0, 0.5f, 0};
+  const glm::mat4 m = r.modelMatrix();
+  // The capsule mesh is 1 x 2 x 1; scaled to 0.5 x 1 x 0.5, then doubled by the object.
+  const glm::vec4 top = m * glm::vec4(0, 1, 0, 1);
+  const glm::vec4 bottom = m * glm::vec4(0, -1, 0, 1);
+  const glm::vec4 side = m * glm::vec4(0.5f, 0, 0, 1);
+  EXPECT_NEAR(top.y, 2.0f, 1e-5f);
+  EXPECT_NEAR(bottom.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(side.x - 2.0f, 0.5f, 1e-5f);
+  EXPECT_NEAR(top.z, 3.0f, 1e-5f);
+
+  pf::MeshKind kind;
+  EXPECT_TRUE(pf::parseMeshKind("Cylinder", kind));
+  EXPECT_EQ(kind, pf::MeshKind::Cylinder);
+  EXPECT_FALSE(pf::parseMeshKind("cylinder", kind));
+}
+
+TEST(MaterialLibraryTest, NamesGiveOneSharedMaterial) {
+  pf::MaterialLibrary lib;
+  pf::Material& a = lib.get("Jelly");
+  a.color = {0.1f, 0.2f, 0.3f, 1};
+  EXPECT_EQ(&lib.get("Jelly"), &a);
+  EXPECT_EQ(lib.find("Jelly"), &a);
+  EXPECT_EQ(lib.find("Nope"), nullptr);
+  pf::Material enemy;
+  enemy.name = "Enemy";
+  enemy.color = {1, 0, 0, 1};
+  pf::Material& b = lib.define(enemy);
+  EXPECT_EQ(b.color, glm::vec4(1, 0, 0, 1));
+  pf::Material green;
+  green.name = "Jelly";
+  green.color = {0, 1, 0, 1};
+  lib.define(green);
+  EXPECT_EQ(&lib.get("Jelly"), &a);  // redefining keeps the address renderers hold
+  EXPECT_EQ(a.color, glm::vec4(0, 1, 0, 1));
+  EXPECT_EQ(lib.size(), 2u);
+}
+
+// Every triangle of every primitive faces the way its vertex normals point (outwards), which
+// back-face culling relies on; every primitive fits its natural extent.
+TEST(PrimitivesTest, TrianglesFaceOutwardsAndFitTheirExtent) {
+  for (int k = 0; k < pf::kMeshKindCount; ++k) {
+    const auto kind = static_cast<pf::MeshKind>(k);
+    SCOPED_TRACE(pf::meshKindName(kind));
+    const pf::MeshData m = pf::buildPrimitive(kind);
+    ASSERT_FALSE(m.indices.empty());
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    const glm::vec3 half = pf::MeshRenderer::naturalExtent(kind) * 0.5f + 1e-4f;
+    for (const auto& v : m.vertices) {
+      EXPECT_LE(std::abs(v.position.x), half.x);
+      EXPECT_LE(std::abs(v.position.y), half.y);
+      EXPECT_LE(std::abs(v.position.z), half.z);
+    }
+    int wrong = 0;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+      const auto& a = m.vertices[m.indices[i]];
+      const auto& b = m.vertices[m.indices[i + 1]];
+      const auto& c = m.vertices[m.indices[i + 2]];
+      const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+      if (glm::length(face) < 1e-7f) continue;  // degenerate at a pole
+      if (glm::dot(face, a.normal + b.normal + c.normal) <= 0.0f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(CameraViewTest, PlusXIsOnTheRightOfTheScreen) {
+  const pf::CameraView cam = pf::CameraView::perspective({0, 10, -16}, 25, 0, 60, 0.5625f);
+  auto ndc = [&](glm::vec3 p) {
+    glm::vec4 c = cam.projection * cam.view * glm::vec4(p, 1);
+    return glm::vec3(c) / c.w;
+  };
+  EXPECT_GT(ndc({3, 0, 0}).x, 0.0f);
+  EXPECT_LT(ndc({-3, 0, 0}).x, 0.0f);
+  // The crowd's start sits below the middle of the view, the far track above it.
+  EXPECT_LT(ndc({0, 0, 0}).y, 0.0f);
+  EXPECT_GT(ndc({0, 0, 100}).y, 0.0f);
+  EXPECT_GT(ndc({0, 0, 100}).z, ndc({0, 0, 0}).z);  // further is deeper
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+// Renders real frames without a display (SDL's offscreen driver gives an EGL context on Mesa)
+// and checks simple facts of the picture.
+#include "app/DemoScene.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/sdl/SdlInput.h"
+#include "platform/sdl/WindowRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kW = 270, kH = 480;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(const pf::PixelBuffer& img, int x, int y) {
+  const uint8_t* p = img.at(x, y);
+  return {p[0], p[1], p[2]};
+}
+
+int to8(float c) { return static_cast<int>(c * 255.0f + 0.5f); }
+
+class RenderTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    runner = std::make_unique<pf::WindowRunner>();
+    pf::WindowRunnerDef def;
+    def.window.width = kW;
+    def.window.height = kH;
+    def.window.hidden = true;
+    def.window.vsync = false;
+    def.fixedStepSec = 1.0f / 60.0f;
+    if (!runner->open(def))
+      GTEST_SKIP() << "no offscreen OpenGL ES 3 context here: " << runner->lastError();
+  }
+
+  pf::PixelBuffer renderFrames(int n) {
+    runner->run(n);
+    pf::PixelBuffer img;
+    EXPECT_TRUE(runner->readFrame(img));
+    return img;
+  }
+
+  // Pixels in the rectangle whose colour is within `tol` of the given one.
+  static int countNear(const pf::PixelBuffer& img, int x0, int y0, int x1, int y1, Rgb want, int tol) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgb p = pixel(img, x, y);
+        if (std::abs(p.r - want.r) <= tol && std::abs(p.g - want.g) <= tol && std::abs(p.b - want.b) <= tol) ++n;
+      }
+    return n;
+  }
+
+  // Pixels that read as the crowd's blue, lit or in shade: far more blue than red, and
+  // greener than the sky's blue is not (the sky has g/b about 0.65, the crowd about 0.47).
+  static int countCrowdBlue(const pf::PixelBuffer& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        Rgb p = pixel(img, x, y);
+        if (p.b > 100 && p.r * 3 < p.b && p.g * 10 < p.b * 6) ++n;
+      }
+    return n;
+  }
+
+  std::unique_ptr<pf::WindowRunner> runner;
+};
+
+TEST_F(RenderTest, DemoSceneShowsSkyOnTopAndTheCrowdInTheLowerMiddle) {
+  app::buildDemoScene(runner->scene(), {.members = 40, .modules = 10, .seed = 1});
+  const pf::PixelBuffer img = renderFrames(3);
+  ASSERT_EQ(img.width, kW);
+  ASSERT_EQ(img.height, kH);
+
+  // Not blank: many distinct colours.
+  std::vector<bool> seen(1 << 15, false);
+  int distinct = 0;
+  for (int y = 0; y < kH; y += 2)
+    for (int x = 0; x < kW; x += 2) {
+      Rgb p = pixel(img, x, y);
+      int key = (p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3);
+      if (!seen[key]) seen[key] = true, ++distinct;
+    }
+  EXPECT_GT(distinct, 50);
+
+  // The top row is the sky colour.
+  const Rgb sky{to8(app::kDemoSkyTop.r), to8(app::kDemoSkyTop.g), to8(app::kDemoSkyTop.b)};
+  EXPECT_GT(countNear(img, 0, 0, kW, 2, sky, 12), kW * 2 * 9 / 10);
+
+  // The crowd: lower middle of the view, not in its top third, not at the sides.
+  const int lowerMiddle = countCrowdBlue(img, kW / 4, kH / 2, kW * 3 / 4, kH * 3 / 4);
+  EXPECT_GT(lowerMiddle, 1000);
+  EXPECT_EQ(countCrowdBlue(img, 0, 0, kW, kH / 3), 0);
+}
+
+TEST_F(RenderTest, RecolouringTheSharedCrowdMaterialShowsNextFrame) {
+  app::buildDemoScene(runner->scene(), {.members = 40, .modules = 3, .seed = 1});
+  ASSERT_GT(countCrowdBlue(renderFrames(1), kW / 4, kH / 2, kW * 3 / 4, kH * 3 / 4), 1000);
+  pf::MaterialLibrary::global().get("DemoCrowd").color = {1.0f, 0.1f, 0.6f, 1.0f};
+  const pf::PixelBuffer img = renderFrames(1);
+  EXPECT_EQ(countCrowdBlue(img, 0, 0, kW, kH), 0);
+  int pink = 0;
+  for (int y = kH / 2; y < kH * 3 / 4; ++y)
+    for (int x = kW / 4; x < kW * 3 / 4; ++x) {
+      Rgb p = pixel(img, x, y);
+      pink += p.r > 150 && p.b > p.g + 40 && p.r > p.g * 2;
+    }
+  EXPECT_GT(pink, 1000);
+  pf::MaterialLibrary::global().get("DemoCrowd").color = app::kDemoCrowdColor;
+}
+
+// A caster whose body is hidden leaves only its blob: the ground under it is darker than the
+// ground beside it, and the blob's edge is soft (between the two).
+TEST_F(RenderTest, ShadowBlobDarkensTheGroundUnderACharacter) {
+  pf::Scene& scene = runner->scene();
+  scene.createObject("Sun").addComponent<pf::DirectionalLight>();
+  pf::Material& grey = pf::MaterialLibrary::global().get("TestGround");
+  grey.color = {0.8f, 0.8f, 0.8f, 1.0f};
+  auto& ground = scene.createObject("Ground").addComponent<pf::MeshRenderer>();
+  ground.mesh = pf::MeshKind::Plane;
+  ground.size = {40, 0, 60};
+  ground.material = &grey;
+  auto& caster = scene.createObject("Caster").addComponent<pf::MeshRenderer>();
+  caster.castShadow = true;
+  caster.shadowRadius = 2.0f;
+  caster.visible = true;
+  caster.size = glm::vec3(0.01f);  // a speck: the blob is what shows
+  runner->setCameraProvider([](const pf::Scene&, int w, int h) {
+    return pf::CameraView::perspective({0, 10, -8}, 50, 0, 60, static_cast<float>(w) / h);
+  });
+  const pf::PixelBuffer img = renderFrames(1);
+
+  // Find the origin on screen by projecting it with the same camera.
+  const pf::CameraView cam = pf::CameraView::perspective({0, 10, -8}, 50, 0, 60, static_cast<float>(kW) / kH);
+  auto screen = [&](glm::vec3 p) {
+    glm::vec4 c = cam.projection * cam.view * glm::vec4(p, 1);
+    return glm::ivec2(static_cast<int>((c.x / c.w * 0.5f + 0.5f) * kW),
+                      static_cast<int>((0.5f - c.y / c.w * 0.5f) * kH));
+  };
+  const glm::ivec2 centre = screen({0.3f, 0, 0.3f});
+  const glm::ivec2 edge = screen({1.4f, 0, 0});
+  const glm::ivec2 away = screen({6, 0, 0});
+  const int under = pixel(img, centre.x, centre.y).g;
+  const int soft = pixel(img, edge.x, edge.y).g;
+  const int lit = pixel(img, away.x, away.y).g;
+  EXPECT_LT(under, lit - 30);
+  EXPECT_GT(soft, under);
+  EXPECT_LT(soft, lit);
+}
+
+TEST_F(RenderTest, DrawCallsDoNotGrowWithTheCrowd) {
+  app::buildDemoScene(runner->scene(), {.members = 50, .modules = 10, .seed = 1});
+  renderFrames(1);
+  const pf::RenderStats small = runner->renderer().stats();
+
+  auto big = std::make_unique<pf::WindowRunner>();
+  runner.reset();  // one context at a time
+  runner = std::move(big);
+  SetUp();
+  app::buildDemoScene(runner->scene(), {.members = 1000, .modules = 10, .seed = 1});
+  renderFrames(1);
+  const pf::RenderStats large = runner->renderer().stats();
+  EXPECT_EQ(large.drawCalls, small.drawCalls);
+  EXPECT_EQ(large.sceneDrawCalls, small.sceneDrawCalls);
+  EXPECT_EQ(large.instances - small.instances, 950);
+  EXPECT_LE(large.drawCalls, 16);
+}
+
+TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextTopLeft) {
+  app::buildDemoScene(runner->scene(), {.members = 10, .modules = 3, .seed = 1});
+  const Rgb white{255, 255, 255};
+  const pf::PixelBuffer before = renderFrames(1);
+  const int base = countNear(before, 0, 0, kW / 2, 40, white, 20);
+  runner->renderer().overlayText = "16.7 ms (60 FPS)";
+  runner->renderer().beginFrame(kW, kH);
+  runner->renderer().drawUI(runner->scene());
+  runner->renderer().endFrame();
+  pf::PixelBuffer img;
+  ASSERT_TRUE(runner->readFrame(img));
+  EXPECT_GT(countNear(img, 0, 0, kW / 2, 40, white, 20), base + 40);
+  EXPECT_EQ(countNear(img, 0, kH / 2, kW, kH, white, 0), 0);
+}
+
+TEST(SdlInputTest, PointerHasItsOriginBottomLeftInDrawablePixels) {
+  // 540x960 window on a 2x screen: drawable 1080x1920.
+  EXPECT_EQ(pf::SdlInput::toPointer(0, 0, 540, 960, 1080, 1920), glm::vec2(0, 1920));
+  EXPECT_EQ(pf::SdlInput::toPointer(540, 960, 540, 960, 1080, 1920), glm::vec2(1080, 0));
+  EXPECT_EQ(pf::SdlInput::toPointer(100, 900, 540, 960, 540, 960), glm::vec2(100, 60));
+}
+
+}  // namespace
