@@ -1,0 +1,217 @@
+#include "platform/fx/ParticleSystem.h"
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+constexpr glm::vec3 kGravity{0.0f, -9.81f, 0.0f};
+// A long stall replays at most this many cycles of emission; older ones would have died anyway
+// for any sane lifetime, and the cap bounds the work.
+constexpr int kMaxCyclesPerStep = 64;
+
+float fract(float x) { return x - std::floor(x); }
+
+}  // namespace
+
+int TextureSheet::frameAt(float lifeFraction) const {
+  const int frames = frameCount();
+  if (!enabled || frames <= 0) return 0;
+  const float progress = fract(std::clamp(lifeFraction, 0.0f, 1.0f) * cycleCount);
+  int frame = mode == Mode::WholeSheet ? static_cast<int>(std::floor(progress * static_cast<float>(frames)))
+                                       : static_cast<int>(std::floor(progress * static_cast<float>(tilesX))) +
+                                             rowIndex * tilesX;
+  frame %= frames;
+  return frame < 0 ? frame + frames : frame;
+}
+
+glm::vec4 TextureSheet::frameRect(int frame) const {
+  if (!enabled || tilesX <= 0 || tilesY <= 0) return {0.0f, 0.0f, 1.0f, 1.0f};
+  const float sx = 1.0f / static_cast<float>(tilesX), sy = 1.0f / static_cast<float>(tilesY);
+  const int row = frame / tilesX;
+  const float u = sx * static_cast<float>(frame % tilesX), v = sy * static_cast<float>(row);
+  return {u, v, u + sx, v + sy};
+}
+
+void ParticleSystem::ensureSeeded() {
+  if (seeded_) return;
+  seeded_ = true;
+  // Creation order is deterministic in a replayed scene, unlike addresses or the clock.
+  uint64_t s = randomSeed ? randomSeed : serial() * 0x9E3779B97F4A7C15ull;
+  rng_.reseed(static_cast<uint32_t>(s ^ (s >> 32)));
+}
+
+void ParticleSystem::awake() {}
+
+void ParticleSystem::onEnable() {
+  entry_.add(this, scene());
+  if (playOnAwake) play();
+}
+
+void ParticleSystem::onDisable() {
+  entry_.remove();
+  stop(ParticleStopBehavior::StopEmittingAndClear);
+}
+
+void ParticleSystem::play() {
+  if (playing_ && emitting_) return;
+  playing_ = emitting_ = true;
+  cycleTimeSec_ = 0.0f;
+  cycleFresh_ = true;
+  emitDebt_ = 0.0;
+}
+
+void ParticleSystem::stop(ParticleStopBehavior behavior) {
+  emitting_ = false;
+  if (behavior == ParticleStopBehavior::StopEmittingAndClear) particles_.clear();
+  playing_ = !particles_.empty();
+}
+
+void ParticleSystem::clear() {
+  particles_.clear();
+  playing_ = emitting_;
+}
+
+void ParticleSystem::emit(int count) {
+  ensureSeeded();
+  for (int i = 0; i < count; ++i) spawn(0.0f);
+  if (!particles_.empty()) playing_ = true;
+}
+
+glm::vec4 ParticleSystem::currentColor(const Particle& p) const {
+  glm::vec4 c = p.startColor;
+  c.a *= 1.0f + (endAlphaFactor - 1.0f) * std::clamp(p.lifeFraction(), 0.0f, 1.0f);
+  return c;
+}
+
+float ParticleSystem::currentSize(const Particle& p) const {
+  return p.startSize * (1.0f + (endSizeFactor - 1.0f) * std::clamp(p.lifeFraction(), 0.0f, 1.0f));
+}
+
+glm::vec3 ParticleSystem::worldPosition(const Particle& p) const {
+  return simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
+}
+
+void ParticleSystem::spawn(float ageSec) {
+  if (static_cast<int>(particles_.size()) >= maxParticles) return;
+  Particle p;
+  p.startLifetime = std::max(0.0f, startLifetime.draw(rng_));
+  // Draw everything before deciding whether it already died, so the sequence of draws (and so
+  // every later particle) does not depend on the frame rate.
+  glm::vec3 pos{0.0f}, dir{0.0f, 1.0f, 0.0f};
+  switch (shape) {
+    case EmitterShape::Sphere: {
+      glm::vec3 v;
+      do {
+        v = {rng_.rangeFloat(-1, 1), rng_.rangeFloat(-1, 1), rng_.rangeFloat(-1, 1)};
+      } while (glm::dot(v, v) > 1.0f);
+      pos = v * radius;
+      float len = glm::length(v);
+      dir = len > 1e-4f ? v / len : glm::vec3(0, 1, 0);
+      break;
+    }
+    case EmitterShape::Cone: {
+      float r = std::sqrt(rng_.value()), a = rng_.rangeFloat(0.0f, 6.2831853f);
+      glm::vec2 disk{r * std::cos(a), r * std::sin(a)};
+      pos = {disk.x * radius, 0.0f, disk.y * radius};
+      float spread = std::tan(glm::radians(std::clamp(coneAngleDeg, 0.0f, 89.0f)));
+      dir = glm::normalize(glm::vec3(disk.x * spread, 1.0f, disk.y * spread));
+      break;
+    }
+    case EmitterShape::Box:
+      pos = {rng_.rangeFloat(-0.5f, 0.5f) * boxSize.x, rng_.rangeFloat(-0.5f, 0.5f) * boxSize.y,
+             rng_.rangeFloat(-0.5f, 0.5f) * boxSize.z};
+      break;
+  }
+  const float speed = startSpeed.draw(rng_);
+  p.startSize = startSize.draw(rng_);
+  p.rotation = startRotation.draw(rng_);
+  p.angularVelocity = angularVelocity.draw(rng_);
+  float t = rng_.value();
+  p.startColor = startColor.min + (startColor.max - startColor.min) * t;
+  if (ageSec >= p.startLifetime) return;
+
+  glm::vec3 g = kGravity * gravityModifier;
+  if (simulationSpace == SimulationSpace::World) {
+    const Transform& tr = transform();
+    p.position = tr.transformPoint(pos);
+    p.velocity = tr.rotation() * dir * speed;
+  } else {
+    p.position = pos;
+    p.velocity = dir * speed;
+    g = glm::inverse(transform().rotation()) * g;  // gravity pulls down in the world
+  }
+  p.position += p.velocity * ageSec + 0.5f * g * ageSec * ageSec;
+  p.velocity += g * ageSec;
+  p.rotation += p.angularVelocity * ageSec;
+  p.remainingLifetime = p.startLifetime - ageSec;
+  particles_.push_back(p);
+}
+
+void ParticleSystem::simulate(float dtSec, bool restart) {
+  ensureSeeded();
+  if (restart) {
+    playing_ = emitting_ = true;
+    cycleTimeSec_ = 0.0f;
+    cycleFresh_ = true;
+    emitDebt_ = 0.0;
+  }
+  if (!(dtSec > 0.0f)) return;
+
+  glm::vec3 g = kGravity * gravityModifier;
+  if (simulationSpace == SimulationSpace::Local) g = glm::inverse(transform().rotation()) * g;
+  for (auto& p : particles_) {
+    p.remainingLifetime -= dtSec;
+    p.position += p.velocity * dtSec + 0.5f * g * dtSec * dtSec;
+    p.velocity += g * dtSec;
+    p.rotation += p.angularVelocity * dtSec;
+  }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(),
+                                  [](const Particle& p) { return p.remainingLifetime <= 0.0f; }),
+                   particles_.end());
+
+  if (emitting_) {
+    const float duration = std::max(durationSec, 1e-3f);
+    float remaining = dtSec;
+    for (int cycles = 0; remaining > 0.0f && emitting_ && cycles <= kMaxCyclesPerStep;) {
+      const float start = cycleTimeSec_;
+      const float step = std::min(remaining, duration - start);
+      const float end = start + step;
+      // Particles born inside this frame are aged by the rest of it.
+      for (const auto& b : bursts)
+        for (int r = 0; r < std::max(1, b.cycles); ++r) {
+          float at = b.timeSec + static_cast<float>(r) * b.intervalSec;
+          if ((at > start || (cycleFresh_ && at == start)) && at <= end && at <= duration)
+            for (int i = 0; i < b.count; ++i) spawn(remaining - (at - start));
+        }
+      emitDebt_ += static_cast<double>(std::max(0.0f, rateOverTime)) * step;
+      const int n = static_cast<int>(std::floor(emitDebt_));
+      emitDebt_ -= n;
+      for (int i = 0; i < n; ++i) spawn(remaining - step * static_cast<float>(i + 1) / static_cast<float>(n));
+      cycleFresh_ = false;
+      cycleTimeSec_ = end;
+      remaining -= step;
+      if (cycleTimeSec_ >= duration) {
+        if (looping) {
+          cycleTimeSec_ = 0.0f;
+          cycleFresh_ = true;
+          ++cycles;
+        } else {
+          emitting_ = false;
+        }
+      }
+    }
+  }
+  if (!emitting_ && particles_.empty()) playing_ = false;
+}
+
+}  // namespace pf
