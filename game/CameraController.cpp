@@ -1,0 +1,134 @@
+#include "game/CameraController.h"
+
+#include "crowd/AlliesController.h"
+#include "crowd/AlliesMovement.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/tween/Tween.h"
+
+#include <glm/trigonometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+pf::GameObject* CameraController::target() const { return scene().get(followingTarget); }
+
+float CameraController::heading() const {
+  const AlliesMovement* move = AlliesMovement::Instance;
+  if (!move) return 0.0f;
+  return glm::degrees(std::atan2(move->ForwardDirection.x, move->ForwardDirection.z));
+}
+
+float CameraController::anchorX() const {
+  return AlliesMovement::Instance ? AlliesMovement::Instance->RunningPathAnchor.x : 0.0f;
+}
+
+void CameraController::OnAlliesMoving() {
+  AlliesController* crowd = alliesController ? alliesController.get() : AlliesController::Instance;
+  pf::GameObject* centre = crowd ? crowd->CenterChar() : nullptr;
+  pf::GameObject* t = target();
+  if (!centre || !t) return;
+  const glm::vec3 c = centre->transform().position();
+  t->transform().setPosition({c.x, 0.0f, c.z});
+}
+
+void CameraController::OnReset() {
+  pf::VirtualCamera* vc = virtualCamera.get();
+  if (vc) {
+    vc->gameObject().setActive(true);
+    vc->damping = {0.0f, 0.0f, 0.0f};
+  }
+  if (pf::GameObject* t = target()) t->transform().setPosition(glm::vec3(0.0f));
+  if (vc) vc->follow = followingTarget;
+  pf::log::debug("checkplay: camera reset");
+}
+
+void CameraController::moveTarget(glm::vec3 to, float durationSec) {
+  pf::GameObject* t = target();
+  if (!t) return;
+  if (pf::TweenSystem* tweens = pf::TweenSystem::of(scene())) {
+    pf::MoveTween move;
+    move.to = to;
+    move.durationSec = durationSec;
+    tweens->move(*t, move);
+    return;
+  }
+  // A scene without a tween facility (tools) cuts straight to the shot.
+  t->transform().setPosition(to);
+}
+
+void CameraController::rotateCamera(glm::vec3 eulerDeg, float durationSec) {
+  pf::VirtualCamera* vc = virtualCamera.get();
+  if (!vc) return;
+  if (pf::TweenSystem* tweens = pf::TweenSystem::of(scene())) {
+    pf::RotateTween turn;
+    turn.to = eulerDeg;
+    turn.durationSec = durationSec;
+    tweens->rotate(vc->gameObject(), turn);
+    return;
+  }
+  vc->transform().setEulerAngles(eulerDeg);
+}
+
+void CameraController::shot(glm::vec3 targetTo, float moveSec, glm::vec3 cameraEuler, float rotateSec) {
+  moveTarget(targetTo, moveSec);
+  rotateCamera(cameraEuler, rotateSec);
+}
+
+void CameraController::RecordBattleScene() {
+  const pf::GameObject* t = target();
+  if (!t) return;
+  const float z = t->transform().position().z;
+  shot({anchorX(), 10.0f, z + 15.0f}, 1.5f, {23.0f, heading(), 0.0f}, 1.5f);
+}
+
+void CameraController::RecordWinningScene() {
+  const pf::GameObject* t = target();
+  if (!t) return;
+  const float z = t->transform().position().z;
+  shot({anchorX(), -5.0f, z - 8.0f}, 3.5f, {-10.0f, heading(), 0.0f}, 4.0f);
+}
+
+void CameraController::RecordLoseScene() {
+  const pf::GameObject* t = target();
+  if (!t) return;
+  const float z = t->transform().position().z;
+  shot({anchorX(), -5.0f, z + 12.0f}, 2.0f, {10.0f, heading(), 0.0f}, 2.0f);
+}
+
+void CameraController::ShottingGateScene() {
+  const pf::GameObject* t = target();
+  if (!t) return;
+  const float z = t->transform().position().z;
+  shot({anchorX(), 5.0f, z + 25.0f}, 3.0f, {20.0f, heading(), 0.0f}, 3.0f);
+}
+
+void CameraController::BonusWinningScene() {
+  // The rotation and the widening start with the move, not after it.
+  shot({0.0f, -5.0f, 7.0f}, 3.0f, {5.0f, 0.0f, 0.0f}, 3.0f);
+  startSequence(LerpFOV());
+}
+
+void CameraController::BonusLosingScene() {
+  moveTarget({0.0f, 12.0f, 0.0f}, 3.0f);
+  startSequence(LerpFOV());
+}
+
+pf::Sequence CameraController::LerpFOV() {
+  pf::Ref<pf::VirtualCamera> cam = virtualCamera;
+  float t = 0.0f;
+  for (;;) {
+    if (!cam) co_return;
+    t += time().deltaTime;
+    cam->fieldOfView = 75.0f + (90.0f - 75.0f) * std::min(t, 1.0f);
+    if (t >= 2.0f) co_return;
+    co_await pf::nextFrame();
+  }
+}
+
+void CameraController::lateUpdate() {
+  if (!rotating) return;
+  if (pf::VirtualCamera* vc = virtualCamera.get()) vc->transform().setEulerAngles(rotation);
+}

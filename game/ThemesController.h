@@ -1,0 +1,33 @@
+#pragma once
+// ThemesController: picks the colour palette of each attempt, one palette entry for the
+// player's crowd and the next one (wrapping) for the enemies, so the two sides never share a
+// colour when there are two or more entries. The death effects read the chosen indices.
+#include "platform/scene/Component.h"
+
+#include <glm/vec4.hpp>
+
+#include <vector>
+
+namespace pf {
+struct Material;
+}
+
+class ThemesController : public pf::Component {
+public:
+  // Shared materials overwritten with the chosen entries; they live in the material library.
+  pf::Material* currentJellyMaterial = nullptr;
+  pf::Material* currentEnemyMaterial = nullptr;
+  std::vector<glm::vec4> colorsBossDeathFx, colorsBossDeathFxSmoke;
+  int currentBossColorFXIndex = 0;
+  std::vector<glm::vec4> colorsAllyDeathFx, colorsAllyDeathFxSmoke;
+  int currentAllyColorFXIndex = 0;
+  // Parallel palettes: entry i of each list belongs to palette entry i.
+  std::vector<pf::Material*> jellyColorMaterial;
+  std::vector<pf::Material*> enemyColorMaterial;
+
+  // Draws the crowd's entry from the shared random source and pairs the enemies with the
+  // following one. With an empty crowd palette nothing changes.
+  void ResetColorPalette();
+
+  void start() override { ResetColorPalette(); }
+};

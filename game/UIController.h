@@ -1,0 +1,47 @@
+#pragma once
+// UIController: owns the screen panels and decides which are visible in each phase of the
+// game flow. This holds the panels the run's start and end use (menu, in-run HUD, lose panel,
+// start tap area, progress bar); the result, gift, chest, shop and settings flows join it
+// with their own work. Panels are scene objects set by the designers; a missing one is
+// skipped.
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
+
+class UIController : public pf::Component {
+public:
+  pf::ObjectRef settingOption;
+  pf::ObjectRef ingameUI;
+  pf::ObjectRef menuUI;
+  pf::ObjectRef losePanel;
+  pf::ObjectRef levelDisplay;
+  // Run progress bar; the image on its first child is filled by the game master.
+  pf::ObjectRef processLevelBar;
+  pf::ObjectRef tutorial;
+  // Full-screen tap area that starts a run.
+  pf::ObjectRef panelStart;
+  static inline UIController* Instance = nullptr;  // the first one created
+  // True during the short wait after a level reload; a start tap is ignored meanwhile.
+  bool isWait4NewPlay = false;
+
+  static constexpr float WAIT_AFTER_RELOAD_SEC = 0.2f;
+
+  void OpenMenuUI();
+  void BackToMenuUI() { OpenMenuUI(); }
+  // The in-run HUD; called by the game master when a run starts.
+  void OpenIngameUI();
+  // Death on the road: the lose panel.
+  void OnGameOver();
+  // Resets the scene for the next attempt and holds start taps off for a moment.
+  void ReloadMap();
+
+  uint32_t ticks() const override { return pf::TickUpdate; }
+  void awake() override;
+  void start() override;
+  void update() override;
+  void onDestroy() override;
+
+private:
+  pf::GameObject* resolve(pf::ObjectRef r) const;
+  void setShown(pf::ObjectRef r, bool shown) const;
+  pf::Sequence waitForNewPlay();
+};

@@ -1,2 +1,0 @@
-// Placeholder so the library target is never empty.
-namespace stampede_game_unit {}
