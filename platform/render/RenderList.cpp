@@ -1,5 +1,6 @@
 #include "platform/render/RenderList.h"
 
+#include "platform/fx/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -65,10 +66,30 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
                             blob * (0.6f + 0.4f * fade), fade});
     }
   }
+  gatherParticles(scene, camera);
   for (auto& b : pool_)
     if (!b.instances.empty() && !b.blended) active_.push_back(&b);
   for (auto& b : pool_)
     if (!b.instances.empty() && b.blended) active_.push_back(&b);
+}
+
+void RenderList::gatherParticles(const Scene& scene, const CameraView& camera) {
+  particles_.clear();
+  const float cullDistance = lighting_.fogEndDistance;
+  for (const ParticleSystem* ps : SceneRegistry<ParticleSystem>::activeIn(scene)) {
+    // Manually simulated systems belong to UI particle renderers, which draw them in the canvas.
+    if (ps->manualSimulation || ps->particles().empty()) continue;
+    glm::vec4 tint(1.0f);
+    if (!ps->material.empty())
+      if (const Material* m = MaterialLibrary::global().find(ps->material)) tint = m->color;
+    for (const Particle& p : ps->particles()) {
+      const glm::vec3 at = ps->worldPosition(p);
+      if (glm::length(at - camera.position) > cullDistance) continue;
+      const glm::vec4 c = ps->currentColor(p) * tint;
+      if (c.a <= 0.0f) continue;
+      particles_.push_back({at, ps->currentSize(p), c, glm::radians(p.rotation)});
+    }
+  }
 }
 
 }  // namespace pf

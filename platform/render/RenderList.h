@@ -29,6 +29,14 @@ struct ShadowBlob {
   float alpha;         // fades as the caster rises (a jump)
 };
 
+// Laid out as the GL particle buffer reads it (9 floats).
+struct ParticleInstance {
+  glm::vec3 centre;  // world
+  float size;        // world units across
+  glm::vec4 color;
+  float rotationRad;  // about the view axis
+};
+
 struct RenderBatch {
   MeshKind mesh = MeshKind::Box;
   const Material* material = nullptr;  // null: default white
@@ -46,16 +54,20 @@ public:
   // Batches that have instances this frame, opaque ones first.
   const std::vector<const RenderBatch*>& batches() const { return active_; }
   const std::vector<ShadowBlob>& shadows() const { return shadows_; }
+  // Live particles of the scene's world effects (UI effects are drawn by the UI layer).
+  const std::vector<ParticleInstance>& particles() const { return particles_; }
   size_t instanceCount() const { return instanceCount_; }
   size_t culledCount() const { return culled_; }
 
 private:
   RenderBatch& batchFor(MeshKind mesh, const Material* material, bool blended);
+  void gatherParticles(const Scene& scene, const CameraView& camera);
 
   FrameLighting lighting_;
   std::vector<RenderBatch> pool_;  // every key seen so far; emptied, not freed, each frame
   std::vector<const RenderBatch*> active_;
   std::vector<ShadowBlob> shadows_;
+  std::vector<ParticleInstance> particles_;
   size_t instanceCount_ = 0;
   size_t culled_ = 0;
   size_t lastBatch_ = SIZE_MAX;  // consecutive renderers usually share a key

@@ -119,7 +119,8 @@ void GlRenderer::buildMeshes() {
   glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(offsetof(ShadowBlob, alpha)));
   glVertexAttribDivisor(2, 1);
 
-  // Particles: centre+size, colour, rotation = 9 floats per instance.
+  // Particles: centre+size, colour, rotation = 9 floats per instance (ParticleInstance).
+  static_assert(sizeof(ParticleInstance) == 9 * sizeof(float));
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
@@ -127,7 +128,7 @@ void GlRenderer::buildMeshes() {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glGenBuffers(1, &particleInstances_);
   glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
-  const GLsizei pstride = 9 * sizeof(float);
+  const GLsizei pstride = sizeof(ParticleInstance);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(0));
   glVertexAttribDivisor(1, 1);
@@ -193,7 +194,7 @@ void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
   glDepthMask(GL_FALSE);
   drawShadows(camera);
   drawBatches(camera, true);
-  drawParticles(scene, camera);
+  drawParticles(camera);
   glDepthMask(GL_TRUE);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
@@ -273,7 +274,27 @@ void GlRenderer::drawShadows(const CameraView& camera) {
   glEnable(GL_CULL_FACE);
 }
 
-void GlRenderer::drawParticles(const Scene&, const CameraView&) {}
+void GlRenderer::drawParticles(const CameraView& camera) {
+  const auto& parts = list_.particles();
+  stats_.particles = static_cast<int>(parts.size());
+  if (parts.empty()) return;
+  particleProgram_.use();
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  // The camera's right and up in world space are the first two rows of the view rotation; the
+  // view mirrors z only, so they come out unmirrored.
+  const glm::vec3 right(camera.view[0][0], camera.view[1][0], camera.view[2][0]);
+  const glm::vec3 up(camera.view[0][1], camera.view[1][1], camera.view[2][1]);
+  glUniformMatrix4fv(particleProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(particleProgram_.uniform("uCameraRight"), 1, glm::value_ptr(right));
+  glUniform3fv(particleProgram_.uniform("uCameraUp"), 1, glm::value_ptr(up));
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(particleVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
+  glBufferData(GL_ARRAY_BUFFER, parts.size() * sizeof(ParticleInstance), parts.data(), GL_STREAM_DRAW);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(parts.size()));
+  ++stats_.drawCalls;
+  glEnable(GL_CULL_FACE);
+}
 
 void GlRenderer::drawUI(const Scene& scene) {
   if (!ready_) return;

@@ -61,7 +61,7 @@ private:
   void drawSky(const CameraView& camera, const FrameLighting& light);
   void drawBatches(const CameraView& camera, bool blended);
   void drawShadows(const CameraView& camera);
-  void drawParticles(const Scene& scene, const CameraView& camera);
+  void drawParticles(const CameraView& camera);
   GLuint spriteTexture(const std::string& path);
   void flushUi(GLuint texture);
   void pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
@@ -82,7 +82,6 @@ private:
   GLuint uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
   std::vector<UiVertex> uiVertices_;
   GLuint uiTexture_ = 0;
-  std::vector<float> particleScratch_;
   UiDrawList uiList_;
   GlText text_;
   std::map<std::string, GLuint> sprites_;  // 0 = failed to load (not retried)

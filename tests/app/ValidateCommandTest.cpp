@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Run {
+struct ValidatorRun {
   int status = -1;
   std::string out;
 };
 
-Run runValidator(const std::string& args) {
+ValidatorRun runValidator(const std::string& args) {
   const std::string exe = std::string(STAMPEDE_BINARY_DIR) + "/app/stampede";
-  Run r;
+  ValidatorRun r;
   FILE* p = ::popen((exe + " validate-assets " + args + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
@@ -28,7 +28,7 @@ Run runValidator(const std::string& args) {
 }
 
 TEST(ValidateCommand, TheShippedAssetsPass) {
-  Run r = runValidator("--assets " + std::string(STAMPEDE_SOURCE_DIR) + "/assets --no-warnings");
+  ValidatorRun r = runValidator("--assets " + std::string(STAMPEDE_SOURCE_DIR) + "/assets --no-warnings");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find(" 0 errors"), std::string::npos) << r.out;
 }
@@ -38,7 +38,7 @@ TEST(ValidateCommand, ABrokenFolderExitsNonZeroAndListsTheProblem) {
   auto dir = std::filesystem::temp_directory_path() / ("stampede_cmd_" + std::to_string(rd()));
   std::filesystem::create_directories(dir / "Modules");
   std::ofstream(dir / "Modules/Bad.json") << R"({"name": "Bad", "tag": "Nope"})";
-  Run r = runValidator("--assets " + dir.string());
+  ValidatorRun r = runValidator("--assets " + dir.string());
   std::filesystem::remove_all(dir);
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("error: " + (dir / "Modules/Bad.json").string() + ": <root>: unknown tag 'Nope'"),
