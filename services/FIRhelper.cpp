@@ -12,7 +12,7 @@
 
 void FIRhelper::logEvent(const std::string& title) {
   if (isReady()) {
-    pf::log::info("mysdk: firhelper send event={}", title);
+    pf::log::info("mysdk: firhelper event={}", title);
   } else {
     QueueLogFir rec;
     rec.nameevent = title;
@@ -24,7 +24,7 @@ void FIRhelper::logEvent(const std::string& title) {
 
 void FIRhelper::logEvent(const std::string& name, const std::string& parameter, int value) {
   if (isReady()) {
-    pf::log::info("mysdk: firhelper send event={}, param={}, int value={}", name, parameter, value);
+    pf::log::info("mysdk: firhelper event={}, param={}, int value={}", name, parameter, value);
   } else {
     QueueLogFir rec;
     rec.nameevent = name;
@@ -39,7 +39,7 @@ void FIRhelper::logEvent(const std::string& name, const std::string& parameter, 
 void FIRhelper::logEvent(const std::string& name, const std::string& parameter,
                          const std::string& value) {
   if (isReady()) {
-    pf::log::info("mysdk: firhelper send event={}, param={}, string value={}", name, parameter, value);
+    pf::log::info("mysdk: firhelper event={}, param={}, string value={}", name, parameter, value);
   } else {
     QueueLogFir rec;
     rec.nameevent = name;
