@@ -25,6 +25,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace pf {
@@ -85,6 +87,21 @@ public:
 
   void addSystem(SceneSystem* system);
   void removeSystem(SceneSystem* system);
+
+  // Per-scene services found by type (the tween system, the physics world). The scene does not
+  // own them: a service clears its entry (setService<T>(nullptr)) before it dies.
+  template <typename T>
+  T* service() const {
+    auto it = services_.find(std::type_index(typeid(T)));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <typename T>
+  void setService(T* s) {
+    if (s)
+      services_[std::type_index(typeid(T))] = s;
+    else
+      services_.erase(std::type_index(typeid(T)));
+  }
 
   // Sequences and invokes (used through Component).
   SequenceId startSequence(Component& owner, Sequence seq);
@@ -163,6 +180,7 @@ private:
   std::vector<Component*> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<SceneSystem*> systems_;
+  std::unordered_map<std::type_index, void*> services_;
   std::vector<std::function<void()>> teardownHooks_;
 
   Time time_;
