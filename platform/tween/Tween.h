@@ -16,13 +16,17 @@
 //   phase ended.
 // - A tween counts its time from the scene time at which it was made, the way a timed wait
 //   does: one made in update() takes its start values in the same frame's tween phase and
-//   moves from the next frame on; one made between frames also counts the next frame. A tween created in another tween's onComplete inherits the time that tween
-//   overshot its end by, so a cycle chained through onComplete keeps exact time forever.
-//   Sequences of phases are written that way (chain in onComplete); there is no separate
-//   sequence type.
+//   moves from the next frame on; one made between frames also counts the next frame.
+// - A tween made in another tween's onComplete inherits the time that tween overshot its end
+//   by, so a cycle chained through onComplete keeps exact time forever. Sequences of phases
+//   are written that way (each phase starts the next in onComplete); there is no separate
+//   sequence type. Phases that run side by side are separate tweens started together.
 // - Tweens run on scaled game time (slow motion slows them) unless unscaledTime is set.
 // - A tween bound to an object stops silently when the object is destroyed (or marked for
-//   destroy): no callback runs after that.
+//   destroy): no callback runs after that. Deactivating the object does not pause it.
+// - Rotation tweens that work on Euler angles (Fast, FastBeyond360, relative targets) continue
+//   from the angles the previous rotation tween of that object wrote, while the object's
+//   rotation is unchanged since, so chained swings add up exactly.
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/SceneSystem.h"
 #include "platform/tween/Easing.h"
@@ -59,7 +63,7 @@ enum class RotateMode : uint8_t {
   Fast,           // the shortest way to the target orientation
   FastBeyond360,  // the Euler angles travel the full signed difference (a +360 spin spins)
   LocalAxisAdd,   // `to` is an Euler change added about the object's own axes
-  WorldAxisAdd,   // `to` is an Euler change added about the world axes
+  WorldAxisAdd,   // `to` is an Euler change added about the world axes (the parent's in Local)
 };
 
 // Axis masks for moves and scales that change only some components (the others keep
