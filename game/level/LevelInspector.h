@@ -1,0 +1,28 @@
+#pragma once
+// The level inspector behind `stampede level`: builds a level exactly as the game would when it
+// is the level to play next, on a private copy of a store, without a window, and describes
+// what was built (modules, map string, length, pickups, army) as JSON.
+#include "platform/store/KeyValueStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct LevelInspectOptions {
+  int level = 1;
+  // Seeds the clock the per-operation generators read and the shared generator. Unset: the
+  // wall clock now (the seed used is reported, so the build can be repeated).
+  std::optional<uint32_t> seed;
+  // Build the bonus level as if one were due.
+  bool bonus = false;
+};
+
+// base is only read. The process's store, clock and shared generator are restored afterwards.
+// Fields: level, kind, trackSource, seed, mapString, mapLength, totalAllyInMap, modules
+// [{code, name, length, z}], pickups [{type, z}], armySource, army.
+nlohmann::ordered_json inspectLevel(const pf::KeyValueStore& base, const LevelInspectOptions& options);
+
+// A few lines for people.
+std::string describeLevel(const nlohmann::ordered_json& level);

@@ -1,0 +1,77 @@
+#include "game/level/LevelOutcomes.h"
+
+#include "game/level/TrackGenerator.h"
+#include "progression/GameRes.h"
+#include "progression/PlayerPrefsUtil.h"
+
+#include <cstdio>
+
+using P = PlayerPrefsUtil;
+
+namespace LevelOutcomes {
+
+void catchUp(int& level, int& delta, int playerLevel) {
+  if (delta >= 1) {
+    level += delta;
+    if (level >= playerLevel) {
+      level = playerLevel;
+      delta = 0;
+    }
+  } else if (level < playerLevel) {
+    // The step is applied from the next win on.
+    delta = playerLevel / 3;
+    if (delta <= 1) delta = 1;
+  }
+}
+
+void OnWinning(TrackGenerator& track) {
+  GameRes::Level(GameRes::Level() + 1);
+  P::memdataenemy("");
+  P::MemMapgen("");
+  P::memCastleCurr(-1);
+  track.idxCastleCurr = -1;
+  P::IsSecondPlay(0);
+  P::currentBossHeadSkin(P::currentBossHeadSkin() + 1);
+  P::memGunBoss(-1);
+  track.listCurr.clear();
+  P::maxCurrentDamageEnemy(-1);
+  P::maxCurrentHealthEnemy(-1);
+
+  const int N = GameRes::Level();
+  if (N >= 2 && N % 3 == 1) P::memIdxbonusMap(-1);
+  if (N % 3 == 0) {
+    P::EnemyLevelHealth(P::EnemyLevelHealth() + 1);
+    P::EnemyLevelAttack(P::EnemyLevelAttack() + 1);
+  }
+
+  int h = P::EnemyLevelHealth(), hd = P::EnemyLevelHealthDelta();
+  catchUp(h, hd, P::DEFLevel());
+  P::EnemyLevelHealth(h);
+  P::EnemyLevelHealthDelta(hd);
+
+  int a = P::EnemyLevelAttack(), ad = P::EnemyLevelAttackDelta();
+  catchUp(a, ad, P::ATKLevel());
+  P::EnemyLevelAttack(a);
+  P::EnemyLevelAttackDelta(ad);
+}
+
+void OnFightingLose(TrackGenerator& track) {
+  P::MemMapgen("");
+  P::IsSecondPlay(1);
+  track.listCurr.clear();
+}
+
+void FinishBonus(TrackGenerator& track, const std::function<void(const std::string&)>& logEvent) {
+  P::memIdxbonusMap(-2);
+  P::memdataenemy("");
+  P::MemMapgen("");
+  P::memCastleCurr(-1);
+  track.idxCastleCurr = -1;
+  P::IsSecondPlay(0);
+  track.listCurr.clear();
+  char name[48];
+  std::snprintf(name, sizeof name, "level_%03d_bonus_win", GameRes::Level() - 1);
+  if (logEvent) logEvent(name);
+}
+
+}  // namespace LevelOutcomes
