@@ -118,6 +118,12 @@ private:
       if (c.type == "ItemMapModel" && !n.path.empty())
         error(fmt::format("{}: {}: ItemMapModel must be on the template root", t.file, where));
       if (c.type == "LevelController") moduleLists_.emplace(t.file, ListRefs{t.file, c.fields});
+      // The animator loads its controller when it wakes, so a dry build cannot see a bad path.
+      if (c.type == "Animator" && c.fields.contains("controller") && c.fields["controller"].is_string()) {
+        const std::string path = c.fields["controller"].get<std::string>();
+        if (!res_.exists(path, ".json"))
+          error(fmt::format("{}: {}: Animator.controller: no controller '{}'", t.file, where, path));
+      }
     }
     for (const auto& ch : n.children) walk(t, ch);
   }

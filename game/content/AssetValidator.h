@@ -2,7 +2,8 @@
 // The content validator behind `stampede validate-assets`: loads every template of an assets
 // folder, instantiates it (inactive, so no behaviour runs) and checks:
 //   - the template parses; every node key, component field and field value is well formed;
-//   - every object path and template reference resolves, layers and materials exist;
+//   - every object path and template reference resolves, layers, materials and animator
+//     controllers exist;
 //   - every tag is one of the game's tags (Utilities) or "Untagged" / "BloodCollision";
 //   - every track-module record (ItemMapModel): on the template root, a valid kind, a positive
 //     length, pathRes equal to the template's own path, an item anchor on jump, obstacle and

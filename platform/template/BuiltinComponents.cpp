@@ -1,5 +1,7 @@
 // Declares the platform's own components (colliders, mesh renderers, animator, particles,
 // audio) to the template registry, each with its serialisable fields.
+#include "platform/anim/Animator.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
@@ -48,6 +50,10 @@ void registerRender(ComponentRegistry& registry) {
 
 }  // namespace
 
-void registerBuiltinComponents(ComponentRegistry& registry) { registerRender(registry); }
+void registerBuiltinComponents(ComponentRegistry& registry) {
+  registerRender(registry);
+  registerAnimationComponents(registry);
+  registerParticleComponents(registry);
+}
 
 }  // namespace pf

@@ -100,6 +100,9 @@ TEST_F(ContentValidator, EachFaultIsReportedWithItsFile) {
       {"bad field value", "A.json",
        R"({"name": "A", "components": [{"type": "MeshRenderer", "fields": {"mesh": "Torus"}}]})",
        "MeshRenderer.mesh: expected a mesh kind"},
+      {"missing animator controller", "A.json",
+       R"({"name": "A", "components": [{"type": "Animator", "fields": {"controller": "Animators/Nobody"}}]})",
+       "Animator.controller: no controller 'Animators/Nobody'"},
       {"outfit named off pattern", "Skin/hat.json", R"({"name": "Hat"})", "Skin/hat.json: an outfit model must be named"},
       {"level config not JSON", "LevelConfig/Level3.txt", "enemys: lots and lots", "LevelConfig/Level3.txt: not a JSON object"},
   };

@@ -1,0 +1,126 @@
+// Template fields of the particle effect component.
+#include "platform/fx/ParticleSystem.h"
+#include "platform/template/ComponentRegistry.h"
+
+namespace pf {
+
+namespace {
+
+using nlohmann::json;
+
+// A number, or [min, max] for a random pick per particle.
+bool readMinMax(const json& v, MinMaxFloat& out, std::string& error) {
+  if (v.is_number()) {
+    out = MinMaxFloat(v.get<float>());
+    return true;
+  }
+  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+    out = MinMaxFloat(v[0].get<float>(), v[1].get<float>());
+    return true;
+  }
+  error = "expected a number or [min, max]";
+  return false;
+}
+
+// A colour, or [colour, colour] for a random pick between two.
+bool readMinMaxColor(const json& v, MinMaxColor& out, std::string& error) {
+  glm::vec4 a, b;
+  if (v.is_array() && v.size() == 2 && !v[0].is_number()) {
+    if (!readColour(v[0], a, error) || !readColour(v[1], b, error)) return false;
+    out = MinMaxColor(a, b);
+    return true;
+  }
+  if (!readColour(v, a, error)) return false;
+  out = MinMaxColor(a);
+  return true;
+}
+
+bool readBursts(const json& v, std::vector<ParticleBurst>& out, std::string& error) {
+  if (!v.is_array()) {
+    error = "expected an array of bursts";
+    return false;
+  }
+  std::vector<ParticleBurst> bursts;
+  for (size_t i = 0; i < v.size(); ++i) {
+    const json& b = v[i];
+    ParticleBurst burst;
+    bool ok = b.is_object() && b.contains("count") && b["count"].is_number_integer();
+    if (ok) {
+      burst.count = b["count"].get<int>();
+      burst.timeSec = b.value("time", 0.0f);
+      burst.cycles = b.value("cycles", 1);
+      burst.intervalSec = b.value("interval", 0.0f);
+    }
+    if (!ok || burst.count < 0 || burst.cycles < 1) {
+      error = "[" + std::to_string(i) + "]: expected {\"count\": n, \"time\", \"cycles\", \"interval\"}";
+      return false;
+    }
+    bursts.push_back(burst);
+  }
+  out = std::move(bursts);
+  return true;
+}
+
+template <typename E, size_t N>
+bool readNamed(const json& v, E& out, const std::pair<const char*, E> (&names)[N], std::string& error) {
+  if (v.is_string())
+    for (auto& [name, value] : names)
+      if (v.get<std::string>() == name) {
+        out = value;
+        return true;
+      }
+  error = "expected one of";
+  for (auto& [name, value] : names) error += std::string(" ") + name;
+  return false;
+}
+
+}  // namespace
+
+void registerParticleComponents(ComponentRegistry& registry) {
+  using PS = ParticleSystem;
+  auto minMax = [](MinMaxFloat PS::*m) {
+    return [m](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMax(v, p.*m, e); };
+  };
+  registry.add<PS>("ParticleSystem")
+      .field("durationSec", &PS::durationSec)
+      .field("looping", &PS::looping)
+      .field("playOnAwake", &PS::playOnAwake)
+      .custom("startLifetime", minMax(&PS::startLifetime))
+      .custom("startSpeed", minMax(&PS::startSpeed))
+      .custom("startSize", minMax(&PS::startSize))
+      .custom("startRotation", minMax(&PS::startRotation))
+      .custom("angularVelocity", minMax(&PS::angularVelocity))
+      .custom("startColor",
+              [](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMaxColor(v, p.startColor, e); })
+      .field("gravityModifier", &PS::gravityModifier)
+      .custom("simulationSpace",
+              [](PS& p, const json& v, FieldContext&, std::string& e) {
+                static const std::pair<const char*, SimulationSpace> names[] = {{"Local", SimulationSpace::Local},
+                                                                                 {"World", SimulationSpace::World}};
+                return readNamed(v, p.simulationSpace, names, e);
+              })
+      .custom("scalingMode",
+              [](PS& p, const json& v, FieldContext&, std::string& e) {
+                static const std::pair<const char*, ScalingMode> names[] = {
+                    {"Hierarchy", ScalingMode::Hierarchy}, {"Local", ScalingMode::Local}, {"Shape", ScalingMode::Shape}};
+                return readNamed(v, p.scalingMode, names, e);
+              })
+      .field("useUnscaledTime", &PS::useUnscaledTime)
+      .field("maxParticles", &PS::maxParticles)
+      .field("endSizeFactor", &PS::endSizeFactor)
+      .field("endAlphaFactor", &PS::endAlphaFactor)
+      .field("rateOverTime", &PS::rateOverTime)
+      .custom("bursts", [](PS& p, const json& v, FieldContext&, std::string& e) { return readBursts(v, p.bursts, e); })
+      .custom("shape",
+              [](PS& p, const json& v, FieldContext&, std::string& e) {
+                static const std::pair<const char*, EmitterShape> names[] = {
+                    {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
+                return readNamed(v, p.shape, names, e);
+              })
+      .field("radius", &PS::radius)
+      .field("coneAngleDeg", &PS::coneAngleDeg)
+      .field("boxSize", &PS::boxSize)
+      .field("material", &PS::material);
+}
+
+}  // namespace pf
