@@ -94,3 +94,38 @@ TEST_F(ShippedAnimators, EnemyCanIdleAndCharge) {
 }
 
 }  // namespace
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/Scene.h"
+#include "platform/template/Instantiate.h"
+
+namespace {
+
+// The authored character model and the hero controller meet: a run swings the legs.
+TEST_F(ShippedAnimators, CharacterModelRunsWithTheHeroController) {
+  pf::Scene scene;
+  pf::AnimationSystem system;
+  scene.addSystem(&system);
+  pf::InstantiateOptions options;
+  options.resources = &resources;
+  pf::GameObject* model = pf::instantiate(scene, "Characters/CharacterModel", options);
+  ASSERT_NE(model, nullptr);
+  auto* animator = model->getComponent<pf::Animator>();
+  ASSERT_NE(animator, nullptr);
+  ASSERT_NE(animator->controller(), nullptr);
+  pf::GameObject* leg = model->find("Hips/LegL");
+  ASSERT_NE(leg, nullptr);
+
+  animator->setFloat("speed", 1.4f);
+  std::vector<float> swing;
+  for (int i = 0; i < 30; ++i) {
+    scene.frame(1.0f / 60.0f);
+    swing.push_back(leg->transform().localEulerAngles().x);
+  }
+  EXPECT_EQ(animator->currentState(), "Run");
+  auto [lo, hi] = std::minmax_element(swing.begin(), swing.end());
+  EXPECT_GT(*hi - *lo, 30.0f) << "the leg swings";
+}
+
+}  // namespace
