@@ -1,24 +1,11 @@
 #include "game/content/ContentComponents.h"
 
-#include "game/level/ItemMapModel.h"
+#include "game/level/LevelComponents.h"
 #include "platform/template/ComponentRegistry.h"
 
 void registerGameComponents(pf::ComponentRegistry& registry) {
-  registry.add<ItemMapModel>("ItemMapModel")
-      .field("type", &ItemMapModel::type)
-      .field("idxinList", &ItemMapModel::idxinList)
-      .field("length", &ItemMapModel::length)
-      .field("isOverBegin", &ItemMapModel::isOverBegin)
-      .field("isEmptyEnd", &ItemMapModel::isEmptyEnd)
-      .field("isUse4StartLevel", &ItemMapModel::isUse4StartLevel)
-      .field("hardlevel", &ItemMapModel::hardlevel)
-      .field("posStart", &ItemMapModel::posStart)
-      .field("numAlly", &ItemMapModel::numAlly)
-      .field("perAllyGetAble", &ItemMapModel::perAllyGetAble)
-      .field("perAllyPass", &ItemMapModel::perAllyPass)
-      .field("numEnemy", &ItemMapModel::numEnemy)
-      .field("pathRes", &ItemMapModel::pathRes)
-      .field("itemAnchor", &ItemMapModel::itemAnchor);
+  // Track records, surface variants and the level controller's module lists.
+  registerLevelComponents(registry);
 }
 
 void registerContentComponents(pf::ComponentRegistry& registry) {

@@ -1,6 +1,7 @@
 // Declares the platform's own components (colliders, mesh renderers, animator, particles,
 // audio) to the template registry, each with its serialisable fields.
 #include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/template/ComponentRegistry.h"
@@ -54,6 +55,7 @@ void registerBuiltinComponents(ComponentRegistry& registry) {
   registerRender(registry);
   registerAnimationComponents(registry);
   registerParticleComponents(registry);
+  registerAudioComponents(registry);
 }
 
 }  // namespace pf
