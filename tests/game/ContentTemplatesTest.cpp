@@ -3,6 +3,7 @@
 #include "game/content/AssetValidator.h"
 #include "game/content/ContentComponents.h"
 #include "game/level/ItemMapModel.h"
+#include "platform/anim/Animator.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/resource/Resources.h"
 #include "platform/template/ComponentRegistry.h"
@@ -123,6 +124,23 @@ TEST_F(Content, CharactersCarryTheirColliderModelAndAnchors) {
     EXPECT_GT(headY, 1.0f);
     EXPECT_LT(headY, 1.6f);
   }
+}
+
+TEST_F(Content, TheCharacterAnimatorMovesTheModelParts) {
+  pf::GameObject& hero = make("Characters/MainChar");
+  auto* anim = hero.find("Model")->getComponent<pf::Animator>();
+  ASSERT_NE(anim, nullptr);
+  ASSERT_NE(anim->controller(), nullptr) << "controller " << anim->controllerPath << " not loaded";
+  for (const char* state : {"Idle", "Run", "Flip", "Attack1", "LastHit1", "Dance1", "BonusHit"})
+    EXPECT_TRUE(anim->hasState(state)) << state;
+  pf::GameObject* arm = hero.find("Model/Hips/Body/ArmL");
+  const glm::quat bind = arm->transform().localRotation;
+  anim->play("Run");
+  anim->setFloat("speed", 1.0f);
+  anim->advance(0.07f);  // a quarter into the arm swing
+  EXPECT_GT(glm::length(glm::vec4(arm->transform().localRotation.x - bind.x, arm->transform().localRotation.y - bind.y,
+                                  arm->transform().localRotation.z - bind.z, arm->transform().localRotation.w - bind.w)),
+            1e-3f);
 }
 
 TEST_F(Content, EndAreasAndPickupsHaveTheirAnchors) {
