@@ -1,5 +1,6 @@
 #include "game/content/ContentComponents.h"
 
+#include "crowd/CrowdComponents.h"
 #include "game/level/LevelComponents.h"
 #include "platform/template/ComponentRegistry.h"
 
@@ -10,7 +11,8 @@ void registerGameComponents(pf::ComponentRegistry& registry) {
 
 void registerContentComponents(pf::ComponentRegistry& registry) {
   registerGameComponents(registry);
-  // The crowd, obstacles and pickups add their registration call here when they exist.
+  registerCrowdComponents(registry);
+  // Obstacles and pickups add their registration call here when they exist.
 }
 
 void registerContentComponents() { registerContentComponents(pf::componentRegistry()); }

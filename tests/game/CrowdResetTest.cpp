@@ -1,6 +1,7 @@
 // The crowd's reset as the game flow uses it: one main character at the origin, the old
 // members out of the crowd at once.
 #include "crowd/AlliesController.h"
+#include "crowd/AllyStatus.h"
 #include "game/Utilities.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/template/Layers.h"
@@ -29,6 +30,7 @@ TEST(AlliesControllerReset, LeavesOneMainCharacterAtTheOrigin) {
   EXPECT_TRUE(main->child(0)->compareTag(Utilities::NEUTRAL_STANDARD_COLLIDER_TAG));
 
   pf::GameObject& joined = s.createObject("Ally", &crowdObj);
+  joined.addComponent<AllyStatus>();  // only characters with flags are members
   crowd.UpdateCrowdMembers();
   EXPECT_EQ(crowd.memberCount(), 2u);
 
