@@ -26,10 +26,10 @@ const char* toString(LevelKind k) {
 
 namespace {
 
-ItemMapRecord recordOf(const pf::TemplateRef& ref, const char* list, size_t index) {
-  std::string problem = "template not loaded";
+ItemMapRecord recordOf(pf::Resources& res, const pf::TemplateRef& ref, const char* list, size_t index) {
+  std::string problem = ref.path.empty() ? "not set" : "template not loaded";
   if (ref.resolved)
-    if (auto r = readModuleRecord(*ref.resolved, pf::resources(), pf::componentRegistry(), &problem)) return *r;
+    if (auto r = readModuleRecord(*ref.resolved, res, pf::componentRegistry(), &problem)) return *r;
   // Keep the slot so later entries keep their codes; the validator reports the data error.
   pf::log::error("checkplay: {}[{}] '{}': {}", list, index, ref.path, problem);
   ItemMapRecord placeholder;
@@ -37,26 +37,28 @@ ItemMapRecord recordOf(const pf::TemplateRef& ref, const char* list, size_t inde
   return placeholder;
 }
 
-std::vector<ItemMapRecord> recordsOf(const std::vector<pf::TemplateRef>& refs, const char* list) {
+std::vector<ItemMapRecord> recordsOf(pf::Resources& res, const std::vector<pf::TemplateRef>& refs, const char* list) {
   std::vector<ItemMapRecord> out;
   out.reserve(refs.size());
-  for (size_t i = 0; i < refs.size(); ++i) out.push_back(recordOf(refs[i], list, i));
+  for (size_t i = 0; i < refs.size(); ++i) out.push_back(recordOf(res, refs[i], list, i));
   return out;
 }
 
 }  // namespace
 
-void LevelController::buildCatalog() {
+void LevelController::buildCatalog() { buildCatalog(pf::resources()); }
+
+void LevelController::buildCatalog(pf::Resources& res) {
   catalog = LevelCatalog{};
   catalog.boxLength = boxLength;
-  catalog.startPieceTemplate = recordOf(startPieceTemplate, "startPieceTemplate", 0);
-  catalog.mapStart = recordsOf(mapStart, "mapStart");
-  catalog.mapItemJump = recordsOf(mapItemJump, "mapItemJump");
-  catalog.mapItemModule = recordsOf(mapItemModule, "mapItemModule");
-  catalog.mapItemSpeed = recordsOf(mapItemSpeed, "mapItemSpeed");
-  catalog.mapItemBonus = recordsOf(mapItemBonus, "mapItemBonus");
+  catalog.startPieceTemplate = recordOf(res, startPieceTemplate, "startPieceTemplate", 0);
+  catalog.mapStart = recordsOf(res, mapStart, "mapStart");
+  catalog.mapItemJump = recordsOf(res, mapItemJump, "mapItemJump");
+  catalog.mapItemModule = recordsOf(res, mapItemModule, "mapItemModule");
+  catalog.mapItemSpeed = recordsOf(res, mapItemSpeed, "mapItemSpeed");
+  catalog.mapItemBonus = recordsOf(res, mapItemBonus, "mapItemBonus");
   catalog.buildDifficultyLists();
-  testingRecords = recordsOf(testingModules, "testingModules");
+  testingRecords = recordsOf(res, testingModules, "testingModules");
 }
 
 void LevelController::awake() {

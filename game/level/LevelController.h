@@ -24,6 +24,7 @@
 
 namespace pf {
 struct Template;
+class Resources;
 }
 
 // What the last InstantiateMap laid, for tools and tests.
@@ -124,8 +125,10 @@ public:
   void start() override;
   void onDestroy() override;
 
-  // Builds the records of the designer lists (normally done on creation).
+  // Builds the records of the designer lists from the templates they name (done on creation
+  // with the process's resources; tools pass the resources they loaded the templates with).
   void buildCatalog();
+  void buildCatalog(pf::Resources& resources);
 
 private:
   bool isGeneratedTrack() const;
