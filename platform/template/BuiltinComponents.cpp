@@ -51,8 +51,11 @@ void registerRender(ComponentRegistry& registry) {
 
 }  // namespace
 
+void registerPhysicsComponents(ComponentRegistry& registry);  // BuiltinPhysics.cpp
+
 void registerBuiltinComponents(ComponentRegistry& registry) {
   registerRender(registry);
+  registerPhysicsComponents(registry);
   registerAnimationComponents(registry);
   registerParticleComponents(registry);
   registerAudioComponents(registry);
