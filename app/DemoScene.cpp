@@ -4,6 +4,10 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UICanvas.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UIText.h"
 
 #include <cmath>
 #include <string>
@@ -36,6 +40,46 @@ void addCharacter(pf::Scene& scene, const std::string& name, pf::GameObject* par
   body.offset = {0.0f, 0.55f, 0.0f};
   body.castShadow = true;
   body.shadowRadius = 0.6f;
+}
+
+pf::UIRect& addRect(pf::Scene& scene, const char* name, pf::GameObject& parent, glm::vec2 anchor,
+                    glm::vec2 pos, glm::vec2 size) {
+  pf::GameObject& o = scene.createObject(name, &parent);
+  auto& r = o.addComponent<pf::UIRect>();
+  r.anchorMin = r.anchorMax = anchor;
+  r.anchoredPosition = pos;
+  r.sizeDelta = size;
+  return r;
+}
+
+// The menu's minimal HUD: level label and run progress bar at the top of the safe area, the
+// start prompt near the bottom. Canvas pixels at 1080x1920.
+void buildDemoHud(pf::Scene& scene) {
+  pf::GameObject& canvas = scene.createObject("Canvas");
+  canvas.addComponent<pf::UICanvas>();
+  auto& safe = addRect(scene, "SafeArea", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  safe.fitSafeArea = true;
+
+  auto& level = addRect(scene, "LevelDisplay", safe.gameObject(), {0.5f, 1.0f}, {0, -150}, {600, 90});
+  auto& label = level.gameObject().addComponent<pf::UIText>();
+  label.text = "Level 1";
+  label.fontSize = 64;
+  label.dropShadow = true;
+
+  auto& bar = addRect(scene, "ProcessLevelBar", safe.gameObject(), {0.5f, 1.0f}, {0, -240}, {640, 44});
+  bar.gameObject().addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.55f};
+  auto& fill = addRect(scene, "Fill", bar.gameObject(), {0.0f, 0.0f}, {0, 0}, {0, 0});
+  fill.stretch();
+  auto& img = fill.gameObject().addComponent<pf::UIImage>();
+  img.color = {1.0f, 0.78f, 0.18f, 1.0f};
+  img.setFillAmount(0.0f);
+
+  auto& prompt = addRect(scene, "PanelStart", safe.gameObject(), {0.5f, 0.0f}, {0, 330}, {1000, 120});
+  auto& text = prompt.gameObject().addComponent<pf::UIText>();
+  text.text = "HOLD TO RUN";
+  text.fontSize = 72;
+  text.color = {1.0f, 1.0f, 1.0f, 0.95f};
+  text.dropShadow = true;
 }
 
 }  // namespace
@@ -99,6 +143,7 @@ void buildDemoScene(pf::Scene& scene, const DemoSceneDef& def) {
                        r * std::sin(a) + rng.rangeFloat(-0.08f, 0.08f)};
     addCharacter(scene, "Ally", &crowdRoot, at, crowd);
   }
+  if (def.hud) buildDemoHud(scene);
 }
 
 }  // namespace app

@@ -16,6 +16,7 @@ struct DemoSceneDef {
   int members = 40;   // crowd size
   int modules = 10;   // track modules of kModuleLength each
   uint32_t seed = 1;  // jitter of the crowd cluster
+  bool hud = true;    // level label, progress bar and start prompt
 };
 
 inline constexpr float kModuleLength = 25.0f;

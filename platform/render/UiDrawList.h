@@ -1,6 +1,6 @@
 #pragma once
 // What the UI layer draws this frame, in screen pixels with the origin bottom-left, back to
-// front. Built from the scene's widgets by buildUiDrawList (UiLayout.h); the backend only
+// front. Built from the scene's widgets by buildUiDrawList (UiLayout.h) or by hand; the backend only
 // turns these into quads.
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
@@ -11,6 +11,7 @@
 namespace pf {
 
 enum class TextAlign { Left, Center, Right };
+enum class TextVertical { Top, Middle, Bottom };
 
 struct UiElement {
   enum class Kind { Rect, Sprite, Text } kind = Kind::Rect;
@@ -22,7 +23,8 @@ struct UiElement {
   std::string text;       // Text: UTF-8
   float fontPx = 16.0f;   // Text: pixel size
   TextAlign align = TextAlign::Left;
-  bool alignTop = false;  // Text: top of the rectangle instead of its middle
+  TextVertical vertical = TextVertical::Middle;
+  bool shadow = false;    // Text: dark copy offset down-right
 };
 
 using UiDrawList = std::vector<UiElement>;

@@ -307,7 +307,7 @@ void GlRenderer::drawUI(const Scene& scene) {
     e.fontPx = 2.0f * static_cast<float>(height_) / 75.0f;
     e.min = {4.0f, static_cast<float>(height_) - 50.0f};
     e.max = {static_cast<float>(width_), static_cast<float>(height_) - 4.0f};
-    e.alignTop = true;
+    e.vertical = TextVertical::Top;
     uiList_.push_back(e);
   }
   drawUiList(uiList_);
@@ -370,8 +370,17 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
           case TextAlign::Center: at.x = 0.5f * (e.min.x + e.max.x - size.x); break;
           case TextAlign::Right: at.x = e.max.x - size.x; break;
         }
-        at.y = e.alignTop ? e.max.y - size.y : 0.5f * (e.min.y + e.max.y - size.y);
+        switch (e.vertical) {
+          case TextVertical::Top: at.y = e.max.y - size.y; break;
+          case TextVertical::Middle: at.y = 0.5f * (e.min.y + e.max.y - size.y); break;
+          case TextVertical::Bottom: at.y = e.min.y; break;
+        }
         at = glm::floor(at);  // whole pixels keep glyphs sharp
+        if (e.shadow) {
+          const glm::vec2 d = glm::vec2(1.0f, -1.0f) * std::max(1.0f, std::round(e.fontPx / 16.0f));
+          pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.1f, 0.45f * e.color.a},
+                     t.texture);
+        }
         pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t.texture);
         break;
       }

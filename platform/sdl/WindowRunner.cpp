@@ -94,9 +94,23 @@ void WindowRunner::render() {
   }
   if (paused_) renderer_->overlayText += renderer_->overlayText.empty() ? "Paused" : "  Paused";
   renderer_->beginFrame(w, h);
-  renderer_->drawScene(scene_, camera_ ? camera_(scene_, w, h) : fallbackCamera(w, h));
+  renderer_->drawScene(scene_, camera_ ? camera_(scene_, w, h) : sceneCamera(w, h));
   renderer_->drawUI(scene_);
   renderer_->endFrame();
+}
+
+CameraView WindowRunner::sceneCamera(int width, int height) {
+  Camera* cam = sceneCamera_.get();
+  // Searching walks every object, so a scene without a camera is searched twice a second,
+  // not every frame.
+  const int64_t frame = scene_.time().frameCount;
+  if ((!cam || !cam->isActiveAndEnabled()) && frame - cameraSearchFrame_ >= 30) {
+    cameraSearchFrame_ = frame;
+    cam = scene_.findComponent<Camera>();
+    sceneCamera_ = Ref<Camera>(cam);
+  }
+  if (!cam || !cam->isActiveAndEnabled()) return fallbackCamera(width, height);
+  return cam->view(height > 0 ? static_cast<float>(width) / height : 0.5625f);
 }
 
 int64_t WindowRunner::run(int64_t maxFrames) {

@@ -2,8 +2,10 @@
 // Runs a scene in a window: SDL events -> scene frame -> render -> present. Real time by
 // default; with a fixed step every frame advances exactly that much (screenshots, tests) and
 // the wall clock advances with the frames as in the headless runner, so runs repeat.
+#include "platform/camera/Camera.h"
 #include "platform/core/Clock.h"
 #include "platform/render/CameraView.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlInput.h"
@@ -44,7 +46,8 @@ public:
   GlRenderer& renderer() { return *renderer_; }
   SdlWindow& window() { return window_; }
 
-  // The fallback camera looks down +z from behind the origin; the game installs its rig's.
+  // By default the scene is drawn from its pf::Camera (the rig's rendering camera), or from
+  // fallbackCamera when it has none. A provider replaces that (tools, tests).
   void setCameraProvider(CameraProvider provider) { camera_ = std::move(provider); }
   // Called with false when the player pauses (Escape: the app resigns active) and true when
   // play resumes. While paused the scene does not advance; the window still redraws.
@@ -64,12 +67,15 @@ public:
 
 private:
   void render();
+  CameraView sceneCamera(int width, int height);
 
   Scene scene_;
   SdlWindow window_;
   std::unique_ptr<GlRenderer> renderer_;  // destroyed before the window's context
   SdlInput input_;
   CameraProvider camera_;
+  Ref<Camera> sceneCamera_;
+  int64_t cameraSearchFrame_ = -1000;  // last frame the scene was searched for a camera
   ManualClock fixedClock_;
   bool ownsClock_ = false;
   float fixedStepSec_ = 0.0f;

@@ -1,6 +1,8 @@
 // Renders real frames without a display (SDL's offscreen driver gives an EGL context on Mesa)
 // and checks simple facts of the picture.
 #include "app/DemoScene.h"
+#include "platform/camera/Camera.h"
+#include "platform/fx/ParticleSystem.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/sdl/SdlInput.h"
@@ -187,6 +189,48 @@ TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextTopLeft) {
   ASSERT_TRUE(runner->readFrame(img));
   EXPECT_GT(countNear(img, 0, 0, kW / 2, 40, white, 20), base + 40);
   EXPECT_EQ(countNear(img, 0, kH / 2, kW, kH, white, 0), 0);
+}
+
+// World effects are camera-facing quads drawn in one call, tinted by the particle colour.
+TEST_F(RenderTest, ParticlesDrawAsCameraFacingQuads) {
+  pf::Scene& scene = runner->scene();
+  pf::GameObject& fx = scene.createObject("Burst");
+  fx.transform().localPosition = {0, 4, 0};
+  auto& ps = fx.addComponent<pf::ParticleSystem>();
+  ps.playOnAwake = false;
+  ps.rateOverTime = 0;
+  ps.startSpeed = 0.0f;
+  ps.startLifetime = 10.0f;
+  ps.startSize = 1.5f;
+  ps.radius = 1.0f;
+  ps.startColor = glm::vec4(1, 0, 0, 1);
+  ps.emit(40);
+  ASSERT_EQ(ps.particleCount(), 40u);
+  const pf::PixelBuffer img = renderFrames(1);
+  EXPECT_EQ(runner->renderer().stats().particles, 40);
+  int red = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Rgb p = pixel(img, x, y);
+      red += p.r > 200 && p.g < 60 && p.b < 60;
+    }
+  EXPECT_GT(red, 500);
+}
+
+// With a pf::Camera in the scene the picture is taken from it: turned to look straight up,
+// the crowd leaves the picture and the sky fills it.
+TEST_F(RenderTest, SceneCameraIsUsedWhenPresent) {
+  app::buildDemoScene(runner->scene(), {.members = 40, .modules = 3, .seed = 1});
+  pf::GameObject& camObj = runner->scene().createObject("Main Camera");
+  camObj.addComponent<pf::Camera>();
+  camObj.transform().localPosition = {0, 10, -16};
+  camObj.transform().setLocalEulerAngles({25, 0, 0});
+  EXPECT_GT(countCrowdBlue(renderFrames(1), kW / 4, kH / 2, kW * 3 / 4, kH * 3 / 4), 1000);
+  camObj.transform().setLocalEulerAngles({-90, 0, 0});
+  const pf::PixelBuffer img = renderFrames(1);
+  EXPECT_EQ(countCrowdBlue(img, 0, 0, kW, kH), 0);
+  const Rgb sky{to8(app::kDemoSkyTop.r), to8(app::kDemoSkyTop.g), to8(app::kDemoSkyTop.b)};
+  EXPECT_GT(countNear(img, 0, 0, kW, kH, sky, 12), kW * kH * 9 / 10);
 }
 
 TEST(SdlInputTest, PointerHasItsOriginBottomLeftInDrawablePixels) {
