@@ -3,6 +3,7 @@
 #include "app/DemoScene.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/resource/Resources.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
@@ -17,6 +18,7 @@ namespace {
 
 struct PlayOptions {
   std::string dataDir;
+  std::string assets;
   int width = 540;
   int height = 960;
   uint32_t seed = 1;
@@ -47,7 +49,17 @@ int runHeadless(const PlayOptions& opt) {
 
 int runWindow(const PlayOptions& opt) {
   const bool shot = !opt.screenshot.empty();
+  // Pictures of the UI come from the assets; they outlive the renderer that uploads them.
+  pf::Resources resources(opt.assets.empty() ? pf::defaultAssetsRoot() : std::filesystem::path(opt.assets));
   pf::WindowRunnerDef def;
+  def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
+    const pf::Image* img = resources.loadImage(path);
+    if (!img) return false;
+    out.width = img->width;
+    out.height = img->height;
+    out.rgba = img->rgba;
+    return true;
+  };
   def.window.width = opt.width;
   def.window.height = opt.height;
   def.window.hidden = shot;
@@ -89,6 +101,7 @@ int runWindow(const PlayOptions& opt) {
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
   root.add_option("--data-dir", opt->dataDir, "folder of the saved progress (default: XDG data folder)");
+  root.add_option("--assets", opt->assets, "assets folder (default: $STAMPEDE_ASSETS or the source tree's assets/)");
   root.add_option("--width", opt->width, "window width in pixels")->capture_default_str()->check(CLI::Range(64, 8192));
   root.add_option("--height", opt->height, "window height in pixels")->capture_default_str()->check(CLI::Range(64, 8192));
   root.add_option("--seed", opt->seed, "seed of the shared random source")->capture_default_str();

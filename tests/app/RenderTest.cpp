@@ -6,6 +6,9 @@
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/sdl/SdlInput.h"
+#include "platform/ui/UICanvas.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
 #include "platform/sdl/WindowRunner.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +37,14 @@ protected:
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     runner = std::make_unique<pf::WindowRunner>();
     pf::WindowRunnerDef def;
+    // One sprite exists: a 2x2 green picture.
+    def.renderer.loadSprite = [](const std::string& path, pf::PixelBuffer& out) {
+      if (path != "UI/Green") return false;
+      out.width = out.height = 2;
+      out.rgba.assign(16, 0);
+      for (int i = 0; i < 4; ++i) out.rgba[i * 4 + 1] = out.rgba[i * 4 + 3] = 255;
+      return true;
+    };
     def.window.width = kW;
     def.window.height = kH;
     def.window.hidden = true;
@@ -231,6 +242,38 @@ TEST_F(RenderTest, SceneCameraIsUsedWhenPresent) {
   EXPECT_EQ(countCrowdBlue(img, 0, 0, kW, kH), 0);
   const Rgb sky{to8(app::kDemoSkyTop.r), to8(app::kDemoSkyTop.g), to8(app::kDemoSkyTop.b)};
   EXPECT_GT(countNear(img, 0, 0, kW, kH, sky, 12), kW * kH * 9 / 10);
+}
+
+// A bar image across the screen filled to one half: the left half shows the sprite, the right
+// half the scene behind; a sprite that cannot be loaded still draws as its tinted rectangle.
+TEST_F(RenderTest, ImagesDrawTheirSpriteCutToTheFillAmount) {
+  pf::Scene& scene = runner->scene();
+  pf::GameObject& canvas = scene.createObject("Canvas");
+  canvas.addComponent<pf::UICanvas>();
+  auto addBar = [&](const char* name, float y, const char* sprite, float fill) {
+    pf::GameObject& o = scene.createObject(name, &canvas);
+    auto& r = o.addComponent<pf::UIRect>();
+    r.anchorMin = {0, 0.5f};
+    r.anchorMax = {1, 0.5f};
+    r.anchoredPosition = {0, y};
+    r.sizeDelta = {0, 100};
+    auto& img = o.addComponent<pf::UIImage>();
+    img.sprite = sprite;
+    img.setFillAmount(fill);
+    if (std::string(sprite).empty() || std::string(sprite) == "UI/Missing") img.color = {0, 0, 1, 1};
+  };
+  addBar("Progress", 200, "UI/Green", 0.5f);
+  addBar("Broken", -200, "UI/Missing", 1.0f);
+  const pf::PixelBuffer img = renderFrames(1);
+  // Canvas 1080x1920 on 270x480: y = +200 canvas px is 50 px above the middle (row 190 from the top).
+  const Rgb left = pixel(img, kW / 4, kH / 2 - 50);
+  const Rgb right = pixel(img, kW * 3 / 4, kH / 2 - 50);
+  EXPECT_EQ(left.g, 255);
+  EXPECT_EQ(left.r, 0);
+  EXPECT_NE(right.g, 255);
+  const Rgb broken = pixel(img, kW / 2, kH / 2 + 50);
+  EXPECT_EQ(broken.b, 255);
+  EXPECT_EQ(broken.g, 0);
 }
 
 TEST(SdlInputTest, PointerHasItsOriginBottomLeftInDrawablePixels) {
