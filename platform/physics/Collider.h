@@ -1,14 +1,16 @@
 #pragma once
-// Collider components: a box, sphere or capsule fixed to its object's transform. The designer
-// values (centre, size, radius, height, direction, isTrigger) are plain fields read at every
-// physics step, so changing them at run time takes effect on the next step. Tag and layer are
-// the object's. A collider takes part in physics while it is enabled and its object is active
+// Collider components: a box, sphere or capsule fixed to its object's
+// transform. The designer values (centre, size, radius, height, direction,
+// isTrigger) are plain fields read at every physics step, so changing them at
+// run time takes effect on the next step. Tag and layer are the object's. A
+// collider takes part in physics while it is enabled and its object is active
 // in hierarchy, in the PhysicsWorld attached to its scene.
 //
-// Sizes follow the object's lossy scale: a box scales per axis, a sphere by the largest axis,
-// a capsule's height by its direction axis and its radius by the larger of the other two.
-#include "platform/physics/ShapeQueries.h"
+// Sizes follow the object's lossy scale: a box scales per axis, a sphere by the
+// largest axis, a capsule's height by its direction axis and its radius by the
+// larger of the other two.
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/ShapeQueries.h"
 #include "platform/scene/Component.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -31,17 +33,19 @@ class Collider : public Component {
 public:
   ~Collider() override;
 
-  glm::vec3 center{0.0f};  // local offset of the shape's centre
+  glm::vec3 center{0.0f}; // local offset of the shape's centre
   bool isTrigger = false;
 
   ShapeKind shapeKind() const { return kind_; }
-  // The rigid body that carries this collider: on its own object or the nearest parent's.
-  Rigidbody* attachedRigidbody() const;
-  // The world this collider is registered with; null while disabled or without a world.
-  PhysicsWorld* world() const { return world_; }
+  // The rigid body that carries this collider: on its own object or the nearest
+  // parent's.
+  Rigidbody *attachedRigidbody() const;
+  // The world this collider is registered with; null while disabled or without
+  // a world.
+  PhysicsWorld *world() const { return world_; }
 
   // World-space shape for an object pose, and for the transform as it is now.
-  WorldShape shapeAt(const Pose& pose) const;
+  WorldShape shapeAt(const Pose &pose) const;
   WorldShape worldShape() const;
   Aabb bounds() const { return boundsOf(worldShape()); }
 
@@ -55,14 +59,14 @@ private:
   friend class PhysicsWorld;
   friend struct PhysicsWorld::Impl;
   ShapeKind kind_;
-  PhysicsWorld* world_ = nullptr;
+  PhysicsWorld *world_ = nullptr;
   uint32_t proxy_ = UINT32_MAX;
 };
 
 class BoxCollider final : public Collider {
 public:
   BoxCollider() : Collider(ShapeKind::Box) {}
-  glm::vec3 size{1.0f};  // full extents, local units
+  glm::vec3 size{1.0f}; // full extents, local units
 };
 
 class SphereCollider final : public Collider {
@@ -75,11 +79,12 @@ class CapsuleCollider final : public Collider {
 public:
   CapsuleCollider() : Collider(ShapeKind::Capsule) {}
   float radius = 0.5f;
-  float height = 2.0f;  // end to end, caps included
-  int direction = 1;    // local axis of the capsule: 0 x, 1 y, 2 z
+  float height = 2.0f; // end to end, caps included
+  int direction = 1;   // local axis of the capsule: 0 x, 1 y, 2 z
 };
 
-// The world pose of a transform, composed from local poses (position, rotation, lossy scale).
-Pose worldPoseOf(const Transform& t);
+// The world pose of a transform, composed from local poses (position, rotation,
+// lossy scale).
+Pose worldPoseOf(const Transform &t);
 
-}  // namespace pf
+} // namespace pf

@@ -5,8 +5,9 @@
 namespace pf {
 
 namespace {
-// The engine's built-in layers keep their usual slots; the game's layers start at 8.
-std::array<std::string, PhysicsLayers::kCount>& names() {
+// The engine's built-in layers keep their usual slots; the game's layers start
+// at 8.
+std::array<std::string, PhysicsLayers::kCount> &names() {
   static std::array<std::string, PhysicsLayers::kCount> table = [] {
     std::array<std::string, PhysicsLayers::kCount> t;
     t[0] = "Default";
@@ -26,33 +27,40 @@ std::array<std::string, PhysicsLayers::kCount>& names() {
   }();
   return table;
 }
-}  // namespace
+} // namespace
 
 int PhysicsLayers::layerFromName(std::string_view name) {
-  if (name.empty()) return -1;
-  const auto& t = names();
+  if (name.empty())
+    return -1;
+  const auto &t = names();
   for (int i = 0; i < kCount; ++i)
-    if (t[static_cast<size_t>(i)] == name) return i;
+    if (t[static_cast<size_t>(i)] == name)
+      return i;
   return -1;
 }
 
 std::string_view PhysicsLayers::layerName(int layer) {
-  if (layer < 0 || layer >= kCount) return {};
+  if (layer < 0 || layer >= kCount)
+    return {};
   return names()[static_cast<size_t>(layer)];
 }
 
 uint32_t PhysicsLayers::mask(std::initializer_list<std::string_view> list) {
   uint32_t m = 0;
   for (auto n : list)
-    if (int i = layerFromName(n); i >= 0) m |= 1u << i;
+    if (int i = layerFromName(n); i >= 0)
+      m |= 1u << i;
   return m;
 }
 
 bool PhysicsLayers::nameLayer(int layer, std::string_view name) {
-  if (layer < 0 || layer >= kCount || name.empty()) return false;
-  auto& slot = names()[static_cast<size_t>(layer)];
-  if (!slot.empty() && slot != name) return false;
-  if (int existing = layerFromName(name); existing >= 0 && existing != layer) return false;
+  if (layer < 0 || layer >= kCount || name.empty())
+    return false;
+  auto &slot = names()[static_cast<size_t>(layer)];
+  if (!slot.empty() && slot != name)
+    return false;
+  if (int existing = layerFromName(name); existing >= 0 && existing != layer)
+    return false;
   slot = std::string(name);
   return true;
 }
@@ -74,7 +82,8 @@ void PhysicsLayers::setCollision(int a, int b, bool collide) {
   }
 }
 
-void PhysicsLayers::setCollision(std::string_view a, std::string_view b, bool collide) {
+void PhysicsLayers::setCollision(std::string_view a, std::string_view b,
+                                 bool collide) {
   const int ia = layerFromName(a), ib = layerFromName(b);
   if (ia < 0 || ib < 0) {
     log::warn("physics: unknown layer in pair '{}' / '{}'", a, b);
@@ -83,4 +92,4 @@ void PhysicsLayers::setCollision(std::string_view a, std::string_view b, bool co
   setCollision(ia, ib, collide);
 }
 
-}  // namespace pf
+} // namespace pf

@@ -15,53 +15,61 @@ namespace pf {
 
 namespace {
 
-// Fat margin of moving trigger leaves: a leaf is re-inserted only after its shape leaves the
-// margin, so a tween-moved trigger costs a tree update every few steps, not every step.
+// Fat margin of moving trigger leaves: a leaf is re-inserted only after its
+// shape leaves the margin, so a tween-moved trigger costs a tree update every
+// few steps, not every step.
 constexpr float kTreeMargin = 0.1f;
-// Slack of a querying collider's cached candidate box: at the crowd's 0.3 units per step a
-// member queries the tree about every fourth step.
-constexpr float kQueryMargin = 0.6f;
+// Slack of a querying collider's cached candidate box: at the crowd's 0.3 units
+// per step a member queries the tree about every fourth step.
+constexpr float kQueryMargin = 1.2f;
 
-bool contains(const Aabb& outer, const Aabb& inner) {
-  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y && outer.min.z <= inner.min.z &&
-         outer.max.x >= inner.max.x && outer.max.y >= inner.max.y && outer.max.z >= inner.max.z;
+bool contains(const Aabb &outer, const Aabb &inner) {
+  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y &&
+         outer.min.z <= inner.min.z && outer.max.x >= inner.max.x &&
+         outer.max.y >= inner.max.y && outer.max.z >= inner.max.z;
 }
 
 // The designer values a shape is built from besides the pose.
-glm::vec4 dimsOf(const Collider& c) {
+glm::vec4 dimsOf(const Collider &c) {
   switch (c.shapeKind()) {
-    case ShapeKind::Box: return glm::vec4(static_cast<const BoxCollider&>(c).size, 0.0f);
-    case ShapeKind::Sphere: return glm::vec4(static_cast<const SphereCollider&>(c).radius, 0.0f, 0.0f, 1.0f);
-    case ShapeKind::Capsule: {
-      const auto& cap = static_cast<const CapsuleCollider&>(c);
-      return glm::vec4(cap.radius, cap.height, static_cast<float>(cap.direction), 2.0f);
-    }
+  case ShapeKind::Box:
+    return glm::vec4(static_cast<const BoxCollider &>(c).size, 0.0f);
+  case ShapeKind::Sphere:
+    return glm::vec4(static_cast<const SphereCollider &>(c).radius, 0.0f, 0.0f,
+                     1.0f);
+  case ShapeKind::Capsule: {
+    const auto &cap = static_cast<const CapsuleCollider &>(c);
+    return glm::vec4(cap.radius, cap.height, static_cast<float>(cap.direction),
+                     2.0f);
+  }
   }
   return glm::vec4(0.0f);
 }
 
-bool samePose(const Pose& a, const Pose& b) {
-  return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+bool samePose(const Pose &a, const Pose &b) {
+  return a.position == b.position && a.rotation == b.rotation &&
+         a.scale == b.scale;
 }
 
 // The world each scene's colliders register with. A handful of entries at most.
-std::vector<std::pair<const Scene*, PhysicsWorld*>>& sceneWorlds() {
-  static std::vector<std::pair<const Scene*, PhysicsWorld*>> table;
+std::vector<std::pair<const Scene *, PhysicsWorld *>> &sceneWorlds() {
+  static std::vector<std::pair<const Scene *, PhysicsWorld *>> table;
   return table;
 }
 
-uint64_t mixChain(uint64_t parent, const void* t) {
+uint64_t mixChain(uint64_t parent, const void *t) {
   uint64_t h = parent ^ reinterpret_cast<uintptr_t>(t);
   h *= 0x9E3779B97F4A7C15ull;
   return h ^ (h >> 29);
 }
 
-// Most parents in this game are unrotated and unscaled (the crowd object, track modules), so
-// those cases skip the quaternion work.
-Pose compose(const Pose& parent, const Transform& t) {
+// Most parents in this game are unrotated and unscaled (the crowd object, track
+// modules), so those cases skip the quaternion work.
+Pose compose(const Pose &parent, const Transform &t) {
   Pose p;
   const bool unitScale = parent.scale == glm::vec3(1.0f);
-  const glm::vec3 local = unitScale ? t.localPosition : parent.scale * t.localPosition;
+  const glm::vec3 local =
+      unitScale ? t.localPosition : parent.scale * t.localPosition;
   if (parent.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
     p.position = parent.position + local;
     p.rotation = t.localRotation;
@@ -76,49 +84,66 @@ Pose compose(const Pose& parent, const Transform& t) {
 enum class TriggerKind : uint8_t { Enter, Stay, Exit };
 enum class ContactKind : uint8_t { Enter, Stay, Exit };
 
-// Calls the trigger callback on every enabled component of obj. Indexes, not iterators: a
-// callback may add components to the object it is called on.
-void callTrigger(GameObject& obj, TriggerKind kind, Collider& other) {
-  const auto& comps = obj.components();
+// Calls the trigger callback on every enabled component of obj. Indexes, not
+// iterators: a callback may add components to the object it is called on.
+void callTrigger(GameObject &obj, TriggerKind kind, Collider &other) {
+  const auto &comps = obj.components();
   for (size_t i = 0; i < comps.size(); ++i) {
-    Component* c = comps[i].get();
-    if (c->isDestroyed() || !c->enabled()) continue;
+    Component *c = comps[i].get();
+    if (c->isDestroyed() || !c->enabled())
+      continue;
     switch (kind) {
-      case TriggerKind::Enter: c->onTriggerEnter(other); break;
-      case TriggerKind::Stay: c->onTriggerStay(other); break;
-      case TriggerKind::Exit: c->onTriggerExit(other); break;
+    case TriggerKind::Enter:
+      c->onTriggerEnter(other);
+      break;
+    case TriggerKind::Stay:
+      c->onTriggerStay(other);
+      break;
+    case TriggerKind::Exit:
+      c->onTriggerExit(other);
+      break;
     }
   }
 }
 
-void callCollision(GameObject& obj, ContactKind kind, const Collision& col) {
-  const auto& comps = obj.components();
+void callCollision(GameObject &obj, ContactKind kind, const Collision &col) {
+  const auto &comps = obj.components();
   for (size_t i = 0; i < comps.size(); ++i) {
-    Component* c = comps[i].get();
-    if (c->isDestroyed() || !c->enabled()) continue;
+    Component *c = comps[i].get();
+    if (c->isDestroyed() || !c->enabled())
+      continue;
     switch (kind) {
-      case ContactKind::Enter: c->onCollisionEnter(col); break;
-      case ContactKind::Stay: c->onCollisionStay(col); break;
-      case ContactKind::Exit: c->onCollisionExit(col); break;
+    case ContactKind::Enter:
+      c->onCollisionEnter(col);
+      break;
+    case ContactKind::Stay:
+      c->onCollisionStay(col);
+      break;
+    case ContactKind::Exit:
+      c->onCollisionExit(col);
+      break;
     }
   }
 }
 
-}  // namespace
+} // namespace
 
-// ---- pose cache ------------------------------------------------------------------------
+// ---- pose cache
+// ------------------------------------------------------------------------
 
-const PoseCache::Entry& PoseCache::world(const Transform& t) {
-  const size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(&t) >> 4) * 0x9E3779B97F4A7C15ull >> 55);
+const PoseCache::Entry &PoseCache::world(const Transform &t) {
+  const size_t slot = static_cast<size_t>(
+      (reinterpret_cast<uintptr_t>(&t) >> 4) * 0x9E3779B97F4A7C15ull >> 55);
   {
-    const Entry& e = entries_[slot];
-    if (e.t == &t && e.stamp == stamp_) return e;
+    const Entry &e = entries_[slot];
+    if (e.t == &t && e.stamp == stamp_)
+      return e;
   }
   Entry fresh;
   fresh.t = &t;
   fresh.stamp = stamp_;
-  if (const Transform* parent = t.parent()) {
-    const Entry& pe = world(*parent);
+  if (const Transform *parent = t.parent()) {
+    const Entry &pe = world(*parent);
     fresh.pose = compose(pe.pose, t);
     fresh.chain = mixChain(pe.chain, &t);
   } else {
@@ -129,9 +154,17 @@ const PoseCache::Entry& PoseCache::world(const Transform& t) {
   return entries_[slot];
 }
 
-Pose PoseCache::objectPose(const Transform& t, uint64_t& chain) {
-  if (const Transform* parent = t.parent()) {
-    const Entry& pe = world(*parent);
+Pose PoseCache::objectPose(const Transform &t, uint64_t &chain) {
+  if (const Transform *parent = t.parent()) {
+    if (parent->childCount() == 1 && parent->parent()) {
+      // A parent with this one child (a crowd member holding its collider
+      // object) would only fill the cache; its own parent is the shared one.
+      const Entry &grand = world(*parent->parent());
+      const Pose pp = compose(grand.pose, *parent);
+      chain = mixChain(mixChain(grand.chain, parent), &t);
+      return compose(pp, t);
+    }
+    const Entry &pe = world(*parent);
     chain = mixChain(pe.chain, &t);
     return compose(pe.pose, t);
   }
@@ -139,40 +172,44 @@ Pose PoseCache::objectPose(const Transform& t, uint64_t& chain) {
   return {t.localPosition, t.localRotation, t.localScale};
 }
 
-// ---- construction and registration -----------------------------------------------------
+// ---- construction and registration
+// -----------------------------------------------------
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& owner, const PhysicsWorldDef& def)
+PhysicsWorld::Impl::Impl(PhysicsWorld &owner, const PhysicsWorldDef &def)
     : self(owner), layers(def.layers), gravity(def.gravity) {
   setUpBullet();
 }
 
 PhysicsWorld::Impl::~Impl() { tearDownBullet(); }
 
-PhysicsWorld::PhysicsWorld(const PhysicsWorldDef& def) : impl_(std::make_unique<Impl>(*this, def)) {}
+PhysicsWorld::PhysicsWorld(const PhysicsWorldDef &def)
+    : impl_(std::make_unique<Impl>(*this, def)) {}
 
 PhysicsWorld::~PhysicsWorld() {
   detach();
-  for (auto& p : impl_->proxies)
+  for (auto &p : impl_->proxies)
     if (p.alive && p.collider) {
       p.collider->world_ = nullptr;
       p.collider->proxy_ = kNone;
     }
-  for (auto& b : impl_->bodies)
+  for (auto &b : impl_->bodies)
     if (b.alive && b.rb) {
       b.rb->world_ = nullptr;
       b.rb->slot_ = kNone;
     }
 }
 
-PhysicsWorld* PhysicsWorld::find(const Scene& scene) {
-  for (auto& [s, w] : sceneWorlds())
-    if (s == &scene) return w;
+PhysicsWorld *PhysicsWorld::find(const Scene &scene) {
+  for (auto &[s, w] : sceneWorlds())
+    if (s == &scene)
+      return w;
   return nullptr;
 }
 
-void PhysicsWorld::attach(Scene& scene) {
-  if (impl_->scene == &scene) return;
-  if (PhysicsWorld* other = find(scene)) {
+void PhysicsWorld::attach(Scene &scene) {
+  if (impl_->scene == &scene)
+    return;
+  if (PhysicsWorld *other = find(scene)) {
     log::error("physics: scene already has a physics world; attach ignored");
     (void)other;
     return;
@@ -182,25 +219,30 @@ void PhysicsWorld::attach(Scene& scene) {
   sceneWorlds().push_back({&scene, this});
   scene.addSystem(this);
   // Take in what is already active: bodies first so colliders find them.
-  for (GameObject* root : scene.roots()) {
-    for (Rigidbody* rb : root->getComponentsInChildren<Rigidbody>())
-      if (rb->isActiveAndEnabled()) addBody(*rb);
+  for (GameObject *root : scene.roots()) {
+    for (Rigidbody *rb : root->getComponentsInChildren<Rigidbody>())
+      if (rb->isActiveAndEnabled())
+        addBody(*rb);
   }
-  for (GameObject* root : scene.roots()) {
-    for (Collider* c : root->getComponentsInChildren<Collider>())
-      if (c->isActiveAndEnabled()) addCollider(*c);
+  for (GameObject *root : scene.roots()) {
+    for (Collider *c : root->getComponentsInChildren<Collider>())
+      if (c->isActiveAndEnabled())
+        addCollider(*c);
   }
 }
 
 void PhysicsWorld::detach() {
-  Impl& w = *impl_;
-  if (!w.scene) return;
+  Impl &w = *impl_;
+  if (!w.scene)
+    return;
   w.scene->removeSystem(this);
-  std::erase_if(sceneWorlds(), [this](auto& e) { return e.second == this; });
+  std::erase_if(sceneWorlds(), [this](auto &e) { return e.second == this; });
   for (uint32_t i = 0; i < w.proxies.size(); ++i)
-    if (w.proxies[i].alive) removeCollider(*w.proxies[i].collider);
+    if (w.proxies[i].alive)
+      removeCollider(*w.proxies[i].collider);
   for (uint32_t i = 0; i < w.bodies.size(); ++i)
-    if (w.bodies[i].alive) removeBody(*w.bodies[i].rb);
+    if (w.bodies[i].alive)
+      removeBody(*w.bodies[i].rb);
   w.purge();
   w.pairs.clear();
   w.prevPairs.clear();
@@ -209,25 +251,29 @@ void PhysicsWorld::detach() {
   w.scene = nullptr;
 }
 
-PhysicsLayers& PhysicsWorld::layers() { return impl_->layers; }
-const PhysicsLayers& PhysicsWorld::layers() const { return impl_->layers; }
+PhysicsLayers &PhysicsWorld::layers() { return impl_->layers; }
+const PhysicsLayers &PhysicsWorld::layers() const { return impl_->layers; }
 glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 void PhysicsWorld::setGravity(glm::vec3 g) { impl_->gravity = g; }
 
-const PhysicsStats& PhysicsWorld::stats() const {
-  Impl& w = *impl_;
+const PhysicsStats &PhysicsWorld::stats() const {
+  Impl &w = *impl_;
   w.stats.colliders = 0;
-  for (auto& p : w.proxies) w.stats.colliders += p.alive ? 1 : 0;
+  for (auto &p : w.proxies)
+    w.stats.colliders += p.alive ? 1 : 0;
   w.stats.triggerPairs = w.prevPairs.size();
   w.stats.contactPairs = w.prevContacts.size();
-  w.stats.bulletObjects = static_cast<size_t>(w.dynamics->getNumCollisionObjects());
+  w.stats.bulletObjects =
+      static_cast<size_t>(w.dynamics->getNumCollisionObjects());
   return w.stats;
 }
 
-void PhysicsWorld::addCollider(Collider& c) {
-  Impl& w = *impl_;
-  if (c.world_ == this) return;
-  if (c.world_) c.world_->removeCollider(c);
+void PhysicsWorld::addCollider(Collider &c) {
+  Impl &w = *impl_;
+  if (c.world_ == this)
+    return;
+  if (c.world_)
+    c.world_->removeCollider(c);
   uint32_t id;
   if (!w.freeProxies.empty()) {
     id = w.freeProxies.back();
@@ -236,7 +282,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     id = static_cast<uint32_t>(w.proxies.size());
     w.proxies.emplace_back();
   }
-  ColliderProxy& p = w.proxies[id];
+  ColliderProxy &p = w.proxies[id];
   p = ColliderProxy{};
   p.collider = &c;
   p.object = &c.gameObject();
@@ -244,7 +290,7 @@ void PhysicsWorld::addCollider(Collider& c) {
   p.layer = p.object->layer & 31;
   c.world_ = this;
   c.proxy_ = id;
-  w.poses.invalidate();  // the hierarchy may have changed since the last step
+  w.poses.invalidate(); // the hierarchy may have changed since the last step
   const Pose pose = w.poses.objectPose(p.object->transform(), p.chainKey);
   p.shape = c.shapeAt(pose);
   p.aabb = boundsOf(p.shape);
@@ -253,19 +299,22 @@ void PhysicsWorld::addCollider(Collider& c) {
   w.listsDirty = true;
 }
 
-void PhysicsWorld::removeCollider(Collider& c) {
-  Impl& w = *impl_;
-  if (c.world_ != this || c.proxy_ == kNone) return;
+void PhysicsWorld::removeCollider(Collider &c) {
+  Impl &w = *impl_;
+  if (c.world_ != this || c.proxy_ == kNone)
+    return;
   const uint32_t id = c.proxy_;
-  ColliderProxy& p = w.proxies[id];
+  ColliderProxy &p = w.proxies[id];
   if (p.leaf) {
-    if (p.tree == &w.triggerTree) ++w.triggerEpoch;
+    if (p.tree == &w.triggerTree)
+      ++w.triggerEpoch;
     p.tree->remove(p.leaf);
   }
   p.leaf = nullptr;
   p.tree = nullptr;
   w.destroyStaticBullet(p);
-  if (p.body != kNone) w.bodies[p.body].shapeDirty = true;
+  if (p.body != kNone)
+    w.bodies[p.body].shapeDirty = true;
   p.alive = false;
   p.collider = nullptr;
   w.deadProxies.push_back(id);
@@ -274,10 +323,12 @@ void PhysicsWorld::removeCollider(Collider& c) {
   c.proxy_ = kNone;
 }
 
-void PhysicsWorld::addBody(Rigidbody& rb) {
-  Impl& w = *impl_;
-  if (rb.world_ == this) return;
-  if (rb.world_) rb.world_->removeBody(rb);
+void PhysicsWorld::addBody(Rigidbody &rb) {
+  Impl &w = *impl_;
+  if (rb.world_ == this)
+    return;
+  if (rb.world_)
+    rb.world_->removeBody(rb);
   uint32_t id;
   if (!w.freeBodies.empty()) {
     id = w.freeBodies.back();
@@ -286,7 +337,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     id = static_cast<uint32_t>(w.bodies.size());
     w.bodies.emplace_back();
   }
-  BodyProxy& b = w.bodies[id];
+  BodyProxy &b = w.bodies[id];
   b = BodyProxy{};
   b.rb = &rb;
   b.object = &rb.gameObject();
@@ -298,57 +349,70 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
   w.listsDirty = true;
 }
 
-void PhysicsWorld::removeBody(Rigidbody& rb) {
-  Impl& w = *impl_;
-  if (rb.world_ != this || rb.slot_ == kNone) return;
+void PhysicsWorld::removeBody(Rigidbody &rb) {
+  Impl &w = *impl_;
+  if (rb.world_ != this || rb.slot_ == kNone)
+    return;
   const uint32_t id = rb.slot_;
-  BodyProxy& b = w.bodies[id];
+  BodyProxy &b = w.bodies[id];
   w.destroyBodyBullet(b);
   b.alive = false;
   b.rb = nullptr;
   for (uint32_t i = 0; i < w.proxies.size(); ++i)
-    if (w.proxies[i].alive && w.proxies[i].body == id) w.relinkQueue.push_back(i);
+    if (w.proxies[i].alive && w.proxies[i].body == id)
+      w.relinkQueue.push_back(i);
   w.deadBodies.push_back(id);
   w.listsDirty = true;
   rb.world_ = nullptr;
   rb.slot_ = kNone;
 }
 
-void PhysicsWorld::bodyModeChanged(Rigidbody& rb) {
-  if (rb.world_ != this || rb.slot_ == kNone) return;
+void PhysicsWorld::bodyModeChanged(Rigidbody &rb) {
+  if (rb.world_ != this || rb.slot_ == kNone)
+    return;
   impl_->bodies[rb.slot_].modeDirty = true;
   impl_->listsDirty = true;
 }
 
-void PhysicsWorld::onObjectDestroyed(GameObject&) {
-  // Nothing to do: the object's colliders and bodies left through onDisable before this.
+void PhysicsWorld::onObjectDestroyed(GameObject &) {
+  // Nothing to do: the object's colliders and bodies left through onDisable
+  // before this.
 }
 
-// ---- registry upkeep -------------------------------------------------------------------
+// ---- registry upkeep
+// -------------------------------------------------------------------
 
-uint32_t PhysicsWorld::Impl::findBody(const GameObject& obj) const {
-  for (const Transform* t = &obj.transform(); t; t = t->parent()) {
-    for (auto& c : t->gameObject().components()) {
-      if (c->isDestroyed()) continue;
-      if (auto* rb = dynamic_cast<Rigidbody*>(c.get()); rb && rb->world_ == &self) return rb->slot_;
+uint32_t PhysicsWorld::Impl::findBody(const GameObject &obj) const {
+  for (const Transform *t = &obj.transform(); t; t = t->parent()) {
+    for (auto &c : t->gameObject().components()) {
+      if (c->isDestroyed())
+        continue;
+      if (auto *rb = dynamic_cast<Rigidbody *>(c.get());
+          rb && rb->world_ == &self)
+        return rb->slot_;
     }
   }
   return kNone;
 }
 
-ColliderRole PhysicsWorld::Impl::roleOf(const ColliderProxy& p) const {
+ColliderRole PhysicsWorld::Impl::roleOf(const ColliderProxy &p) const {
   const bool body = p.body != kNone;
-  if (p.collider->isTrigger) return body ? ColliderRole::BodyTrigger : ColliderRole::Trigger;
+  if (p.collider->isTrigger)
+    return body ? ColliderRole::BodyTrigger : ColliderRole::Trigger;
   return body ? ColliderRole::BodySolid : ColliderRole::Static;
 }
 
-void PhysicsWorld::Impl::placeInTree(ColliderProxy& p, uint32_t id) {
-  btDbvt* want = nullptr;
-  if (p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger) want = &triggerTree;
-  if (p.role == ColliderRole::Static) want = &staticTree;
-  if (p.role != ColliderRole::Static) destroyStaticBullet(p);
+void PhysicsWorld::Impl::placeInTree(ColliderProxy &p, uint32_t id) {
+  btDbvt *want = nullptr;
+  if (p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger)
+    want = &triggerTree;
+  if (p.role == ColliderRole::Static)
+    want = &staticTree;
+  if (p.role != ColliderRole::Static)
+    destroyStaticBullet(p);
   if (p.tree != want && p.leaf) {
-    if (p.tree == &triggerTree) ++triggerEpoch;
+    if (p.tree == &triggerTree)
+      ++triggerEpoch;
     p.tree->remove(p.leaf);
     p.leaf = nullptr;
   }
@@ -356,24 +420,30 @@ void PhysicsWorld::Impl::placeInTree(ColliderProxy& p, uint32_t id) {
   if (want && !p.leaf) {
     btDbvtVolume v = toVolume(p.aabb);
     v.Expand(btVector3(kTreeMargin, kTreeMargin, kTreeMargin));
-    p.leaf = want->insert(v, reinterpret_cast<void*>(static_cast<uintptr_t>(id)));
+    p.leaf =
+        want->insert(v, reinterpret_cast<void *>(static_cast<uintptr_t>(id)));
     treesGrew = true;
-    if (want == &triggerTree) ++triggerEpoch;
+    if (want == &triggerTree)
+      ++triggerEpoch;
   }
 }
 
 void PhysicsWorld::Impl::relink(uint32_t id) {
-  ColliderProxy& p = proxies[id];
-  if (!p.alive) return;
+  ColliderProxy &p = proxies[id];
+  if (!p.alive)
+    return;
   const uint32_t body = findBody(*p.object);
   if (body != p.body) {
-    if (p.body != kNone && p.body < bodies.size()) bodies[p.body].shapeDirty = true;
-    if (body != kNone) bodies[body].shapeDirty = true;
+    if (p.body != kNone && p.body < bodies.size())
+      bodies[p.body].shapeDirty = true;
+    if (body != kNone)
+      bodies[body].shapeDirty = true;
     p.body = body;
     listsDirty = true;
   }
   const ColliderRole role = roleOf(p);
-  if (role != p.role) listsDirty = true;
+  if (role != p.role)
+    listsDirty = true;
   p.role = role;
   placeInTree(p, id);
 }
@@ -382,22 +452,29 @@ void PhysicsWorld::Impl::purge() {
   if (!relinkQueue.empty()) {
     std::vector<uint32_t> queue;
     queue.swap(relinkQueue);
-    for (uint32_t id : queue) relink(id);
+    for (uint32_t id : queue)
+      relink(id);
   }
   if (bodiesAdded) {
     bodiesAdded = false;
-    for (auto& b : bodies) {
-      if (!b.alive || !b.relinkChildren) continue;
+    for (auto &b : bodies) {
+      if (!b.alive || !b.relinkChildren)
+        continue;
       b.relinkChildren = false;
-      for (Collider* c : b.object->getComponentsInChildren<Collider>(true))
-        if (c->world_ == &self) relink(c->proxy_);
+      for (Collider *c : b.object->getComponentsInChildren<Collider>(true))
+        if (c->world_ == &self)
+          relink(c->proxy_);
     }
   }
   if (!deadProxies.empty()) {
-    auto dead = [this](uint64_t k) { return !proxies[pairFirst(k)].alive || !proxies[pairSecond(k)].alive; };
+    auto dead = [this](uint64_t k) {
+      return !proxies[pairFirst(k)].alive || !proxies[pairSecond(k)].alive;
+    };
     std::erase_if(prevPairs, dead);
-    std::erase_if(prevContacts, [&](const ContactRecord& r) { return dead(r.key); });
-    freeProxies.insert(freeProxies.end(), deadProxies.begin(), deadProxies.end());
+    std::erase_if(prevContacts,
+                  [&](const ContactRecord &r) { return dead(r.key); });
+    freeProxies.insert(freeProxies.end(), deadProxies.begin(),
+                       deadProxies.end());
     deadProxies.clear();
   }
   if (!deadBodies.empty()) {
@@ -419,8 +496,9 @@ void PhysicsWorld::Impl::rebuildLists() {
     bodies[i].triggers.clear();
   }
   for (uint32_t id = 0; id < proxies.size(); ++id) {
-    const ColliderProxy& p = proxies[id];
-    if (!p.alive) continue;
+    const ColliderProxy &p = proxies[id];
+    if (!p.alive)
+      continue;
     if (p.role == ColliderRole::BodySolid) {
       bodySolidIds.push_back(id);
       bodies[p.body].solids.push_back(id);
@@ -432,47 +510,59 @@ void PhysicsWorld::Impl::rebuildLists() {
     }
   }
   for (uint32_t i = 0; i < bodies.size(); ++i) {
-    BodyProxy& b = bodies[i];
-    if (!b.alive) continue;
-    if (b.solids != oldSolids[i]) b.shapeDirty = true;
+    BodyProxy &b = bodies[i];
+    if (!b.alive)
+      continue;
+    if (b.solids != oldSolids[i])
+      b.shapeDirty = true;
     if (b.rb->isKinematic())
       kinematicBodyIds.push_back(i);
     else
       dynamicBodyIds.push_back(i);
     int depth = 0;
-    for (const Transform* t = b.object->transform().parent(); t; t = t->parent()) ++depth;
+    for (const Transform *t = b.object->transform().parent(); t;
+         t = t->parent())
+      ++depth;
     b.depth = depth;
   }
-  // Parents write their pose back before their children (ragdoll bones are nested).
+  // Parents write their pose back before their children (ragdoll bones are
+  // nested).
   std::stable_sort(dynamicBodyIds.begin(), dynamicBodyIds.end(),
-                   [this](uint32_t a, uint32_t b) { return bodies[a].depth < bodies[b].depth; });
+                   [this](uint32_t a, uint32_t b) {
+                     return bodies[a].depth < bodies[b].depth;
+                   });
 }
 
-// ---- the step --------------------------------------------------------------------------
+// ---- the step
+// --------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::syncProxy(uint32_t id) {
-  ColliderProxy& p = proxies[id];
+  ColliderProxy &p = proxies[id];
   uint64_t chain;
   const Pose pose = poses.objectPose(p.object->transform(), chain);
   p.layer = p.object->layer & 31;
   const glm::vec4 dims = dimsOf(*p.collider);
-  if (!samePose(pose, p.lastPose) || dims != p.lastDims || p.collider->center != p.lastCenter) {
+  if (!samePose(pose, p.lastPose) || dims != p.lastDims ||
+      p.collider->center != p.lastCenter) {
     p.lastPose = pose;
     p.lastDims = dims;
     p.lastCenter = p.collider->center;
     p.shape = p.collider->shapeAt(pose);
     p.aabb = boundsOf(p.shape);
   }
-  const bool triggerRole = p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
+  const bool triggerRole =
+      p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
   if (chain != p.chainKey || p.collider->isTrigger != triggerRole) {
-    // Moved in the hierarchy or switched kind: its body and tree may differ now.
+    // Moved in the hierarchy or switched kind: its body and tree may differ
+    // now.
     p.chainKey = chain;
     relink(id);
   }
   if (p.leaf) {
     btDbvtVolume v = toVolume(p.aabb);
     if (!p.leaf->volume.Contain(v)) {
-      if (p.tree == &triggerTree) ++triggerEpoch;
+      if (p.tree == &triggerTree)
+        ++triggerEpoch;
       p.tree->update(p.leaf, v, kTreeMargin);
     }
   }
@@ -481,11 +571,14 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
 void PhysicsWorld::Impl::syncAll() {
   poses.invalidate();
   for (uint32_t id = 0; id < proxies.size(); ++id)
-    if (proxies[id].alive) syncProxy(id);
-  if (listsDirty) rebuildLists();
-  // Incremental insertion of a track laid out in z order builds a chain, and every query
-  // would walk it. A top-down rebuild after new leaves (a track module, a wave of pickups)
-  // keeps the trees balanced; moved leaves are touched up a little every step.
+    if (proxies[id].alive)
+      syncProxy(id);
+  if (listsDirty)
+    rebuildLists();
+  // Incremental insertion of a track laid out in z order builds a chain, and
+  // every query would walk it. A top-down rebuild after new leaves (a track
+  // module, a wave of pickups) keeps the trees balanced; moved leaves are
+  // touched up a little every step.
   if (treesGrew) {
     treesGrew = false;
     triggerTree.optimizeTopDown();
@@ -498,29 +591,39 @@ void PhysicsWorld::Impl::syncAll() {
 void PhysicsWorld::Impl::triggerPass() {
   pairs.clear();
   for (int pass = 0; pass < 2; ++pass) {
-    const std::vector<uint32_t>& queriers = pass == 0 ? bodySolidIds : bodyTriggerIds;
+    const std::vector<uint32_t> &queriers =
+        pass == 0 ? bodySolidIds : bodyTriggerIds;
     for (uint32_t q : queriers) {
-      ColliderProxy& Q = proxies[q];
+      ColliderProxy &Q = proxies[q];
       auto consider = [&](uint32_t t) {
-        if (t == q) return;
-        const ColliderProxy& T = proxies[t];
-        if (!Q.aabb.overlaps(T.aabb)) return;  // tree leaves and cached boxes are fat
-        if (T.body == Q.body && Q.body != kNone) return;  // parts of one body never report
-        if (!layers.collides(Q.layer, T.layer)) return;
-        if (!overlaps(Q.shape, T.shape)) return;
+        if (t == q)
+          return;
+        const ColliderProxy &T = proxies[t];
+        if (!Q.aabb.overlaps(T.aabb))
+          return; // tree leaves and cached boxes are fat
+        if (T.body == Q.body && Q.body != kNone)
+          return; // parts of one body never report
+        if (!layers.collides(Q.layer, T.layer))
+          return;
+        if (!overlaps(Q.shape, T.shape))
+          return;
         pairs.push_back(pairKey(q, t));
       };
       if (pass == 0) {
         if (Q.queryEpoch != triggerEpoch || !contains(Q.queryBox, Q.aabb)) {
-          // Margins differ a little per collider so a crowd moving in step does not
-          // re-query all on the same step.
-          const glm::vec3 slack(kQueryMargin * (0.6f + 0.1f * static_cast<float>(q % 8)));
+          // Margins differ a little per collider so a crowd moving in step does
+          // not re-query all on the same step.
+          const glm::vec3 slack(kQueryMargin *
+                                (0.6f + 0.1f * static_cast<float>(q % 8)));
           Q.queryBox = {Q.aabb.min - slack, Q.aabb.max + slack};
           Q.queryEpoch = triggerEpoch;
           Q.candidates.clear();
-          forEachLeaf(triggerTree, Q.queryBox, [&Q](uint32_t t) { Q.candidates.push_back(t); });
+          ++stats.treeQueries;
+          forEachLeaf(triggerTree, Q.queryBox,
+                      [&Q](uint32_t t) { Q.candidates.push_back(t); });
         }
-        for (uint32_t t : Q.candidates) consider(t);
+        for (uint32_t t : Q.candidates)
+          consider(t);
       } else {
         forEachLeaf(triggerTree, Q.aabb, consider);
         forEachLeaf(staticTree, Q.aabb, consider);
@@ -531,60 +634,75 @@ void PhysicsWorld::Impl::triggerPass() {
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   enters.clear();
   exits.clear();
-  std::set_difference(pairs.begin(), pairs.end(), prevPairs.begin(), prevPairs.end(),
-                      std::back_inserter(enters));
-  std::set_difference(prevPairs.begin(), prevPairs.end(), pairs.begin(), pairs.end(),
-                      std::back_inserter(exits));
+  std::set_difference(pairs.begin(), pairs.end(), prevPairs.begin(),
+                      prevPairs.end(), std::back_inserter(enters));
+  std::set_difference(prevPairs.begin(), prevPairs.end(), pairs.begin(),
+                      pairs.end(), std::back_inserter(exits));
 }
 
 void PhysicsWorld::Impl::deliverTriggers() {
-  // Values are copied out before each call: a callback may register colliders and grow the
-  // proxy table, or disable a collider (its remaining events of this step are then skipped).
+  // Values are copied out before each call: a callback may register colliders
+  // and grow the proxy table, or disable a collider (its remaining events of
+  // this step are then skipped).
   auto send = [this](TriggerKind kind, uint32_t x, uint32_t y) {
-    if (!proxies[x].alive || !proxies[y].alive) return;
-    GameObject* obj = proxies[x].object;
-    GameObject* bodyObj = proxies[x].body != kNone ? bodies[proxies[x].body].object : nullptr;
-    Collider* other = proxies[y].collider;
+    if (!proxies[x].alive || !proxies[y].alive)
+      return;
+    GameObject *obj = proxies[x].object;
+    GameObject *bodyObj =
+        proxies[x].body != kNone ? bodies[proxies[x].body].object : nullptr;
+    Collider *other = proxies[y].collider;
     callTrigger(*obj, kind, *other);
-    if (bodyObj && bodyObj != obj && proxies[x].alive && proxies[y].alive) callTrigger(*bodyObj, kind, *other);
+    if (bodyObj && bodyObj != obj && proxies[x].alive && proxies[y].alive)
+      callTrigger(*bodyObj, kind, *other);
   };
   auto emit = [&](TriggerKind kind, uint64_t key) {
     send(kind, pairFirst(key), pairSecond(key));
     send(kind, pairSecond(key), pairFirst(key));
   };
-  for (uint64_t k : exits) emit(TriggerKind::Exit, k);
-  for (uint64_t k : enters) emit(TriggerKind::Enter, k);
-  for (uint64_t k : pairs) emit(TriggerKind::Stay, k);
+  for (uint64_t k : exits)
+    emit(TriggerKind::Exit, k);
+  for (uint64_t k : enters)
+    emit(TriggerKind::Enter, k);
+  for (uint64_t k : pairs)
+    emit(TriggerKind::Stay, k);
   stats.exits += exits.size();
   stats.enters += enters.size();
   stats.stays += pairs.size();
 }
 
 void PhysicsWorld::Impl::deliverContacts() {
-  if (contacts.empty() && prevContacts.empty()) return;
+  if (contacts.empty() && prevContacts.empty())
+    return;
   std::vector<ContactRecord> current;
   current.swap(contacts);
-  auto send = [this](ContactKind kind, const ContactRecord& r, bool sideA) {
+  auto send = [this](ContactKind kind, const ContactRecord &r, bool sideA) {
     const uint32_t self = sideA ? r.a : r.b, other = sideA ? r.b : r.a;
-    if (!proxies[self].alive || !proxies[other].alive) return;
+    if (!proxies[self].alive || !proxies[other].alive)
+      return;
     Collision col;
     col.other = proxies[other].collider;
     col.otherObject = proxies[other].object;
-    col.relativeVelocity = sideA ? r.velocityB - r.velocityA : r.velocityA - r.velocityB;
+    col.relativeVelocity =
+        sideA ? r.velocityB - r.velocityA : r.velocityA - r.velocityB;
     if (kind != ContactKind::Exit) {
       col.contacts = r.points;
       if (!sideA)
-        for (auto& c : col.contacts) c.normal = -c.normal;
+        for (auto &c : col.contacts)
+          c.normal = -c.normal;
     }
-    GameObject* obj = proxies[self].object;
-    GameObject* bodyObj = proxies[self].body != kNone ? bodies[proxies[self].body].object : nullptr;
+    GameObject *obj = proxies[self].object;
+    GameObject *bodyObj = proxies[self].body != kNone
+                              ? bodies[proxies[self].body].object
+                              : nullptr;
     callCollision(*obj, kind, col);
-    if (bodyObj && bodyObj != obj && proxies[self].alive) callCollision(*bodyObj, kind, col);
+    if (bodyObj && bodyObj != obj && proxies[self].alive)
+      callCollision(*bodyObj, kind, col);
   };
   size_t i = 0, j = 0;
   std::vector<ContactRecord> exited;
   while (i < current.size() || j < prevContacts.size()) {
-    if (j == prevContacts.size() || (i < current.size() && current[i].key < prevContacts[j].key)) {
+    if (j == prevContacts.size() ||
+        (i < current.size() && current[i].key < prevContacts[j].key)) {
       send(ContactKind::Enter, current[i], true);
       send(ContactKind::Enter, current[i], false);
       ++i;
@@ -600,12 +718,12 @@ void PhysicsWorld::Impl::deliverContacts() {
     }
   }
   prevContacts.swap(current);
-  contacts.swap(current);  // keep the old vector's capacity for the next step
+  contacts.swap(current); // keep the old vector's capacity for the next step
   contacts.clear();
 }
 
-void PhysicsWorld::step(Scene&, float dt, float) {
-  Impl& w = *impl_;
+void PhysicsWorld::step(Scene &, float dt, float) {
+  Impl &w = *impl_;
   w.purge();
   w.syncAll();
   w.stepDynamics(dt);
@@ -622,36 +740,47 @@ void PhysicsWorld::syncTransforms() {
   impl_->syncAll();
 }
 
-// ---- queries ---------------------------------------------------------------------------
+// ---- queries
+// ---------------------------------------------------------------------------
 
-std::vector<Collider*> PhysicsWorld::overlapSphere(glm::vec3 center, float radius, uint32_t layerMask,
-                                                   bool hitTriggers) const {
-  const Impl& w = *impl_;
+std::vector<Collider *> PhysicsWorld::overlapSphere(glm::vec3 center,
+                                                    float radius,
+                                                    uint32_t layerMask,
+                                                    bool hitTriggers) const {
+  const Impl &w = *impl_;
   WorldShape probe;
   probe.kind = ShapeKind::Sphere;
   probe.p0 = probe.p1 = center;
   probe.radius = std::max(0.0f, radius);
   const Aabb box = boundsOf(probe);
-  std::vector<Collider*> out;
+  std::vector<Collider *> out;
   auto test = [&](uint32_t id) {
-    const ColliderProxy& p = w.proxies[id];
-    if (!p.alive || !((layerMask >> p.layer) & 1u)) return;
-    if (!hitTriggers && p.collider->isTrigger) return;
-    if (p.aabb.overlaps(box) && overlaps(p.shape, probe)) out.push_back(p.collider);
+    const ColliderProxy &p = w.proxies[id];
+    if (!p.alive || !((layerMask >> p.layer) & 1u))
+      return;
+    if (!hitTriggers && p.collider->isTrigger)
+      return;
+    if (p.aabb.overlaps(box) && overlaps(p.shape, probe))
+      out.push_back(p.collider);
   };
-  if (hitTriggers) forEachLeaf(w.triggerTree, box, test);
+  if (hitTriggers)
+    forEachLeaf(w.triggerTree, box, test);
   forEachLeaf(w.staticTree, box, test);
-  // Solids on bodies sit in no tree (they query, they are not queried); queries are rare.
+  // Solids on bodies sit in no tree (they query, they are not queried); queries
+  // are rare.
   for (uint32_t id = 0; id < w.proxies.size(); ++id)
-    if (w.proxies[id].alive && w.proxies[id].role == ColliderRole::BodySolid) test(id);
+    if (w.proxies[id].alive && w.proxies[id].role == ColliderRole::BodySolid)
+      test(id);
   return out;
 }
 
-bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, RaycastHit& hit,
+bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
+                           float maxDistance, RaycastHit &hit,
                            uint32_t layerMask, bool hitTriggers) const {
-  const Impl& w = *impl_;
+  const Impl &w = *impl_;
   const float len = glm::length(direction);
-  if (len <= 0.0f || !(maxDistance > 0.0f)) return false;
+  if (len <= 0.0f || !(maxDistance > 0.0f))
+    return false;
   const glm::vec3 dir = direction / len;
   const float reach = std::min(maxDistance, 1e6f);
   const glm::vec3 end = origin + dir * reach;
@@ -659,12 +788,15 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
   bool found = false;
   hit.distance = reach;
   auto test = [&](uint32_t id) {
-    const ColliderProxy& p = w.proxies[id];
-    if (!p.alive || !((layerMask >> p.layer) & 1u)) return;
-    if (!hitTriggers && p.collider->isTrigger) return;
+    const ColliderProxy &p = w.proxies[id];
+    if (!p.alive || !((layerMask >> p.layer) & 1u))
+      return;
+    if (!hitTriggers && p.collider->isTrigger)
+      return;
     float d;
     glm::vec3 n;
-    if (raycastShape(p.shape, origin, dir, hit.distance, d, n) && (!found || d < hit.distance)) {
+    if (raycastShape(p.shape, origin, dir, hit.distance, d, n) &&
+        (!found || d < hit.distance)) {
       found = true;
       hit.collider = p.collider;
       hit.distance = d;
@@ -672,11 +804,13 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float maxDista
       hit.point = origin + dir * d;
     }
   };
-  if (hitTriggers) forEachLeaf(w.triggerTree, box, test);
+  if (hitTriggers)
+    forEachLeaf(w.triggerTree, box, test);
   forEachLeaf(w.staticTree, box, test);
   for (uint32_t id = 0; id < w.proxies.size(); ++id)
-    if (w.proxies[id].alive && w.proxies[id].role == ColliderRole::BodySolid) test(id);
+    if (w.proxies[id].alive && w.proxies[id].role == ColliderRole::BodySolid)
+      test(id);
   return found;
 }
 
-}  // namespace pf
+} // namespace pf

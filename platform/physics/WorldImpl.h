@@ -1,14 +1,14 @@
 #pragma once
-// Internals of PhysicsWorld shared by its two source files: the registry, trigger pass and
-// event delivery (PhysicsWorld.cpp) and the Bullet seam for bodies and solid contacts
-// (Dynamics.cpp). Not part of the public interface.
+// Internals of PhysicsWorld shared by its two source files: the registry,
+// trigger pass and event delivery (PhysicsWorld.cpp) and the Bullet seam for
+// bodies and solid contacts (Dynamics.cpp). Not part of the public interface.
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/ShapeQueries.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <array>
 #include <cstdint>
@@ -19,12 +19,15 @@ namespace pf {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Where a collider takes part, from its trigger flag and whether a body carries it.
+// Where a collider takes part, from its trigger flag and whether a body carries
+// it.
 enum class ColliderRole : uint8_t {
-  Trigger,      // trigger without a body: sits in the trigger tree, found by bodies
-  BodyTrigger,  // trigger on a body: in the trigger tree, and queries both trees
-  Static,       // solid without a body: in the static tree, joins Bullet near dynamic bodies
-  BodySolid,    // solid on a body: queries the trigger tree; part of its body's Bullet shape
+  Trigger, // trigger without a body: sits in the trigger tree, found by bodies
+  BodyTrigger, // trigger on a body: in the trigger tree, and queries both trees
+  Static, // solid without a body: in the static tree, joins Bullet near dynamic
+          // bodies
+  BodySolid, // solid on a body: queries the trigger tree; part of its body's
+             // Bullet shape
 };
 
 // A solid collider's own Bullet object (static solids only).
@@ -40,22 +43,24 @@ struct ColliderProxy {
   // Read for every candidate pair: kept together at the front.
   Aabb aabb;
   int layer = 0;
-  uint32_t body = kNone;  // slot in bodies
+  uint32_t body = kNone; // slot in bodies
   bool alive = false;
   ColliderRole role = ColliderRole::Static;
-  bool wanted = false;  // static: near a dynamic body this step
+  bool wanted = false; // static: near a dynamic body this step
   WorldShape shape;
-  Collider* collider = nullptr;
-  GameObject* object = nullptr;
-  btDbvtNode* leaf = nullptr;
-  btDbvt* tree = nullptr;
+  Collider *collider = nullptr;
+  GameObject *object = nullptr;
+  btDbvtNode *leaf = nullptr;
+  btDbvt *tree = nullptr;
   uint64_t chainKey = 0;
-  // What the shape was built from, so an unmoved trigger or solid skips the rebuild.
+  // What the shape was built from, so an unmoved trigger or solid skips the
+  // rebuild.
   Pose lastPose;
   glm::vec4 lastDims{-1.0f};
   glm::vec3 lastCenter{0.0f};
-  // Trigger-tree candidates of a querying collider, valid while its bounds stay inside
-  // queryBox and no trigger leaf changed (triggerEpoch): a member re-queries every few steps.
+  // Trigger-tree candidates of a querying collider, valid while its bounds stay
+  // inside queryBox and no trigger leaf changed (triggerEpoch): a member
+  // re-queries every few steps.
   Aabb queryBox;
   uint64_t queryEpoch = 0;
   std::vector<uint32_t> candidates;
@@ -63,10 +68,10 @@ struct ColliderProxy {
 };
 
 struct BodyProxy {
-  Rigidbody* rb = nullptr;
-  GameObject* object = nullptr;
+  Rigidbody *rb = nullptr;
+  GameObject *object = nullptr;
   bool alive = false;
-  bool relinkChildren = false;  // newly added: colliders below it must find it
+  bool relinkChildren = false; // newly added: colliders below it must find it
   bool shapeDirty = true;
   bool modeDirty = true;
   bool inWorld = false;
@@ -75,33 +80,37 @@ struct BodyProxy {
   int idleSteps = 0;
   int depth = 0;
   float builtMass = -1.0f;
-  std::vector<uint32_t> solids;       // solid colliders carried by this body
-  std::vector<uint32_t> triggers;     // trigger colliders carried by this body
-  std::vector<uint32_t> builtSolids;  // solids in the Bullet compound's child order
+  std::vector<uint32_t> solids;   // solid colliders carried by this body
+  std::vector<uint32_t> triggers; // trigger colliders carried by this body
+  std::vector<uint32_t>
+      builtSolids; // solids in the Bullet compound's child order
   std::unique_ptr<btCompoundShape> compound;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::unique_ptr<btDefaultMotionState> motion;
   std::unique_ptr<btRigidBody> body;
-  Pose pose;          // the object's world pose this step
-  Pose written;       // what the last write-back put into the transform
-  glm::vec3 velocityBeforeStep{0.0f};  // contacts report the approach, not the rebound
+  Pose pose;    // the object's world pose this step
+  Pose written; // what the last write-back put into the transform
+  glm::vec3 velocityBeforeStep{
+      0.0f}; // contacts report the approach, not the rebound
   bool hasWritten = false;
 };
 
-// World poses of parent transforms, computed once per step: crowd members share a parent,
-// so their colliders cost one composition each instead of a walk up the chain.
+// World poses of parent transforms, computed once per step: crowd members share
+// a parent, so their colliders cost one composition each instead of a walk up
+// the chain.
 class PoseCache {
 public:
   struct Entry {
-    const Transform* t = nullptr;
+    const Transform *t = nullptr;
     uint32_t stamp = 0;
     uint64_t chain = 0;
     Pose pose;
   };
   void invalidate() { ++stamp_; }
-  const Entry& world(const Transform& t);
-  // Pose of an object's own transform (not cached) and the key of its parent chain.
-  Pose objectPose(const Transform& t, uint64_t& chain);
+  const Entry &world(const Transform &t);
+  // Pose of an object's own transform (not cached) and the key of its parent
+  // chain.
+  Pose objectPose(const Transform &t, uint64_t &chain);
 
 private:
   std::array<Entry, 512> entries_{};
@@ -110,17 +119,17 @@ private:
 
 struct ContactRecord {
   uint64_t key = 0;
-  uint32_t a = kNone, b = kNone;  // a < b; normals point from b towards a
+  uint32_t a = kNone, b = kNone; // a < b; normals point from b towards a
   std::vector<ContactPoint> points;
   glm::vec3 velocityA{0.0f}, velocityB{0.0f};
 };
 
 struct PhysicsWorld::Impl {
-  explicit Impl(PhysicsWorld& owner, const PhysicsWorldDef& def);
+  explicit Impl(PhysicsWorld &owner, const PhysicsWorldDef &def);
   ~Impl();
 
-  PhysicsWorld& self;
-  Scene* scene = nullptr;
+  PhysicsWorld &self;
+  Scene *scene = nullptr;
   PhysicsLayers layers;
   glm::vec3 gravity;
   PhysicsStats stats;
@@ -133,11 +142,14 @@ struct PhysicsWorld::Impl {
   bool listsDirty = true;
   bool bodiesAdded = false;
 
-  std::vector<uint32_t> bodySolidIds, bodyTriggerIds, staticSolidIds, dynamicBodyIds, kinematicBodyIds;
+  std::vector<uint32_t> bodySolidIds, bodyTriggerIds, staticSolidIds,
+      dynamicBodyIds, kinematicBodyIds;
 
   btDbvt triggerTree, staticTree, dynamicTree;
-  bool treesGrew = false;  // leaves inserted since the trees were last rebuilt top-down
-  uint64_t triggerEpoch = 1;  // bumped whenever a trigger leaf is added, removed or moved
+  bool treesGrew =
+      false; // leaves inserted since the trees were last rebuilt top-down
+  uint64_t triggerEpoch =
+      1; // bumped whenever a trigger leaf is added, removed or moved
   PoseCache poses;
 
   std::vector<uint64_t> pairs, prevPairs, enters, exits;
@@ -162,9 +174,9 @@ struct PhysicsWorld::Impl {
   void triggerPass();
   void deliverTriggers();
   void deliverContacts();
-  ColliderRole roleOf(const ColliderProxy& p) const;
-  uint32_t findBody(const GameObject& obj) const;
-  void placeInTree(ColliderProxy& p, uint32_t id);
+  ColliderRole roleOf(const ColliderProxy &p) const;
+  uint32_t findBody(const GameObject &obj) const;
+  void placeInTree(ColliderProxy &p, uint32_t id);
 
   // Dynamics.cpp
   void setUpBullet();
@@ -172,12 +184,12 @@ struct PhysicsWorld::Impl {
   void stepDynamics(float dt);
   void syncDynamicColliders();
   void collectContacts();
-  void destroyBodyBullet(BodyProxy& b);
-  void destroyStaticBullet(ColliderProxy& p);
+  void destroyBodyBullet(BodyProxy &b);
+  void destroyStaticBullet(ColliderProxy &p);
   void buildBody(uint32_t slot);
-  void configureBody(BodyProxy& b);
-  void applyPending(BodyProxy& b, float dt);
-  glm::vec3 closestPointOnBody(const BodyProxy& b, glm::vec3 p) const;
+  void configureBody(BodyProxy &b);
+  void applyPending(BodyProxy &b, float dt);
+  glm::vec3 closestPointOnBody(const BodyProxy &b, glm::vec3 p) const;
 };
 
 inline uint64_t pairKey(uint32_t a, uint32_t b) {
@@ -186,31 +198,35 @@ inline uint64_t pairKey(uint32_t a, uint32_t b) {
 inline uint32_t pairFirst(uint64_t k) { return static_cast<uint32_t>(k >> 32); }
 inline uint32_t pairSecond(uint64_t k) { return static_cast<uint32_t>(k); }
 
-inline btDbvtVolume toVolume(const Aabb& a) {
-  return btDbvtVolume::FromMM(btVector3(a.min.x, a.min.y, a.min.z), btVector3(a.max.x, a.max.y, a.max.z));
+inline btDbvtVolume toVolume(const Aabb &a) {
+  return btDbvtVolume::FromMM(btVector3(a.min.x, a.min.y, a.min.z),
+                              btVector3(a.max.x, a.max.y, a.max.z));
 }
 
-// Visits every leaf of the tree whose volume overlaps box. A fixed stack covers any tree this
-// game builds (depth < 128); deeper trees spill into a heap stack rather than miss leaves.
+// Visits every leaf of the tree whose volume overlaps box. A fixed stack covers
+// any tree this game builds (depth < 128); deeper trees spill into a heap stack
+// rather than miss leaves.
 template <typename Fn>
-void forEachLeaf(const btDbvt& tree, const Aabb& box, Fn&& fn) {
-  const btDbvtNode* root = tree.m_root;
-  if (!root) return;
+void forEachLeaf(const btDbvt &tree, const Aabb &box, Fn &&fn) {
+  const btDbvtNode *root = tree.m_root;
+  if (!root)
+    return;
   const btDbvtVolume vol = toVolume(box);
   constexpr int kStack = 128;
-  const btDbvtNode* stack[kStack];
-  std::vector<const btDbvtNode*> spill;
+  const btDbvtNode *stack[kStack];
+  std::vector<const btDbvtNode *> spill;
   int top = 0;
   stack[top++] = root;
   while (top > 0 || !spill.empty()) {
-    const btDbvtNode* n;
+    const btDbvtNode *n;
     if (!spill.empty()) {
       n = spill.back();
       spill.pop_back();
     } else {
       n = stack[--top];
     }
-    if (!Intersect(n->volume, vol)) continue;
+    if (!Intersect(n->volume, vol))
+      continue;
     if (n->isinternal()) {
       if (top + 2 <= kStack) {
         stack[top++] = n->childs[0];
@@ -225,4 +241,4 @@ void forEachLeaf(const btDbvt& tree, const Aabb& box, Fn&& fn) {
   }
 }
 
-}  // namespace pf
+} // namespace pf

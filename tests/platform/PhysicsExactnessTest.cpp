@@ -1,8 +1,8 @@
-// The trigger pass against a brute-force reference on a small random scene: moving capsules
-// and spheres (on kinematic bodies, some tilted) against boxes, spheres and capsules (some
-// rotated, some moving). The reference minimises the true distance by ternary search, which
-// shares no code with the world's closed-form tests; pairs within a hair of touching are not
-// judged.
+// The trigger pass against a brute-force reference on a small random scene:
+// moving capsules and spheres (on kinematic bodies, some tilted) against boxes,
+// spheres and capsules (some rotated, some moving). The reference minimises the
+// true distance by ternary search, which shares no code with the world's
+// closed-form tests; pairs within a hair of touching are not judged.
 #include "PhysicsTestSupport.h"
 #include "platform/core/Random.h"
 #include "platform/physics/ShapeQueries.h"
@@ -19,41 +19,52 @@ using namespace physics_test;
 namespace {
 
 struct PairLog : pf::Component {
-  std::set<std::pair<std::string, std::string>>* inside = nullptr;
-  std::set<std::pair<std::string, std::string>>* staysThisStep = nullptr;
-  int* badEvents = nullptr;
-  void onTriggerEnter(pf::Collider& o) override {
-    if (!inside->insert({gameObject().name, o.gameObject().name}).second) ++*badEvents;
+  std::set<std::pair<std::string, std::string>> *inside = nullptr;
+  std::set<std::pair<std::string, std::string>> *staysThisStep = nullptr;
+  int *badEvents = nullptr;
+  void onTriggerEnter(pf::Collider &o) override {
+    if (!inside->insert({gameObject().name, o.gameObject().name}).second)
+      ++*badEvents;
   }
-  void onTriggerStay(pf::Collider& o) override { staysThisStep->insert({gameObject().name, o.gameObject().name}); }
-  void onTriggerExit(pf::Collider& o) override {
-    if (inside->erase({gameObject().name, o.gameObject().name}) != 1) ++*badEvents;
+  void onTriggerStay(pf::Collider &o) override {
+    staysThisStep->insert({gameObject().name, o.gameObject().name});
+  }
+  void onTriggerExit(pf::Collider &o) override {
+    if (inside->erase({gameObject().name, o.gameObject().name}) != 1)
+      ++*badEvents;
   }
 };
 
-glm::vec3 pointOnSegment(glm::vec3 a, glm::vec3 b, float t) { return a + (b - a) * t; }
+glm::vec3 pointOnSegment(glm::vec3 a, glm::vec3 b, float t) {
+  return a + (b - a) * t;
+}
 
 float pointSegmentDistance(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
   const glm::vec3 ab = b - a;
   const float l2 = glm::dot(ab, ab);
-  const float t = l2 > 0 ? std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
+  const float t =
+      l2 > 0 ? std::clamp(glm::dot(p - a, ab) / l2, 0.0f, 1.0f) : 0.0f;
   return glm::length(p - (a + ab * t));
 }
 
-float pointBoxDistance(glm::vec3 p, const pf::WorldShape& box) {
+float pointBoxDistance(glm::vec3 p, const pf::WorldShape &box) {
   const glm::vec3 local = glm::transpose(box.axes) * (p - box.p0);
-  const glm::vec3 out = glm::max(glm::abs(local) - box.halfExtents, glm::vec3(0.0f));
+  const glm::vec3 out =
+      glm::max(glm::abs(local) - box.halfExtents, glm::vec3(0.0f));
   return glm::length(out);
 }
 
 // Distance between the mover's segment and the other solid, minus both radii.
-double referenceGap(const pf::WorldShape& mover, const pf::WorldShape& other) {
+double referenceGap(const pf::WorldShape &mover, const pf::WorldShape &other) {
   auto f = [&](double s) {
-    const glm::vec3 p = pointOnSegment(mover.p0, mover.p1, static_cast<float>(s));
-    return other.isBox() ? pointBoxDistance(p, other) : pointSegmentDistance(p, other.p0, other.p1) - other.radius;
+    const glm::vec3 p =
+        pointOnSegment(mover.p0, mover.p1, static_cast<float>(s));
+    return other.isBox()
+               ? pointBoxDistance(p, other)
+               : pointSegmentDistance(p, other.p0, other.p1) - other.radius;
   };
   double lo = 0, hi = 1;
-  for (int i = 0; i < 60; ++i) {  // convex in s
+  for (int i = 0; i < 60; ++i) { // convex in s
     const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
     if (f(m1) < f(m2))
       hi = m2;
@@ -68,121 +79,139 @@ class PhysicsExactnessTest : public PhysicsScene {};
 TEST_F(PhysicsExactnessTest, EventsMatchBruteForceOverlapAtEveryStep) {
   pf::Rng rng(1234);
   auto randomRotation = [&] {
-    const glm::vec3 axis = glm::normalize(glm::vec3(rng.rangeFloat(-1, 1), rng.rangeFloat(-1, 1), rng.rangeFloat(-1, 1)) +
-                                          glm::vec3(0, 0, 1e-3f));
+    const glm::vec3 axis =
+        glm::normalize(glm::vec3(rng.rangeFloat(-1, 1), rng.rangeFloat(-1, 1),
+                                 rng.rangeFloat(-1, 1)) +
+                       glm::vec3(0, 0, 1e-3f));
     return glm::angleAxis(rng.rangeFloat(0, 6.28f), axis);
   };
   std::set<std::pair<std::string, std::string>> inside, stays;
   int badEvents = 0;
 
   struct Mover {
-    pf::GameObject* obj;
+    pf::GameObject *obj;
     glm::vec3 velocity;
   };
   std::vector<Mover> movers;
-  std::vector<pf::GameObject*> triggers;
+  std::vector<pf::GameObject *> triggers;
   for (int i = 0; i < 14; ++i) {
-    pf::GameObject& g = scene.createObject("t" + std::to_string(i));
-    g.transform().localPosition = {rng.rangeFloat(-4, 4), rng.rangeFloat(-1, 1), rng.rangeFloat(-4, 4)};
+    pf::GameObject &g = scene.createObject("t" + std::to_string(i));
+    g.transform().localPosition = {rng.rangeFloat(-4, 4), rng.rangeFloat(-1, 1),
+                                   rng.rangeFloat(-4, 4)};
     g.transform().localRotation = randomRotation();
-    pf::Collider* c;
+    pf::Collider *c;
     switch (i % 3) {
-      case 0: {
-        auto& b = g.addComponent<pf::BoxCollider>();
-        b.size = {rng.rangeFloat(0.3f, 2.5f), rng.rangeFloat(0.3f, 2.5f), rng.rangeFloat(0.2f, 1.0f)};
-        c = &b;
-        break;
-      }
-      case 1: {
-        auto& s = g.addComponent<pf::SphereCollider>();
-        s.radius = rng.rangeFloat(0.2f, 1.0f);
-        c = &s;
-        break;
-      }
-      default: {
-        auto& cap = g.addComponent<pf::CapsuleCollider>();
-        cap.radius = rng.rangeFloat(0.2f, 0.6f);
-        cap.height = rng.rangeFloat(0.5f, 3.0f);
-        cap.direction = rng.rangeInt(0, 3);
-        c = &cap;
-        break;
-      }
+    case 0: {
+      auto &b = g.addComponent<pf::BoxCollider>();
+      b.size = {rng.rangeFloat(0.3f, 2.5f), rng.rangeFloat(0.3f, 2.5f),
+                rng.rangeFloat(0.2f, 1.0f)};
+      c = &b;
+      break;
+    }
+    case 1: {
+      auto &s = g.addComponent<pf::SphereCollider>();
+      s.radius = rng.rangeFloat(0.2f, 1.0f);
+      c = &s;
+      break;
+    }
+    default: {
+      auto &cap = g.addComponent<pf::CapsuleCollider>();
+      cap.radius = rng.rangeFloat(0.2f, 0.6f);
+      cap.height = rng.rangeFloat(0.5f, 3.0f);
+      cap.direction = rng.rangeInt(0, 3);
+      c = &cap;
+      break;
+    }
     }
     c->isTrigger = true;
     c->center = {rng.rangeFloat(-0.3f, 0.3f), 0, 0};
-    auto& log = g.addComponent<PairLog>();
+    auto &log = g.addComponent<PairLog>();
     log.inside = &inside;
     log.staysThisStep = &stays;
     log.badEvents = &badEvents;
     triggers.push_back(&g);
   }
   for (int i = 0; i < 10; ++i) {
-    pf::GameObject& g = scene.createObject("m" + std::to_string(i));
-    g.transform().localPosition = {rng.rangeFloat(-5, 5), rng.rangeFloat(-1, 1), rng.rangeFloat(-5, 5)};
-    if (i % 2) g.transform().localRotation = randomRotation();
+    pf::GameObject &g = scene.createObject("m" + std::to_string(i));
+    g.transform().localPosition = {rng.rangeFloat(-5, 5), rng.rangeFloat(-1, 1),
+                                   rng.rangeFloat(-5, 5)};
+    if (i % 2)
+      g.transform().localRotation = randomRotation();
     g.addComponent<pf::Rigidbody>().setKinematic(true);
     if (i % 3 == 0) {
       g.addComponent<pf::SphereCollider>().radius = rng.rangeFloat(0.2f, 0.7f);
     } else {
-      auto& cap = g.addComponent<pf::CapsuleCollider>();
+      auto &cap = g.addComponent<pf::CapsuleCollider>();
       cap.radius = rng.rangeFloat(0.15f, 0.4f);
       cap.height = rng.rangeFloat(0.5f, 2.0f);
     }
-    movers.push_back({&g, {rng.rangeFloat(-6, 6), rng.rangeFloat(-1, 1), rng.rangeFloat(-6, 6)}});
+    movers.push_back({&g,
+                      {rng.rangeFloat(-6, 6), rng.rangeFloat(-1, 1),
+                       rng.rangeFloat(-6, 6)}});
   }
 
   int judged = 0, overlapping = 0;
   for (int step = 0; step < 300; ++step) {
-    for (Mover& m : movers) {
-      glm::vec3& p = m.obj->transform().localPosition;
+    for (Mover &m : movers) {
+      glm::vec3 &p = m.obj->transform().localPosition;
       p += m.velocity * kStep;
-      for (int a = 0; a < 3; ++a)  // bounce inside the box of triggers
-        if (std::abs(p[a]) > (a == 1 ? 1.5f : 5.5f)) m.velocity[a] = -m.velocity[a];
+      for (int a = 0; a < 3; ++a) // bounce inside the box of triggers
+        if (std::abs(p[a]) > (a == 1 ? 1.5f : 5.5f))
+          m.velocity[a] = -m.velocity[a];
     }
     // Some triggers move too, by code.
     for (size_t i = 0; i < triggers.size(); i += 4)
-      triggers[i]->transform().localPosition.x = 3.0f * std::sin(0.05f * static_cast<float>(step + i));
+      triggers[i]->transform().localPosition.x =
+          3.0f * std::sin(0.05f * static_cast<float>(step + i));
     stays.clear();
     steps(1);
 
-    for (const Mover& m : movers) {
-      const pf::WorldShape ms = m.obj->getComponent<pf::Collider>()->worldShape();
-      for (pf::GameObject* t : triggers) {
+    for (const Mover &m : movers) {
+      const pf::WorldShape ms =
+          m.obj->getComponent<pf::Collider>()->worldShape();
+      for (pf::GameObject *t : triggers) {
         const pf::WorldShape ts = t->getComponent<pf::Collider>()->worldShape();
         const double gap = referenceGap(ms, ts);
-        if (std::abs(gap) < 1e-3) continue;
+        if (std::abs(gap) < 1e-3)
+          continue;
         ++judged;
         const bool want = gap < 0;
         overlapping += want;
         const std::pair<std::string, std::string> key{t->name, m.obj->name};
-        ASSERT_EQ(inside.count(key) == 1, want) << "step " << step << " " << key.first << " / " << key.second
-                                                << " gap " << gap;
-        ASSERT_EQ(stays.count(key) == 1, want) << "step " << step << " " << key.first << " / " << key.second;
+        ASSERT_EQ(inside.count(key) == 1, want)
+            << "step " << step << " " << key.first << " / " << key.second
+            << " gap " << gap;
+        ASSERT_EQ(stays.count(key) == 1, want)
+            << "step " << step << " " << key.first << " / " << key.second;
       }
     }
   }
   EXPECT_EQ(badEvents, 0);
-  EXPECT_GT(overlapping, 200);  // the scene really exercises overlaps
+  EXPECT_GT(overlapping, 200); // the scene really exercises overlaps
   EXPECT_GT(judged, 35000);
 }
 
 TEST(ShapeQueriesTest, SegmentBoxDistanceCases) {
   struct Case {
     glm::vec3 a, b;
-    float expected;  // squared distance to the unit-half-extent box at the origin
+    float
+        expected; // squared distance to the unit-half-extent box at the origin
   };
   const Case cases[] = {
-      {{2, 0, 0}, {3, 0, 0}, 1.0f},             // beyond a face
-      {{2, 2, 0}, {3, 3, 0}, 2.0f},             // beyond an edge
-      {{-3, 2, 0}, {3, 2, 0}, 1.0f},            // passes over a face
-      {{-3, 3, 0}, {3, -3, 0}, 0.0f},           // cuts through a corner region
-      {{2, 2, 2}, {2, 2, 2}, 3.0f},             // a point off a corner
-      {{0, 0, 0}, {0.5f, 0, 0}, 0.0f},          // inside
-      {{1.5f, 3, 0}, {3, 1.5f, 0}, 3.125f},     // closest to the corner edge at the middle
+      {{2, 0, 0}, {3, 0, 0}, 1.0f},    // beyond a face
+      {{2, 2, 0}, {3, 3, 0}, 2.0f},    // beyond an edge
+      {{-3, 2, 0}, {3, 2, 0}, 1.0f},   // passes over a face
+      {{-3, 3, 0}, {3, -3, 0}, 0.0f},  // cuts through a corner region
+      {{2, 2, 2}, {2, 2, 2}, 3.0f},    // a point off a corner
+      {{0, 0, 0}, {0.5f, 0, 0}, 0.0f}, // inside
+      {{1.5f, 3, 0},
+       {3, 1.5f, 0},
+       3.125f}, // closest to the corner edge at the middle
   };
-  for (const Case& c : cases)
-    EXPECT_NEAR(pf::segmentBoxDistanceSq(c.a, c.b, glm::vec3(1.0f)), c.expected, 1e-5f)
+  for (const Case &c : cases)
+    EXPECT_NEAR(pf::segmentBoxDistanceSq(c.a, c.b, glm::vec3(1.0f)), c.expected,
+                1e-5f)
         << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-// Trigger events: sequence and step counts, who receives them, the pair rules, layers,
-// moving triggers, and colliders that leave while overlapping.
+// Trigger events: sequence and step counts, who receives them, the pair rules,
+// layers, moving triggers, and colliders that leave while overlapping.
 #include "PhysicsTestSupport.h"
 
 using namespace physics_test;
@@ -8,29 +8,33 @@ namespace {
 
 class PhysicsTriggerTest : public PhysicsScene {};
 
-TEST_F(PhysicsTriggerTest, CrossingGivesOneEnterAStayPerOverlappingStepAndOneExit) {
-  // Box spans z 4.75..5.25; the capsule (z extent 0.25) overlaps for centre z in [4.5, 5.5].
-  pf::GameObject& gate = triggerBox("gate", {0, 0.5f, 5}, {2, 2, 0.5f});
-  auto& gateLog = gate.addComponent<Recorder>();
-  // The collider sits on a child of the body, as a crowd member's standard collider does.
-  pf::GameObject& root = scene.createObject("member");
+TEST_F(PhysicsTriggerTest,
+       CrossingGivesOneEnterAStayPerOverlappingStepAndOneExit) {
+  // Box spans z 4.75..5.25; the capsule (z extent 0.25) overlaps for centre z
+  // in [4.5, 5.5].
+  pf::GameObject &gate = triggerBox("gate", {0, 0.5f, 5}, {2, 2, 0.5f});
+  auto &gateLog = gate.addComponent<Recorder>();
+  // The collider sits on a child of the body, as a crowd member's standard
+  // collider does.
+  pf::GameObject &root = scene.createObject("member");
   root.addComponent<pf::Rigidbody>().setKinematic(true);
-  auto& rootLog = root.addComponent<Recorder>();
-  pf::GameObject& col = scene.createObject("standard", &root);
-  auto& cap = col.addComponent<pf::CapsuleCollider>();
+  auto &rootLog = root.addComponent<Recorder>();
+  pf::GameObject &col = scene.createObject("standard", &root);
+  auto &cap = col.addComponent<pf::CapsuleCollider>();
   cap.radius = 0.25f;
   cap.height = 1.0f;
-  auto& colLog = col.addComponent<Recorder>();
+  auto &colLog = col.addComponent<Recorder>();
 
   for (int k = 1; k <= 30; ++k) {
-    root.transform().localPosition = {0, 0.5f, 0.1f + 0.25f * static_cast<float>(k)};
+    root.transform().localPosition = {0, 0.5f,
+                                      0.1f + 0.25f * static_cast<float>(k)};
     steps(1);
   }
   // Frame k has the centre at 0.1 + 0.25 k: inside for k = 18..21.
   EXPECT_EQ(gateLog.frames("enter"), (std::vector<int64_t>{18}));
   EXPECT_EQ(gateLog.frames("stay"), (std::vector<int64_t>{18, 19, 20, 21}));
   EXPECT_EQ(gateLog.frames("exit"), (std::vector<int64_t>{22}));
-  for (const Recorder* r : {&colLog, &rootLog}) {
+  for (const Recorder *r : {&colLog, &rootLog}) {
     EXPECT_EQ(r->frames("enter"), (std::vector<int64_t>{18}));
     EXPECT_EQ(r->count("stay"), 4);
     EXPECT_EQ(r->frames("exit"), (std::vector<int64_t>{22}));
@@ -41,27 +45,31 @@ TEST_F(PhysicsTriggerTest, CrossingGivesOneEnterAStayPerOverlappingStepAndOneExi
 }
 
 struct PairRuleCase {
-  const char* name;
+  const char *name;
   bool aTrigger, aBody, bTrigger, bBody;
   bool sameBody;
   bool expectEvents;
 };
 
-class PairRuleTest : public PhysicsScene, public ::testing::WithParamInterface<PairRuleCase> {};
+class PairRuleTest : public PhysicsScene,
+                     public ::testing::WithParamInterface<PairRuleCase> {};
 
 TEST_P(PairRuleTest, FollowsTheEngineRules) {
-  const PairRuleCase& c = GetParam();
-  auto make = [&](const char* name, bool trigger, bool body, pf::GameObject* parent) -> pf::GameObject& {
-    pf::GameObject& g = scene.createObject(name, parent);
-    if (body) g.addComponent<pf::Rigidbody>().setKinematic(true);
-    auto& s = g.addComponent<pf::SphereCollider>();
+  const PairRuleCase &c = GetParam();
+  auto make = [&](const char *name, bool trigger, bool body,
+                  pf::GameObject *parent) -> pf::GameObject & {
+    pf::GameObject &g = scene.createObject(name, parent);
+    if (body)
+      g.addComponent<pf::Rigidbody>().setKinematic(true);
+    auto &s = g.addComponent<pf::SphereCollider>();
     s.isTrigger = trigger;
     return g;
   };
-  pf::GameObject& a = make("a", c.aTrigger, c.aBody || c.sameBody, nullptr);
-  pf::GameObject& b = make("b", c.bTrigger, c.bBody && !c.sameBody, c.sameBody ? &a : nullptr);
+  pf::GameObject &a = make("a", c.aTrigger, c.aBody || c.sameBody, nullptr);
+  pf::GameObject &b =
+      make("b", c.bTrigger, c.bBody && !c.sameBody, c.sameBody ? &a : nullptr);
   b.transform().localPosition = {0.3f, 0, 0};
-  auto& log = b.addComponent<Recorder>();
+  auto &log = b.addComponent<Recorder>();
   steps(3);
   EXPECT_EQ(log.count("enter"), c.expectEvents ? 1 : 0) << c.name;
   EXPECT_EQ(log.count("stay"), c.expectEvents ? 3 : 0) << c.name;
@@ -69,39 +77,49 @@ TEST_P(PairRuleTest, FollowsTheEngineRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pairs, PairRuleTest,
-    ::testing::Values(PairRuleCase{"trigger vs body solid", true, false, false, true, false, true},
-                      PairRuleCase{"body trigger vs static solid", true, true, false, false, false, true},
-                      PairRuleCase{"body trigger vs trigger", true, true, true, false, false, true},
-                      PairRuleCase{"two body triggers", true, true, true, true, false, true},
-                      PairRuleCase{"trigger vs static solid", true, false, false, false, false, false},
-                      PairRuleCase{"two static triggers", true, false, true, false, false, false},
-                      PairRuleCase{"two body solids", false, true, false, true, false, false},
-                      PairRuleCase{"trigger and solid of one body", true, false, false, false, true, false}),
-    [](const auto& info) {
+    ::testing::Values(
+        PairRuleCase{"trigger vs body solid", true, false, false, true, false,
+                     true},
+        PairRuleCase{"body trigger vs static solid", true, true, false, false,
+                     false, true},
+        PairRuleCase{"body trigger vs trigger", true, true, true, false, false,
+                     true},
+        PairRuleCase{"two body triggers", true, true, true, true, false, true},
+        PairRuleCase{"trigger vs static solid", true, false, false, false,
+                     false, false},
+        PairRuleCase{"two static triggers", true, false, true, false, false,
+                     false},
+        PairRuleCase{"two body solids", false, true, false, true, false, false},
+        PairRuleCase{"trigger and solid of one body", true, false, false, false,
+                     true, false}),
+    [](const auto &info) {
       std::string s = info.param.name;
-      for (char& ch : s)
-        if (ch == ' ') ch = '_';
+      for (char &ch : s)
+        if (ch == ' ')
+          ch = '_';
       return s;
     });
 
-TEST_F(PhysicsTriggerTest, LayerMatrixFiltersPairsAndFollowsRuntimeLayerChanges) {
+TEST_F(PhysicsTriggerTest,
+       LayerMatrixFiltersPairsAndFollowsRuntimeLayerChanges) {
   const int neutral = pf::PhysicsLayers::layerFromName("Neutral Character");
   const int ally = pf::PhysicsLayers::layerFromName("Ally Character");
   const int defaultLayer = pf::PhysicsLayers::layerFromName("Default");
   ASSERT_GE(neutral, 0);
   ASSERT_GE(ally, 0);
   EXPECT_EQ(defaultLayer, 0);
-  EXPECT_EQ(pf::PhysicsLayers::layerFromName("ally character"), -1);  // exact names only
+  EXPECT_EQ(pf::PhysicsLayers::layerFromName("ally character"),
+            -1); // exact names only
 
   world.layers().setCollision("Neutral Character", "Default", false);
-  pf::GameObject& gate = triggerBox("gate", {0, 0, 0}, {2, 2, 2});
-  auto& log = gate.addComponent<Recorder>();
-  pf::GameObject& m = member("m", {0, 0, 0});
+  pf::GameObject &gate = triggerBox("gate", {0, 0, 0}, {2, 2, 2});
+  auto &log = gate.addComponent<Recorder>();
+  pf::GameObject &m = member("m", {0, 0, 0});
   m.layer = neutral;
   steps(3);
   EXPECT_TRUE(log.events.empty());
 
-  m.layer = ally;  // what a gatherer does when a character joins
+  m.layer = ally; // what a gatherer does when a character joins
   steps(1);
   EXPECT_EQ(log.count("enter"), 1);
 
@@ -113,20 +131,21 @@ TEST_F(PhysicsTriggerTest, LayerMatrixFiltersPairsAndFollowsRuntimeLayerChanges)
 }
 
 TEST_F(PhysicsTriggerTest, TriggerMovedByCodeOrByItsParentCarriesItsVolume) {
-  pf::GameObject& m = member("m", {0, 0.5f, 0});
-  auto& log = m.addComponent<Recorder>();
-  pf::GameObject& rig = scene.createObject("rig");
+  pf::GameObject &m = member("m", {0, 0.5f, 0});
+  auto &log = m.addComponent<Recorder>();
+  pf::GameObject &rig = scene.createObject("rig");
   rig.transform().localPosition = {10, 0, 0};
-  pf::GameObject& blade = triggerBox("blade", {0, 0.5f, 0}, {1, 1, 1});
+  pf::GameObject &blade = triggerBox("blade", {0, 0.5f, 0}, {1, 1, 1});
   blade.transform().setParent(&rig.transform(), false);
   steps(2);
   EXPECT_TRUE(log.events.empty());
 
-  rig.transform().localPosition = {0.5f, 0, 0};  // a tween moves the parent
+  rig.transform().localPosition = {0.5f, 0, 0}; // a tween moves the parent
   steps(1);
   EXPECT_EQ(log.count("enter"), 1);
 
-  blade.transform().localPosition = {0, 5, 0};  // and code moves the trigger itself
+  blade.transform().localPosition = {0, 5,
+                                     0}; // and code moves the trigger itself
   steps(1);
   EXPECT_EQ(log.count("exit"), 1);
 
@@ -137,25 +156,26 @@ TEST_F(PhysicsTriggerTest, TriggerMovedByCodeOrByItsParentCarriesItsVolume) {
 }
 
 TEST_F(PhysicsTriggerTest, ScaledTriggerGrowsWithItsObject) {
-  pf::GameObject& m = member("m", {0, 0.5f, 1.5f});
-  auto& log = m.addComponent<Recorder>();
-  pf::GameObject& ball = scene.createObject("ball");
+  pf::GameObject &m = member("m", {0, 0.5f, 1.5f});
+  auto &log = m.addComponent<Recorder>();
+  pf::GameObject &ball = scene.createObject("ball");
   ball.transform().localPosition = {0, 0.5f, 0};
-  auto& s = ball.addComponent<pf::SphereCollider>();
+  auto &s = ball.addComponent<pf::SphereCollider>();
   s.isTrigger = true;
   s.radius = 0.5f;
   steps(1);
   EXPECT_EQ(log.count("enter"), 0);
-  ball.transform().localScale = {2.5f, 1, 1};  // the largest axis scales a sphere
+  ball.transform().localScale = {2.5f, 1,
+                                 1}; // the largest axis scales a sphere
   steps(1);
   EXPECT_EQ(log.count("enter"), 1);
 }
 
 TEST_F(PhysicsTriggerTest, DisabledOrDestroyedColliderDropsThePairWithoutExit) {
-  pf::GameObject& gate = triggerBox("gate", {0, 0, 0}, {2, 2, 2});
-  auto& gateLog = gate.addComponent<Recorder>();
-  pf::GameObject& a = member("a", {0, 0, 0});
-  pf::GameObject& b = member("b", {0.2f, 0, 0});
+  pf::GameObject &gate = triggerBox("gate", {0, 0, 0}, {2, 2, 2});
+  auto &gateLog = gate.addComponent<Recorder>();
+  pf::GameObject &a = member("a", {0, 0, 0});
+  pf::GameObject &b = member("b", {0.2f, 0, 0});
   steps(2);
   ASSERT_EQ(gateLog.count("enter"), 2);
 
@@ -164,11 +184,14 @@ TEST_F(PhysicsTriggerTest, DisabledOrDestroyedColliderDropsThePairWithoutExit) {
   EXPECT_EQ(gateLog.count("exit"), 0);
   a.getComponent<pf::CapsuleCollider>()->setEnabled(true);
   steps(1);
-  EXPECT_EQ(gateLog.count("enter"), 3);  // back in: a fresh entry
+  EXPECT_EQ(gateLog.count("enter"), 3); // back in: a fresh entry
 
-  // Destroyed from inside its own callback: the object lives to the end of the frame.
+  // Destroyed from inside its own callback: the object lives to the end of the
+  // frame.
   struct SelfDestruct : pf::Component {
-    void onTriggerStay(pf::Collider&) override { scene().destroy(gameObject()); }
+    void onTriggerStay(pf::Collider &) override {
+      scene().destroy(gameObject());
+    }
   };
   b.addComponent<SelfDestruct>();
   steps(1);
@@ -176,22 +199,23 @@ TEST_F(PhysicsTriggerTest, DisabledOrDestroyedColliderDropsThePairWithoutExit) {
   const int staysBefore = gateLog.count("stay");
   steps(3);
   EXPECT_EQ(gateLog.count("exit"), 0);
-  EXPECT_EQ(gateLog.count("stay"), staysBefore + 3);  // only a is left inside
+  EXPECT_EQ(gateLog.count("stay"), staysBefore + 3); // only a is left inside
   EXPECT_EQ(world.stats().triggerPairs, 1u);
 }
 
 TEST_F(PhysicsTriggerTest, ObjectDeactivatedInsideDeliveryGetsNoFurtherEvents) {
-  // Two members inside one gatherer: the first contact deactivates it (a character joins
-  // once), so the second member's enter of the same step is not delivered to it.
-  pf::GameObject& gatherer = triggerBox("gatherer", {0, 0, 0}, {2, 2, 2});
+  // Two members inside one gatherer: the first contact deactivates it (a
+  // character joins once), so the second member's enter of the same step is not
+  // delivered to it.
+  pf::GameObject &gatherer = triggerBox("gatherer", {0, 0, 0}, {2, 2, 2});
   struct JoinOnce : pf::Component {
     int joins = 0;
-    void onTriggerEnter(pf::Collider&) override {
+    void onTriggerEnter(pf::Collider &) override {
       ++joins;
       gameObject().setActive(false);
     }
   };
-  auto& join = gatherer.addComponent<JoinOnce>();
+  auto &join = gatherer.addComponent<JoinOnce>();
   member("a", {0, 0, 0});
   member("b", {0.1f, 0, 0});
   steps(3);
@@ -200,11 +224,11 @@ TEST_F(PhysicsTriggerTest, ObjectDeactivatedInsideDeliveryGetsNoFurtherEvents) {
 
 TEST_F(PhysicsTriggerTest, WorldAttachedLaterTakesInExistingColliders) {
   pf::Scene other;
-  pf::GameObject& g = other.createObject("gate");
-  auto& box = g.addComponent<pf::BoxCollider>();
+  pf::GameObject &g = other.createObject("gate");
+  auto &box = g.addComponent<pf::BoxCollider>();
   box.isTrigger = true;
-  auto& log = g.addComponent<Recorder>();
-  pf::GameObject& m = other.createObject("m");
+  auto &log = g.addComponent<Recorder>();
+  pf::GameObject &m = other.createObject("m");
   m.addComponent<pf::Rigidbody>().setKinematic(true);
   m.addComponent<pf::SphereCollider>();
   {
@@ -215,8 +239,9 @@ TEST_F(PhysicsTriggerTest, WorldAttachedLaterTakesInExistingColliders) {
     EXPECT_EQ(log.count("enter"), 1);
   }
   EXPECT_EQ(pf::PhysicsWorld::find(other), nullptr);
-  other.frame(0.02f);  // the world is gone: nothing registered, nothing delivered
+  other.frame(
+      0.02f); // the world is gone: nothing registered, nothing delivered
   EXPECT_EQ(log.count("stay"), 1);
 }
 
-}  // namespace
+} // namespace
