@@ -49,7 +49,8 @@ public:
 
   virtual const RenderStats& stats() const = 0;
 
-  // Text drawn top-left over everything (the F1 frame-time display); empty for none.
+  // Text drawn over everything near the bottom-left corner (the F1 frame-time display);
+  // empty for none.
   std::string overlayText;
 };
 

@@ -300,14 +300,17 @@ void GlRenderer::drawUI(const Scene& scene) {
   if (!ready_) return;
   buildUiDrawList(scene, uiList_);
   if (!overlayText.empty()) {
-    // The frame-time display: white, top-left, font size 2/75 of the screen height.
+    // The frame-time display: white, font size 2/75 of the screen height, top-left aligned in
+    // the band whose top edge is 50 px above the bottom of the screen (2/100 of the height tall).
+    const float h = static_cast<float>(height_);
     UiElement e;
     e.kind = UiElement::Kind::Text;
     e.text = overlayText;
-    e.fontPx = 2.0f * static_cast<float>(height_) / 75.0f;
-    e.min = {4.0f, static_cast<float>(height_) - 50.0f};
-    e.max = {static_cast<float>(width_), static_cast<float>(height_) - 4.0f};
+    e.fontPx = 2.0f * h / 75.0f;
+    e.min = {0.0f, 50.0f - 2.0f * h / 100.0f};
+    e.max = {static_cast<float>(width_), 50.0f};
     e.vertical = TextVertical::Top;
+    e.shadow = true;
     uiList_.push_back(e);
   }
   drawUiList(uiList_);

@@ -187,19 +187,20 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheCrowd) {
   EXPECT_LE(large.drawCalls, 16);
 }
 
-TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextTopLeft) {
-  app::buildDemoScene(runner->scene(), {.members = 10, .modules = 3, .seed = 1});
+TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextNearTheBottomLeft) {
+  app::buildDemoScene(runner->scene(), {.members = 10, .modules = 3, .seed = 1, .hud = false});
   const Rgb white{255, 255, 255};
   const pf::PixelBuffer before = renderFrames(1);
-  const int base = countNear(before, 0, 0, kW / 2, 40, white, 20);
+  // The overlay band starts 50 px above the bottom edge.
+  const int base = countNear(before, 0, kH - 50, kW / 2, kH, white, 20);
   runner->renderer().overlayText = "16.7 ms (60 FPS)";
   runner->renderer().beginFrame(kW, kH);
   runner->renderer().drawUI(runner->scene());
   runner->renderer().endFrame();
   pf::PixelBuffer img;
   ASSERT_TRUE(runner->readFrame(img));
-  EXPECT_GT(countNear(img, 0, 0, kW / 2, 40, white, 20), base + 40);
-  EXPECT_EQ(countNear(img, 0, kH / 2, kW, kH, white, 0), 0);
+  EXPECT_GT(countNear(img, 0, kH - 50, kW / 2, kH, white, 20), base + 40);
+  EXPECT_EQ(countNear(img, 0, 0, kW, kH / 2, white, 0), 0);
 }
 
 // World effects are camera-facing quads drawn in one call, tinted by the particle colour.
