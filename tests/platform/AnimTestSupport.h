@@ -11,17 +11,25 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace animtest {
 
 class ScratchAssets {
 public:
   explicit ScratchAssets(const std::string& name)
-      : root_(std::filesystem::path(STAMPEDE_BINARY_DIR) / "test_assets" / name) {
+      // One folder per process: ctest runs each test in its own process, in parallel.
+      : root_(std::filesystem::path(STAMPEDE_BINARY_DIR) / "test_assets" /
+              (name + "-" + std::to_string(::getpid()))) {
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     pf::clearAnimationCache();
   }
-  ~ScratchAssets() { pf::clearAnimationCache(); }
+  ~ScratchAssets() {
+    pf::clearAnimationCache();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
 
   void write(const std::string& resourcePath, const nlohmann::json& doc) {
     auto file = root_ / (resourcePath + ".json");
