@@ -2,8 +2,10 @@
 // audio) to the template registry, each with its serialisable fields.
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/camera/CameraRig.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/scene/AutoDestroy.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
 
@@ -49,6 +51,17 @@ void registerRender(ComponentRegistry& registry) {
       .field("visible", &MeshRenderer::visible);
 }
 
+void registerSceneAndCamera(ComponentRegistry& registry) {
+  registry.add<AutoDestroy>("AutoDestroy").field("delay", &AutoDestroy::delay);
+  registry.add<VirtualCamera>("VirtualCamera")
+      .field("follow", &VirtualCamera::follow)
+      .field("followOffset", &VirtualCamera::followOffset)
+      .field("damping", &VirtualCamera::damping)
+      .field("lookAt", &VirtualCamera::lookAt)
+      .field("fieldOfView", &VirtualCamera::fieldOfView)
+      .field("priority", &VirtualCamera::priority);
+}
+
 }  // namespace
 
 void registerPhysicsComponents(ComponentRegistry& registry);  // BuiltinPhysics.cpp
@@ -59,6 +72,7 @@ void registerBuiltinComponents(ComponentRegistry& registry) {
   registerAnimationComponents(registry);
   registerParticleComponents(registry);
   registerAudioComponents(registry);
+  registerSceneAndCamera(registry);
 }
 
 }  // namespace pf
