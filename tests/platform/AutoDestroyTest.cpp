@@ -9,7 +9,9 @@ TEST(AutoDestroy, RemovesItsObjectAfterTheDelayInScaledTime) {
   pf::Scene scene;
   scene.time().timeScale = 0.5f;
   auto& fx = scene.createObject("fx");
-  fx.addComponent<pf::AutoDestroy>().delay = 0.5f;  // woken at once: counts from now
+  fx.setActive(false);
+  fx.addComponent<pf::AutoDestroy>().delay = 0.5f;
+  fx.setActive(true);  // wakes now: the delay counts from here
   const auto ref = fx.ref();
   for (int i = 0; i < 59; ++i) scene.frame(1.0f / 60.0f);
   EXPECT_TRUE(scene.isAlive(ref));
