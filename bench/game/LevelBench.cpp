@@ -1,0 +1,88 @@
+// Level build costs on the main loop: generating a 10-module track, and generating, laying and
+// arming it in a scene with the templates already cached (a rebuild after a death or a lost
+// battle). Target: far below one frame, under 2 ms.
+#include "game/content/ContentComponents.h"
+#include "game/level/LevelController.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Log.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/MemoryStore.h"
+#include "platform/template/ComponentRegistry.h"
+#include "platform/template/Instantiate.h"
+#include "progression/GameRes.h"
+#include "progression/PlayerPrefsUtil.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kLevel = 85;
+constexpr int kModules = 10;
+
+struct LevelScene {
+  pf::MemoryStore store;
+  pf::ManualClock clock{1};
+  pf::Scene scene;
+  LevelController* lc = nullptr;
+
+  LevelScene() {
+    pf::log::setConsoleLevel(spdlog::level::err);
+    pf::setStore(&store);
+    pf::setClock(&clock);
+    registerContentComponents(pf::componentRegistry());
+    GameRes::Level(kLevel);
+    lc = pf::instantiate(scene, "LevelController")->getComponent<LevelController>();
+    scene.frame(1.0f / 60.0f);  // first build: loads and caches every template it uses
+  }
+  ~LevelScene() {
+    pf::setStore(nullptr);
+    pf::setClock(nullptr);
+  }
+  void generate() {
+    clock.advance(1);  // a new per-operation seed each time
+    lc->track.GenListMapCurr(kLevel, kModules, lc->catalog.listEndHard4.front(), true);
+  }
+};
+
+void BM_GenerateTrack(benchmark::State& state) {
+  LevelScene s;
+  for (auto _ : state) {
+    s.generate();
+    benchmark::DoNotOptimize(s.lc->track.listCurr.data());
+  }
+  state.counters["modules"] = static_cast<double>(s.lc->track.listCurr.size());
+}
+BENCHMARK(BM_GenerateTrack)->Unit(benchmark::kMicrosecond);
+
+// The level's decisions without the scene: generate and save the track, generate and save the
+// army.
+void BM_DecideLevel(benchmark::State& state) {
+  LevelScene s;
+  for (auto _ : state) {
+    s.generate();
+    s.lc->SaveListCurr();
+    PlayerPrefsUtil::memdataenemy("");
+    s.lc->LoadArmyIfHasGen(kLevel);
+  }
+  state.counters["units"] = static_cast<double>(s.lc->army.ListEnemys.size());
+}
+BENCHMARK(BM_DecideLevel)->Unit(benchmark::kMicrosecond);
+
+// Generate, save, lay the track with its pickups and end area, generate and save the army,
+// then the frame that frees the previous track.
+void BM_BuildLevel(benchmark::State& state) {
+  LevelScene s;
+  for (auto _ : state) {
+    s.generate();
+    s.lc->SaveListCurr();
+    PlayerPrefsUtil::memdataenemy("");
+    s.lc->LoadArmyIfHasGen(kLevel);
+    s.lc->InstantiateMap();
+    s.scene.frame(1.0f / 60.0f);
+  }
+  state.counters["modules"] = static_cast<double>(s.lc->track.listCurr.size());
+  state.counters["objects"] = static_cast<double>(s.scene.objectCount());
+}
+BENCHMARK(BM_BuildLevel)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
