@@ -1,0 +1,89 @@
+// The level inspector on the game's own content: what it reports and that it leaves the
+// process and the given store as they were.
+#include "game/level/LevelInspector.h"
+#include "platform/core/Clock.h"
+#include "platform/store/MemoryStore.h"
+
+#include <gtest/gtest.h>
+
+using ojson = nlohmann::ordered_json;
+
+namespace {
+
+ojson inspect(const pf::KeyValueStore& base, int level, uint32_t seed, bool bonus = false) {
+  LevelInspectOptions opt;
+  opt.level = level;
+  opt.seed = seed;
+  opt.bonus = bonus;
+  return inspectLevel(base, opt);
+}
+
+}  // namespace
+
+TEST(LevelInspector, ReportsEveryField) {
+  pf::MemoryStore base;
+  const ojson l = inspect(base, 12, 42);
+  for (const char* key : {"level", "kind", "mapString", "mapLength", "modules", "pickups", "armySource", "army"})
+    EXPECT_TRUE(l.contains(key)) << key;
+  EXPECT_EQ(l["level"], 12);
+  EXPECT_EQ(l["kind"], "generated");
+  EXPECT_EQ(l["armySource"], "generated");
+  ASSERT_GE(l["modules"].size(), 4u);
+  // The map string lists the laid modules' codes in order.
+  std::string codes;
+  float length = 25 + 20;  // start area and run-out
+  for (const auto& m : l["modules"]) {
+    codes += (codes.empty() ? "" : ",") + m["code"].dump();
+    length += m["length"].get<float>();
+  }
+  EXPECT_EQ(l["mapString"], codes);
+  EXPECT_FLOAT_EQ(l["mapLength"].get<float>(), length);
+  ASSERT_TRUE(l["army"].is_object());
+  EXPECT_EQ(l["army"]["enemys"].size(), 1u);  // level 12: the boss
+  EXPECT_TRUE(l["army"]["allies"].is_object());
+}
+
+TEST(LevelInspector, SameSeedSameLevel) {
+  pf::MemoryStore base;
+  EXPECT_EQ(inspect(base, 37, 7).dump(), inspect(base, 37, 7).dump());
+  bool differs = false;
+  for (uint32_t s = 8; s < 14 && !differs; ++s) differs = inspect(base, 37, s)["mapString"] != inspect(base, 37, 7)["mapString"];
+  EXPECT_TRUE(differs);
+}
+
+TEST(LevelInspector, HandMadeAndBonusLevels) {
+  pf::MemoryStore base;
+  const ojson first = inspect(base, 1, 1);
+  EXPECT_EQ(first["kind"], "handmade");
+  EXPECT_EQ(first["mapString"], "");
+  ASSERT_EQ(first["modules"].size(), 1u);
+  EXPECT_TRUE(first["modules"][0]["code"].is_null());
+  EXPECT_TRUE(first["pickups"].empty());
+  EXPECT_EQ(first["armySource"], "resource");
+
+  const ojson bonus = inspect(base, 4, 1, /*bonus=*/true);
+  EXPECT_EQ(bonus["kind"], "bonus");
+  EXPECT_EQ(bonus["modules"].size(), 1u);
+  EXPECT_EQ(bonus["armySource"], "none");
+  EXPECT_TRUE(bonus["army"].is_null());
+}
+
+TEST(LevelInspector, StartsFromTheGivenStoreAndLeavesItAlone) {
+  pf::MemoryStore base;
+  base.setString("mem_map_genlv", "2003,1001,0,2011,3001");
+  base.setString("cf_army_level_20", R"({"enemys":{"count":3,"blood":7,"power":8,"armor":1}})");
+  base.setInt("game_res_level", 3);
+  const auto before = base.snapshot();
+  pf::KeyValueStore* processStore = &pf::store();
+  pf::Clock* processClock = &pf::clock();
+
+  const ojson l = inspect(base, 20, 5);
+  EXPECT_EQ(l["mapString"], "2003,1001,0,2011,3001");
+  EXPECT_EQ(l["modules"].size(), 5u);
+  EXPECT_EQ(l["armySource"], "config");
+  EXPECT_EQ(l["army"]["enemys"].size(), 3u);
+
+  EXPECT_EQ(base.snapshot(), before);
+  EXPECT_EQ(&pf::store(), processStore);
+  EXPECT_EQ(&pf::clock(), processClock);
+}
