@@ -11,11 +11,13 @@
 #include "crowd/AllyTroopAnimator.h"
 #include "crowd/AudioManager.h"
 #include "crowd/BaseEnemyObj.h"
+#include "crowd/BoostingTrigger.h"
 #include "crowd/CharacterGenaral.h"
 #include "crowd/CharactersDeathFX.h"
 #include "crowd/DestroyableObstacleFxPos.h"
 #include "crowd/EnemyColliderHandle.h"
 #include "crowd/GunFightDetector.h"
+#include "crowd/JumperTrigger.h"
 #include "crowd/KingDeathFX.h"
 #include "crowd/TriggerBloodFX.h"
 #include "platform/anim/Animator.h"
@@ -105,6 +107,11 @@ void registerCollisions(pf::ComponentRegistry& r) {
       .field("playTimes", &KingDeathFX::playTimes);
 }
 
+void registerPads(pf::ComponentRegistry& r) {
+  r.add<JumperTrigger>("JumperTrigger");
+  r.add<BoostingTrigger>("BoostingTrigger").field("grapFX", &BoostingTrigger::grapFX);
+}
+
 void registerCrowdObject(pf::ComponentRegistry& r) {
   r.add<AlliesController>("AlliesController")
       .field("deadCharsContainer", &AlliesController::deadCharsContainer)
@@ -132,5 +139,6 @@ void registerCrowdObject(pf::ComponentRegistry& r) {
 void registerCrowdComponents(pf::ComponentRegistry& registry) {
   registerCharacters(registry);
   registerCollisions(registry);
+  registerPads(registry);
   registerCrowdObject(registry);
 }
