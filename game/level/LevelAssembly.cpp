@@ -1,5 +1,5 @@
 // Track assembly: turns listCurr into scene objects under the level root.
-#include "game/Utilities.h"
+#include "crowd/AllyStatus.h"
 #include "game/level/KeyGiftRule.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Log.h"
@@ -18,11 +18,9 @@ namespace {
 constexpr const char* BATTLE_END_GAME = "BattleEndGame";
 constexpr float RUN_OUT_LENGTH = 20.0f;
 
-int countTaggedNeutrals(pf::GameObject& obj) {
-  if (!obj.activeInHierarchy() || obj.isPendingDestroy()) return 0;
-  int n = obj.compareTag(Utilities::NEUTRAL_CHAR_TAG) ? 1 : 0;
-  for (pf::Transform* ch : obj.transform().children()) n += countTaggedNeutrals(ch->gameObject());
-  return n;
+// Neutral characters are the active AllyStatus components on the new piece.
+int countNeutrals(pf::GameObject& piece) {
+  return static_cast<int>(piece.getComponentsInChildren<AllyStatus>(/*includeInactive=*/false).size());
 }
 
 glm::quat yaw(float degrees) { return pf::Transform::fromEulerDegrees({0.0f, degrees, 0.0f}); }
@@ -109,7 +107,7 @@ void LevelController::InstantiateMap() {
     }
 
   auto countAllies = [](pf::GameObject& piece) {
-    return hooks.countNeutralAllies ? hooks.countNeutralAllies(piece) : countTaggedNeutrals(piece);
+    return hooks.countNeutralAllies ? hooks.countNeutralAllies(piece) : countNeutrals(piece);
   };
   const bool pickupsAllowed = level > static_cast<int>(catalog.mapStart.size());
   const bool addressable = !bonus && isGeneratedTrack();

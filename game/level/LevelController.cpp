@@ -1,5 +1,6 @@
 #include "game/level/LevelController.h"
 
+#include "crowd/BaseEnemyObj.h"
 #include "game/GameMaster.h"
 #include "game/level/LevelDocuments.h"
 #include "game/level/LevelOutcomes.h"
@@ -80,6 +81,14 @@ void LevelController::start() {
 }
 
 void LevelController::onDestroy() { pf::releaseInstance(Instance, this); }
+
+void LevelController::mirrorAllies() {
+  if (auto* record = gameObject().getComponent<BaseEnemyObj>()) {
+    record->blood = army.alliesInfo.blood;
+    record->power = army.alliesInfo.power;
+    record->armor = army.alliesInfo.armor;
+  }
+}
 
 void LevelController::TryLevel(int level, bool isStart) {
   if (statusTestLevel > 0 && (statusTestLevel != 1 || isStart) && levelTest > 0) {

@@ -49,8 +49,8 @@ public:
   // Services this controller reports to, installed by the systems that own them. Each is
   // optional; unset ones are skipped.
   struct Hooks {
-    // Active neutral characters on a freshly laid piece of track. Unset: objects tagged
-    // "NeutralChar" that are active in the hierarchy.
+    // Neutral characters on a freshly laid piece of track. Unset: its active AllyStatus
+    // components.
     std::function<int(pf::GameObject& piece)> countNeutralAllies;
     // The scenery stretches to the track (EnviromentController.DisplayEnvironment).
     std::function<void(float mapLength)> displayEnvironment;
@@ -75,7 +75,7 @@ public:
   // The records and what the generator and the army book hold.
   LevelCatalog catalog;
   TrackGenerator track{catalog};
-  ArmyBook army;
+  ArmyBook army;  // ListEnemys and alliesInfo; a BaseEnemyObj on this object mirrors alliesInfo
   std::vector<ItemMapRecord> testingRecords;
 
   // The laid track, read by the game flow, the scenery and the end battle.
@@ -102,8 +102,14 @@ public:
   void GenCastle() { track.GenCastle(); }
   void addMappFromString(const std::string& mapdata) { track.addMappFromString(mapdata); }
   void SaveListCurr() { track.SaveListCurr(); }
-  void LoadArmyIfHasGen(int level) { army.LoadArmyIfHasGen(level); }
-  void GenEnemy(int level) { army.GenEnemy(level); }
+  void LoadArmyIfHasGen(int level) {
+    army.LoadArmyIfHasGen(level);
+    mirrorAllies();
+  }
+  void GenEnemy(int level) {
+    army.GenEnemy(level);
+    mirrorAllies();
+  }
   void SaveListInfo4Battle() { army.SaveListInfo4Battle(); }
   static int getRequireLvPlayer(int level) { return ArmyBook::getRequireLvPlayer(level); }
 
@@ -132,5 +138,6 @@ public:
 
 private:
   bool isGeneratedTrack() const;
+  void mirrorAllies();
   pf::GameObject* placePickup(const pf::TemplateRef& tmpl, glm::vec3 at, const char* type);
 };

@@ -2,6 +2,7 @@
 // it gets, and how a rebuild replaces the previous track. Uses a small asset folder of its own.
 #include "LevelTestSupport.h"
 
+#include "game/content/ContentComponents.h"
 #include "game/level/KeyGiftRule.h"
 #include "game/level/LevelComponents.h"
 #include "game/level/LevelController.h"
@@ -27,7 +28,7 @@ std::string moduleJson(int kind, float length, const std::string& path, bool anc
   std::string children = anchor ? R"({"name": "Anchor", "position": [0, 0.5, 5]})" : "";
   for (int i = 0; i < neutrals; ++i)
     children += std::string(children.empty() ? "" : ",") + R"({"name": "N)" + std::to_string(i) +
-                R"(", "tag": "NeutralChar"})";
+                R"(", "tag": "NeutralChar", "components": [{"type": "AllyStatus"}]})";
   return R"({"name": "M", "components": [{"type": "ItemMapModel", "fields": {"type": )" + std::to_string(kind) +
          R"(, "length": )" + std::to_string(length) + R"(, "posStart": )" + std::to_string(posStart) +
          R"(, "isUse4StartLevel": true, "pathRes": ")" + path + "\"" +
@@ -72,7 +73,7 @@ class LevelAssembly : public LevelEnv {
 protected:
   static void SetUpTestSuite() {
     assets = new AssetFolder();
-    registerLevelComponents(pf::componentRegistry());
+    registerContentComponents(pf::componentRegistry());
   }
   static void TearDownTestSuite() {
     delete assets;
