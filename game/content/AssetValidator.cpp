@@ -2,6 +2,7 @@
 
 #include "game/Utilities.h"
 #include "game/level/ItemMapModel.h"
+#include "game/level/LevelDataValidator.h"
 #include "platform/render/Material.h"
 #include "platform/resource/ResourcePath.h"
 #include "platform/resource/Resources.h"
@@ -234,5 +235,12 @@ AssetReport validateAssets(const std::filesystem::path& assetsRoot, pf::Componen
     r.errors.push_back(fmt::format("{}: assets folder not found", assetsRoot.string()));
     return r;
   }
-  return Validator(assetsRoot, registry).run();
+  AssetReport report = Validator(assetsRoot, registry).run();
+  // The track recipe's own needs, where the folder holds the level controller's data.
+  if (std::filesystem::exists(assetsRoot / "LevelController.json", ec)) {
+    LevelDataReport levels = validateLevelData(assetsRoot, registry);
+    report.errors.insert(report.errors.end(), levels.errors.begin(), levels.errors.end());
+    report.warnings.insert(report.warnings.end(), levels.warnings.begin(), levels.warnings.end());
+  }
+  return report;
 }
