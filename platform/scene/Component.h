@@ -103,6 +103,9 @@ private:
   bool destroyed_ = false;
   bool waitingWake_ = false;  // added inside an instantiate scope, not woken yet
   uint32_t ticks_ = 0;
+  // Where this component sits in the scene's update, fixed and late lists (so leaving them is
+  // O(1) however many components die in one frame).
+  uint32_t listIndex_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};
 };
 
 }  // namespace pf

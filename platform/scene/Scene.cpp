@@ -13,13 +13,7 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;  // float frame times summed in double drift by ~1e-7
 constexpr int kMaxFixedStepsPerFrame = 8;
 
-void removeFrom(std::vector<Component*>& list, Component* c, bool& dirty) {
-  for (auto& p : list)
-    if (p == c) {
-      p = nullptr;
-      dirty = true;
-    }
-}
+int tickListSlot(uint32_t tick) { return tick == TickUpdate ? 0 : tick == TickFixedUpdate ? 1 : 2; }
 }  // namespace
 
 Scene::Scene() { slots_.reserve(1024); }
@@ -118,9 +112,12 @@ void Scene::componentActivated(Component& c) {
   }
   if (!c.enabled_ || c.enabledCalled_) return;
   c.enabledCalled_ = true;
-  if (c.ticks_ & TickUpdate) updateList_.push_back(&c);
-  if (c.ticks_ & TickFixedUpdate) fixedList_.push_back(&c);
-  if (c.ticks_ & TickLateUpdate) lateList_.push_back(&c);
+  for (uint32_t tick : {TickUpdate, TickFixedUpdate, TickLateUpdate})
+    if (c.ticks_ & tick) {
+      auto& list = tickList(tick);
+      c.listIndex_[tickListSlot(tick)] = static_cast<uint32_t>(list.size());
+      list.push_back(&c);
+    }
   if (!c.started_) pendingStart_.push_back(&c);
   c.onEnable();
 }
@@ -128,9 +125,13 @@ void Scene::componentActivated(Component& c) {
 void Scene::componentDeactivated(Component& c) {
   if (!c.enabledCalled_) return;
   c.enabledCalled_ = false;
-  removeFrom(updateList_, &c, listsDirty_);
-  removeFrom(fixedList_, &c, listsDirty_);
-  removeFrom(lateList_, &c, listsDirty_);
+  for (uint32_t tick : {TickUpdate, TickFixedUpdate, TickLateUpdate}) {
+    uint32_t& idx = c.listIndex_[tickListSlot(tick)];
+    if (idx == UINT32_MAX) continue;
+    tickList(tick)[idx] = nullptr;
+    idx = UINT32_MAX;
+    listsDirty_ = true;
+  }
   c.onDisable();
 }
 
@@ -156,8 +157,7 @@ void Scene::runStarts() {
 }
 
 void Scene::runTick(uint32_t tick) {
-  std::vector<Component*>& list =
-      tick == TickUpdate ? updateList_ : tick == TickFixedUpdate ? fixedList_ : lateList_;
+  std::vector<Component*>& list = tickList(tick);
   const size_t n = list.size();  // components added during the pass wait for the next one
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
@@ -173,8 +173,11 @@ void Scene::runTick(uint32_t tick) {
 
 void Scene::compactLists() {
   if (!listsDirty_) return;
-  for (auto* list : {&updateList_, &fixedList_, &lateList_})
-    std::erase(*list, nullptr);
+  for (uint32_t tick : {TickUpdate, TickFixedUpdate, TickLateUpdate}) {
+    auto& list = tickList(tick);
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i) list[i]->listIndex_[tickListSlot(tick)] = static_cast<uint32_t>(i);
+  }
   listsDirty_ = false;
 }
 
@@ -350,8 +353,7 @@ void Scene::flushDestroys() {
     c.destroyed_ = true;
     stopSequences(c);
     cancelInvoke(c, nullptr);
-    removeFrom(pendingStart_, &c, listsDirty_);
-    std::erase(pendingStart_, nullptr);
+    if (!c.started_) std::erase(pendingStart_, &c);  // only never-started ones can be queued
     if (c.awoken_) c.onDestroy();
   };
 

@@ -161,6 +161,9 @@ private:
   void markDestroy(GameObject& obj);
   void wake(Component& c);
   void compactLists();
+  std::vector<Component*>& tickList(uint32_t tick) {
+    return tick == TickUpdate ? updateList_ : tick == TickFixedUpdate ? fixedList_ : lateList_;
+  }
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
