@@ -59,6 +59,8 @@ void AlliesMovement::update() {
   const pf::Pointer& pointer = scene().input().pointer();
   const float x = pointer.position.x;
   const float dt = time().deltaTime;
+  inFrame_ = true;
+  speedSent_ = false;
 
   if (pointer.down) {
     moveAmount = 1.0f;
@@ -89,6 +91,7 @@ void AlliesMovement::update() {
       kSpeedCurr = 1.0f;
       if (AlliesController* crowd = alliesController.get()) crowd->UpdateCrowdImmortalityStatus(false);
     }
+    flush(true);  // the camera follows the centre member's new place
     gm->OnAlliesMoving(true, true);
   } else if (!pointer.held || pointer.overUI) {
     // Coasting: a short run-out at walking pace while the animation winds down.
@@ -97,6 +100,7 @@ void AlliesMovement::update() {
       moveAmount = 0.0f;
     } else {
       shiftMembers(ForwardDirection * (kCoastSpeed * dt));
+      flush(true);
       gm->OnAlliesMoving(true, false);
     }
     DecreaseRotation(dt);
@@ -106,9 +110,13 @@ void AlliesMovement::update() {
     prePos = x;
     MoveVertically(dt);
     sidewaysStep(dt);
+    flush(true);
     gm->OnAlliesMoving(true, false);
   }
-  setAnimationSpeed();
+  inFrame_ = false;
+  // Every member's animation float "speed" = moveAmount, and what is still pending (the yaw
+  // straightened after coasting); usually already done in the pass before the camera moved.
+  if (!speedSent_ || yawPending_ || pendingShift_ != glm::vec3(0.0f)) flush(true);
 }
 
 void AlliesMovement::reversalCheck(float x) {
@@ -139,6 +147,7 @@ void AlliesMovement::MoveVertically(float dt) {
   if (n == 0) return;
   const float speed = boosting_ ? Utilities::CROWD_BOOSTED_MOVING_SPEED : Utilities::CROWD_STANDARD_MOVING_SPEED;
   shiftMembers(ForwardDirection * (speed * dt));
+  if (!inFrame_) flush(false);
   // The animation speed settles once per member, so a larger crowd settles faster; the loop
   // stops as soon as the value is at its resting point.
   for (size_t i = 0; i < n; ++i) {
@@ -168,7 +177,7 @@ void AlliesMovement::MoveHorizontally(float dt) {
     XAxisInput -= s;
     const float bound = RunningPathAnchor.x - leftRightCheckingRange;
     if (pf::GameObject* left = crowd ? crowd->LeftChar() : nullptr) {
-      const float lx = left->transform().position().x;
+      const float lx = pendingX(*left);
       if (lx + s <= bound) {
         s = bound - lx;
         XAxisInput = 0.0f;
@@ -186,7 +195,7 @@ void AlliesMovement::MoveHorizontally(float dt) {
     XAxisInput -= s;
     const float bound = RunningPathAnchor.x + leftRightCheckingRange;
     if (pf::GameObject* right = crowd ? crowd->RightChar() : nullptr) {
-      const float rx = right->transform().position().x;
+      const float rx = pendingX(*right);
       if (rx + s >= bound) {
         s = bound - rx;
         XAxisInput = 0.0f;
@@ -199,6 +208,7 @@ void AlliesMovement::MoveHorizontally(float dt) {
   if (s >= 0.3f || s <= -0.3f) moveAmount = 2.0f;
   shiftMembers(RightDirection * s);
   applyYaw();
+  if (!inFrame_) flush(false);
 }
 
 void AlliesMovement::IncreaseSpeed() {
@@ -266,6 +276,7 @@ void AlliesMovement::DecreaseRotation(float dt) {
   else
     return;
   applyYaw();
+  if (!inFrame_) flush(false);
 }
 
 void AlliesMovement::StartBoosting() {
@@ -284,25 +295,39 @@ pf::Sequence AlliesMovement::hideWarpFXAfterBoost() {
     if (pf::GameObject* fx = scene().get(r)) fx->setActive(false);
 }
 
-void AlliesMovement::shiftMembers(glm::vec3 worldDelta) {
+// The frame's moves are gathered and written to the members in one pass at the end of the
+// frame's work (members are scattered in memory: one pass instead of three). Nothing reads a
+// member between the pieces except the path clamp, which adds the pending shift itself.
+void AlliesMovement::shiftMembers(glm::vec3 worldDelta) { pendingShift_ += worldDelta; }
+
+void AlliesMovement::applyYaw() { yawPending_ = true; }
+
+float AlliesMovement::pendingX(const pf::GameObject& member) const {
+  return member.transform().position().x + pendingShift_.x;
+}
+
+void AlliesMovement::flush(bool withSpeed) {
   AlliesController* crowd = alliesController.get();
-  if (!crowd || worldDelta == glm::vec3(0.0f)) return;
-  // Members are direct children of the crowd object: one conversion of the delta into the
+  const bool move = pendingShift_ != glm::vec3(0.0f);
+  if (!crowd || (!move && !yawPending_ && !withSpeed)) {
+    pendingShift_ = glm::vec3(0.0f);
+    yawPending_ = false;
+    return;
+  }
+
+  // Members are direct children of the crowd object: one conversion of the shift into the
   // crowd's space, then a plain add per member.
-  const glm::vec3 local = glm::vec3(transform().worldToLocal() * glm::vec4(worldDelta, 0.0f));
-  for (pf::GameObject* member : crowd->AlliesCrowd()) member->transform().localPosition += local;
-}
-
-void AlliesMovement::applyYaw() {
-  AlliesController* crowd = alliesController.get();
-  if (!crowd) return;
-  const glm::quat q = pf::Transform::fromEulerDegrees(currRotaion);
-  for (pf::GameObject* member : crowd->AlliesCrowd()) member->transform().localRotation = q;
-}
-
-void AlliesMovement::setAnimationSpeed() {
-  AlliesController* crowd = alliesController.get();
-  if (!crowd) return;
-  for (AllyTroopAnimator* anim : crowd->CharacterAnimators())
-    if (anim) anim->SetSpeed(moveAmount);
+  const glm::vec3 local = glm::vec3(transform().worldToLocal() * glm::vec4(pendingShift_, 0.0f));
+  const glm::quat yaw = pf::Transform::fromEulerDegrees(currRotaion);
+  const auto& members = crowd->AlliesCrowd();
+  const auto& animators = crowd->CharacterAnimators();
+  for (size_t i = 0; i < members.size(); ++i) {
+    pf::Transform& t = members[i]->transform();
+    if (move) t.localPosition += local;
+    if (yawPending_) t.localRotation = yaw;
+    if (withSpeed && animators[i]) animators[i]->SetSpeed(moveAmount);
+  }
+  pendingShift_ = glm::vec3(0.0f);
+  yawPending_ = false;
+  speedSent_ |= withSpeed;
 }

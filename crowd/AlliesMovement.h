@@ -80,12 +80,18 @@ public:
 private:
   void reversalCheck(float x);
   void sidewaysStep(float dt);
-  // Moves every member by a world-space delta, and gives them the body yaw when asked.
+  // Moves every member by a world-space delta, and gives them the body yaw: gathered during
+  // the frame's work and written in one pass by flush().
   void shiftMembers(glm::vec3 worldDelta);
   void applyYaw();
-  void setAnimationSpeed();
+  float pendingX(const pf::GameObject& member) const;
+  void flush(bool withSpeed);
   GameMaster* master() const;
   pf::Sequence hideWarpFXAfterBoost();
 
   bool boosting_ = false;
+  bool inFrame_ = false;
+  bool yawPending_ = false;
+  bool speedSent_ = false;      // this frame's "speed" pass has run
+  glm::vec3 pendingShift_{0.0f};
 };

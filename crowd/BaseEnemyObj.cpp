@@ -43,6 +43,7 @@ void BaseEnemyObj::EquipSkin(const std::string& itemName) {
     scene().destroy(old);
   }
   pf::log::info("EquipSkin {}", itemName);
+  if (itemName == "head0") return;  // the stored "no outfit"
   // The name comes from the store (and so from remote data): only an outfit item name may
   // become a resource path.
   const auto path = pf::outfitModelPath(itemName);

@@ -28,7 +28,9 @@ void GunFightDetector::onTriggerEnter(pf::Collider& other) {
   pf::TweenSystem* tweens = pf::TweenSystem::of(scene());
   if (!enemy || !tweens) return;
   pf::Ref<pf::Animator> anim = animator;
-  tweens->move(enemy->gameObject(), {.to = target,
+  // It runs along the ground to where the character was (a jumping one is not followed up).
+  const glm::vec3 to{target.x, enemy->position().y, target.z};
+  tweens->move(enemy->gameObject(), {.to = to,
                                      .durationSec = kChargeSec,
                                      .ease = pf::Ease::Linear,
                                      .onComplete = [anim] {

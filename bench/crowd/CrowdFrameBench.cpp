@@ -1,0 +1,175 @@
+// One frame of the running crowd on the game scene: N members from the character template
+// (capsule trigger, kinematic body, animator, handlers) running and weaving over a 10-module
+// track of the game's jump, obstacle and speed modules. One iteration is one frame of 0.02 s
+// (exactly one physics step).
+//
+//   CrowdFrame/N         the whole frame: movement, physics step with trigger delivery,
+//                        animation, sequences, tweens, late phase
+//   CrowdMovement/N      AlliesMovement's per-frame work alone (forward, sideways, yaw, "speed")
+//   CrowdPhysicsStep/N   the physics world's step alone (poses in, trigger pairs, delivery)
+//   CrowdAnimation/N     the animation system's pass over the members' animators
+//
+// Members are kept invulnerable and the track's neutrals are removed so N stays N; the crowd
+// wraps back to the start of the track when it passes its end.
+#include "crowd/AlliesController.h"
+#include "crowd/AlliesMovement.h"
+#include "crowd/AllyStatus.h"
+#include "game/GameMaster.h"
+#include "game/GameScene.h"
+#include "game/Utilities.h"
+#include "platform/anim/AnimationSystem.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/Scene.h"
+#include "platform/store/MemoryStore.h"
+#include "platform/template/Instantiate.h"
+#include "platform/template/Layers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kModuleLength = 25.0f;
+constexpr int kModules = 10;
+const char* const kTrack[kModules] = {"Modules/Obstacle_01", "Modules/Jump_01",     "Modules/Obstacle_02",
+                                      "Modules/Speed_01",    "Modules/Obstacle_13", "Modules/Jump_02",
+                                      "Modules/Obstacle_03", "Modules/Speed_03",    "Modules/Obstacle_04",
+                                      "Modules/Jump_03"};
+
+class CrowdBenchScene {
+public:
+  explicit CrowdBenchScene(int members) {
+    pf::log::setConsoleLevel(spdlog::level::err);
+    pf::setStore(&store_);
+    pf::setAudioBackend(&audio_);
+    game_ = buildGameScene(scene_, {.buildLevel = false});
+    scene_.frame(kStep);  // the crowd resets to its main character
+    layTrack();
+    addMembers(members);
+    game_->gameMaster->ClickToStartGame();
+    scene_.input().press({270.0f, 480.0f});
+    for (int i = 0; i < 5; ++i) frame();
+  }
+  ~CrowdBenchScene() {
+    game_.reset();
+    pf::setAudioBackend(nullptr);
+    pf::setStore(nullptr);
+  }
+
+  // One frame with a weaving finger; between frames the crowd is kept whole and on the track.
+  void frame() {
+    weave();
+    scene_.frame(kStep);
+  }
+  void keepCrowd() {
+    AlliesController& crowd = *game_->crowd;
+    crowd.UpdateCrowdImmortalityStatus(true);
+    pf::GameObject* front = crowd.TopChar();
+    if (front && front->transform().position().z > kModules * kModuleLength) {
+      for (pf::GameObject* m : crowd.AlliesCrowd()) m->transform().localPosition.z -= kModules * kModuleLength - 10.0f;
+    }
+  }
+  void weave() {
+    ++frames_;
+    const float x = 270.0f + 120.0f * std::sin(static_cast<float>(frames_) * kStep * 2.0f);
+    scene_.input().moveTo({x, 480.0f});
+  }
+
+  pf::Scene& scene() { return scene_; }
+  GameSceneParts& game() { return *game_; }
+  size_t members() const { return game_->crowd->memberCount(); }
+
+private:
+  void layTrack() {
+    for (int i = 0; i < kModules; ++i) {
+      pf::InstantiateOptions o;
+      o.position = glm::vec3(0.0f, 0.0f, kModuleLength * (static_cast<float>(i) + 0.5f) + 10.0f);
+      pf::instantiate(scene_, kTrack[i], o);
+    }
+    // The placeholders have put their neutrals down; take them off so N stays N.
+    for (pf::GameObject* n : scene_.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) scene_.destroy(*n);
+    scene_.frame(kStep);
+  }
+  void addMembers(int n) {
+    AlliesController& crowd = *game_->crowd;
+    const int ally = *pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER);
+    const int columns = 23;  // 0.6 apart: 13.2 units, inside the path
+    for (int i = 1; i < n; ++i) {
+      pf::InstantiateOptions o;
+      o.parent = &crowd.gameObject();
+      o.position = glm::vec3(-6.6f + 0.6f * static_cast<float>(i % columns), 0.0f, -0.6f * static_cast<float>(i / columns));
+      pf::GameObject& c = *pf::instantiate(scene_, "Characters/NeutralChar", o);
+      c.child(0)->layer = ally;
+      c.find("Gatherer")->setActive(false);
+    }
+    crowd.UpdateAllCrowdData();
+    keepCrowd();
+  }
+
+  pf::MemoryStore store_;
+  pf::NullAudioBackend audio_;
+  pf::Scene scene_;
+  std::unique_ptr<GameSceneParts> game_;
+  int64_t frames_ = 0;
+};
+
+void CrowdFrame(benchmark::State& state) {
+  CrowdBenchScene b(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    b.frame();
+    state.PauseTiming();
+    b.keepCrowd();
+    state.ResumeTiming();
+  }
+  state.counters["members"] = static_cast<double>(b.members());
+  state.counters["triggerPairs"] = static_cast<double>(b.game().physics->stats().triggerPairs);
+}
+
+void CrowdMovement(benchmark::State& state) {
+  CrowdBenchScene b(static_cast<int>(state.range(0)));
+  AlliesMovement& movement = *b.game().movement;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.weave();
+    b.scene().frame(kStep);  // input edges and time as a frame leaves them
+    b.keepCrowd();
+    state.ResumeTiming();
+    movement.update();
+  }
+  state.counters["members"] = static_cast<double>(b.members());
+}
+
+void CrowdPhysicsStep(benchmark::State& state) {
+  CrowdBenchScene b(static_cast<int>(state.range(0)));
+  pf::PhysicsWorld& world = *b.game().physics;
+  for (auto _ : state) {
+    state.PauseTiming();
+    b.frame();  // the crowd moves on, so every step sees new poses
+    b.keepCrowd();
+    state.ResumeTiming();
+    world.step(b.scene(), kStep, kStep);
+  }
+  state.counters["members"] = static_cast<double>(b.members());
+  state.counters["triggerPairs"] = static_cast<double>(world.stats().triggerPairs);
+}
+
+void CrowdAnimation(benchmark::State& state) {
+  CrowdBenchScene b(static_cast<int>(state.range(0)));
+  pf::AnimationSystem& anim = *b.game().animation;
+  for (auto _ : state) anim.step(b.scene(), kStep, kStep);
+  state.counters["members"] = static_cast<double>(b.members());
+}
+
+// The part benchmarks run a whole (untimed) frame around each timed part, so they are held
+// to a fixed number of iterations rather than a minimum time.
+BENCHMARK(CrowdFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrowdMovement)->Arg(50)->Arg(200)->Arg(1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrowdPhysicsStep)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrowdAnimation)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
