@@ -2,6 +2,8 @@
 
 #include "platform/scene/Scene.h"
 
+#include <string_view>
+
 namespace pf {
 
 GameObject::GameObject(Scene& scene, ObjectRef ref, std::string n)
@@ -9,10 +11,12 @@ GameObject::GameObject(Scene& scene, ObjectRef ref, std::string n)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+void GameObject::refreshActiveInHierarchy() {
+  const Transform* p = transform_.parent();
+  const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+  if (now == activeInHierarchy_) return;  // then no descendant changes either
+  activeInHierarchy_ = now;
+  for (Transform* ch : transform_.children()) ch->gameObject().refreshActiveInHierarchy();
 }
 
 void GameObject::setActive(bool active) {
@@ -23,6 +27,8 @@ void GameObject::setActive(bool active) {
 }
 
 void GameObject::onHierarchyActiveChanged(bool wasActive) {
+  // The whole subtree's flags first: callbacks below may ask any of it.
+  refreshActiveInHierarchy();
   const bool now = activeInHierarchy();
   if (now != wasActive) propagateActive(now);
 }
@@ -46,6 +52,7 @@ void GameObject::propagateActive(bool nowActive) {
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> c) {
+  if (components_.capacity() == 0) components_.reserve(4);  // most objects carry a few
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));
@@ -63,7 +70,8 @@ GameObject* GameObject::find(const std::string& path) const {
   size_t start = 0;
   while (cur && start <= path.size()) {
     const size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string_view part =
+        std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     const GameObject* next = nullptr;
     for (Transform* ch : cur->transform_.children())
       if (ch->gameObject().name == part) {

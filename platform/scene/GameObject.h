@@ -32,7 +32,7 @@ public:
   bool compareTag(const std::string& t) const { return tag == t; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
   bool isPendingDestroy() const { return pendingDestroy_; }
 
@@ -81,7 +81,9 @@ public:
   template <typename T>
   void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy()) return;
-    for (auto* c : getComponents<T>()) out.push_back(c);
+    for (auto& c : components_)  // straight into out: no vector per object
+      if (!c->destroyed_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     for (Transform* ch : transform_.children())
       ch->gameObject().getComponentsInChildren<T>(out, includeInactive);
   }
@@ -104,12 +106,16 @@ private:
   Component& attach(std::unique_ptr<Component> c);
   void onHierarchyActiveChanged(bool wasActive);
   void propagateActive(bool nowActive);
+  void refreshActiveInHierarchy();
 
   Scene* scene_;
   ObjectRef ref_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  // activeSelf_ of this object and all its parents. Kept current (before any callback runs) by
+  // every change of an active flag or a parent, so asking is O(1).
+  bool activeInHierarchy_ = true;
   bool pendingDestroy_ = false;
 };
 

@@ -42,7 +42,14 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   Slot& s = slots_[index];
   s.obj = std::make_unique<GameObject>(*this, ObjectRef{index + 1, s.generation}, std::move(name));
   ++liveCount_;
-  if (parent) s.obj->transform().setParent(&parent->transform(), false);
+  if (parent) {
+    // setParent(parent, false) for an object with no components or children yet: nothing to
+    // notify and no cycle to check, only the link and the inherited active state.
+    Transform& t = s.obj->transform();
+    t.parent_ = &parent->transform();
+    t.parent_->adoptChild(&t);
+    s.obj->activeInHierarchy_ = parent->activeInHierarchy_;
+  }
   return *s.obj;
 }
 
@@ -86,6 +93,11 @@ Scene::InstantiateScope::~InstantiateScope() {
   for (Component* c : batch) c->waitingWake_ = false;
   for (Component* c : batch)
     if (!c->destroyed_) scene_.wake(*c);
+  // Hand the buffer back so the next instantiation does not grow a fresh one.
+  if (scene_.pendingWake_.empty() && scene_.pendingWake_.capacity() < batch.capacity()) {
+    batch.clear();
+    scene_.pendingWake_.swap(batch);
+  }
 }
 
 void Scene::componentAdded(Component& c) {
@@ -338,14 +350,17 @@ void Scene::destroyComponent(Component& c) {
 }
 
 void Scene::flushDestroys() {
-  for (size_t i = 0; i < delayedDestroys_.size();) {
+  // Due ones go, in order; the rest keep their order (one pass, not an erase per due entry).
+  size_t keep = 0;
+  for (size_t i = 0; i < delayedDestroys_.size(); ++i) {
     if (time_.time + kTimeEpsilon >= delayedDestroys_[i].at) {
       if (GameObject* g = get(delayedDestroys_[i].ref)) destroy(*g);
-      delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
     } else {
-      ++i;
+      if (keep != i) delayedDestroys_[keep] = delayedDestroys_[i];
+      ++keep;
     }
   }
+  delayedDestroys_.resize(keep);
 
   auto retire = [this](Component& c) {
     if (c.destroyed_) return;
@@ -370,9 +385,11 @@ void Scene::flushDestroys() {
 
     std::vector<GameObject*> batch;
     batch.swap(destroyQueue_);
+    std::vector<GameObject*>& subtree = destroySubtree_;  // reused: no allocation per root
     for (GameObject* root : batch) {
       // Collect the subtree, parents first.
-      std::vector<GameObject*> subtree{root};
+      subtree.clear();
+      subtree.push_back(root);
       for (size_t k = 0; k < subtree.size(); ++k)
         for (Transform* ch : subtree[k]->transform().children()) subtree.push_back(&ch->gameObject());
       for (GameObject* g : subtree)

@@ -180,6 +180,7 @@ private:
   std::vector<SequenceEntry> sequences_;
   std::vector<InvokeEntry> invokes_;
   std::vector<GameObject*> destroyQueue_;
+  std::vector<GameObject*> destroySubtree_;  // scratch of flushDestroys
   std::vector<Component*> componentDestroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<SceneSystem*> systems_;

@@ -101,6 +101,11 @@ size_t Transform::siblingIndex() const {
   return static_cast<size_t>(it - parent_->children_.begin());
 }
 
+void Transform::adoptChild(Transform* child) {
+  if (children_.capacity() == 0) children_.reserve(4);  // grown once for most parents, not 1, 2, 4
+  children_.push_back(child);
+}
+
 bool Transform::isChildOf(const Transform* ancestor) const {
   for (const Transform* t = this; t; t = t->parent_)
     if (t == ancestor) return true;
@@ -124,7 +129,7 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
   parent_ = newParent;
-  if (parent_) parent_->children_.push_back(this);
+  if (parent_) parent_->adoptChild(this);
   if (keepWorldPose) {
     setPosition(wp);
     setRotation(wr);

@@ -60,6 +60,7 @@ public:
 
 private:
   friend class Scene;
+  void adoptChild(Transform* child);
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

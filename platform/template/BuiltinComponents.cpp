@@ -17,7 +17,7 @@ void registerRender(ComponentRegistry& registry) {
   registry.add<MeshRenderer>("MeshRenderer")
       .custom("mesh",
               [](MeshRenderer& r, const nlohmann::json& v, FieldContext&, std::string& error) {
-                if (v.is_string() && parseMeshKind(v.get<std::string>(), r.mesh)) return true;
+                if (v.is_string() && parseMeshKind(v.get_ref<const std::string&>(), r.mesh)) return true;
                 error = "expected a mesh kind: Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad or Named";
                 return false;
               })
@@ -26,18 +26,19 @@ void registerRender(ComponentRegistry& registry) {
       .field("offset", &MeshRenderer::offset)
       .custom("material",
               [](MeshRenderer& r, const nlohmann::json& v, FieldContext& ctx, std::string& error) {
-                if (!v.is_string() || v.get<std::string>().empty()) {
+                if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
                   error = "expected a shared material name";
                   return false;
                 }
+                const std::string& name = v.get_ref<const std::string&>();
                 ensureContentMaterials(ctx.resources());
-                if (!MaterialLibrary::global().contains(v.get<std::string>())) {
-                  error = "material '" + v.get<std::string>() + "' is not defined in Materials/Materials";
-                  r.setSharedMaterial(v.get<std::string>());  // drawn white rather than not at all
-                  return false;
+                if (Material* m = MaterialLibrary::global().find(name)) {
+                  r.material = m;  // what setSharedMaterial would pick, without a second lookup
+                  return true;
                 }
-                r.setSharedMaterial(v.get<std::string>());
-                return true;
+                error = "material '" + name + "' is not defined in Materials/Materials";
+                r.setSharedMaterial(name);  // drawn white rather than not at all
+                return false;
               })
       .custom("color",
               [](MeshRenderer& r, const nlohmann::json& v, FieldContext&, std::string& error) {

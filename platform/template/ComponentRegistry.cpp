@@ -2,6 +2,7 @@
 
 #include "platform/resource/Resources.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -58,7 +59,7 @@ bool FieldCodec<std::string>::read(const json& v, std::string& out, FieldContext
     error = "expected a string";
     return false;
   }
-  out = v.get<std::string>();
+  out = v.get_ref<const std::string&>();
   return true;
 }
 
@@ -86,7 +87,7 @@ bool FieldCodec<glm::vec4>::read(const json& v, glm::vec4& out, FieldContext&, s
 
 bool readColour(const json& v, glm::vec4& out, std::string& error) {
   if (v.is_string()) {
-    const std::string s = v.get<std::string>();
+    const std::string& s = v.get_ref<const std::string&>();
     if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
       float ch[4] = {0, 0, 0, 1};
       bool ok = true;
@@ -121,9 +122,10 @@ bool FieldCodec<ObjectRef>::read(const json& v, ObjectRef& out, FieldContext& ct
     error = "expected an object path";
     return false;
   }
-  GameObject* obj = ctx.resolve(v.get<std::string>());
+  const std::string& path = v.get_ref<const std::string&>();
+  GameObject* obj = ctx.resolve(path);
   if (!obj) {
-    error = "no object at path '" + v.get<std::string>() + "'";
+    error = "no object at path '" + path + "'";
     return false;
   }
   out = obj->ref();
@@ -148,6 +150,11 @@ bool FieldCodec<TemplateRef>::read(const json& v, TemplateRef& out, FieldContext
   }
   out = ref;
   return true;
+}
+
+uint64_t nextRegistryGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::vector<std::string> ComponentRegistry::names() const {

@@ -20,6 +20,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -107,14 +108,15 @@ struct FieldCodec<Ref<T>> {
       error = "expected an object path";
       return false;
     }
-    GameObject* obj = ctx.resolve(v.get<std::string>());
+    const std::string& path = v.get_ref<const std::string&>();
+    GameObject* obj = ctx.resolve(path);
     if (!obj) {
-      error = "no object at path '" + v.get<std::string>() + "'";
+      error = "no object at path '" + path + "'";
       return false;
     }
     T* c = obj->getComponent<T>();
     if (!c) {
-      error = "object '" + v.get<std::string>() + "' has no component of the referenced type";
+      error = "object '" + path + "' has no component of the referenced type";
       return false;
     }
     out = Ref<T>(c);
@@ -150,6 +152,9 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
+// A process-wide counter behind ComponentRegistry::generation().
+uint64_t nextRegistryGeneration();
+
 struct FieldInfo {
   std::string name;
   std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)> read;
@@ -169,7 +174,10 @@ struct ComponentInfo {
 template <typename C>
 class ComponentBuilder {
 public:
-  explicit ComponentBuilder(ComponentInfo& info) : info_(&info) {}
+  // generation (the registry's) is renewed on every field declaration, so resolved templates
+  // notice that FieldInfo pointers may have moved.
+  explicit ComponentBuilder(ComponentInfo& info, uint64_t* generation = nullptr)
+      : info_(&info), generation_(generation) {}
 
   // B is C or one of its bases (records whose fields a component inherits).
   template <typename F, typename B>
@@ -195,6 +203,7 @@ public:
 
 private:
   void replace(FieldInfo f) {
+    if (generation_) *generation_ = nextRegistryGeneration();
     for (auto& existing : info_->fields)
       if (existing.name == f.name) {
         existing = std::move(f);
@@ -203,6 +212,7 @@ private:
     info_->fields.push_back(std::move(f));
   }
   ComponentInfo* info_;
+  uint64_t* generation_;
 };
 
 class ComponentRegistry {
@@ -215,11 +225,12 @@ public:
   }
   template <typename C>
   ComponentBuilder<C> add(std::string name, std::function<C&(GameObject&)> factory) {
+    generation_ = nextRegistryGeneration();
     ComponentInfo& info = types_[name];
     info.name = name;
     info.fields.clear();
     info.add = [factory = std::move(factory)](GameObject& o) -> Component& { return factory(o); };
-    return ComponentBuilder<C>(info);
+    return ComponentBuilder<C>(info, &generation_);
   }
 
   const ComponentInfo* find(std::string_view name) const {
@@ -229,8 +240,14 @@ public:
   bool contains(std::string_view name) const { return find(name) != nullptr; }
   std::vector<std::string> names() const;
 
+  // Changes whenever a type or field is declared; never repeats, even across registries, so
+  // (registry, generation) names one state of the declarations (templates cache what they
+  // resolved under it).
+  uint64_t generation() const { return generation_; }
+
 private:
   std::map<std::string, ComponentInfo, std::less<>> types_;
+  uint64_t generation_ = nextRegistryGeneration();
 };
 
 // The process's registry. The platform's own components (BuiltinComponents.cpp) are declared in

@@ -6,6 +6,7 @@
 #include "platform/template/Layers.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 namespace pf {
@@ -13,48 +14,110 @@ namespace pf {
 namespace {
 
 constexpr size_t kMaxNesting = 16;
+constexpr int kNoLayer = -1;       // the node names no layer
+constexpr int kUnknownLayer = -2;  // named but undefined when resolved: looked up (and reported) each time
+
+std::string at(const TemplateNode& n) { return n.path.empty() ? "<root>" : n.path; }
+
+}  // namespace
+
+// One template's names resolved against one registry state. Nodes and components are listed in
+// the order the builder meets them: a node, its own components, then its children (a nested
+// node's inner template has its own resolution).
+struct TemplateResolution {
+  struct Component {
+    const ComponentInfo* info = nullptr;  // null: unknown type
+    std::vector<const FieldInfo*> fields;  // per JSON field in iteration order; null: unknown
+  };
+  const ComponentRegistry* registry = nullptr;
+  uint64_t generation = 0;
+  std::vector<int> layers;  // per node: index, kNoLayer or kUnknownLayer
+  std::vector<Component> components;
+};
+
+namespace {
+
+void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, TemplateResolution& out) {
+  int layer = kNoLayer;
+  if (n.layer) layer = layerIndex(*n.layer).value_or(kUnknownLayer);
+  out.layers.push_back(layer);
+  for (const TemplateComponent& c : n.components) {
+    TemplateResolution::Component rc;
+    rc.info = reg.find(c.type);
+    if (rc.info) {
+      rc.fields.reserve(c.fields.size());
+      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) rc.fields.push_back(rc.info->field(it.key()));
+    }
+    out.components.push_back(std::move(rc));
+  }
+  for (const TemplateNode& child : n.children) resolveNode(child, reg, out);
+}
+
+// The template's resolution for reg, made on first use and again after reg changes.
+std::shared_ptr<const TemplateResolution> resolution(const Template& t, const ComponentRegistry& reg) {
+  std::shared_ptr<const TemplateResolution>& slot = t.resolution.value;
+  if (slot && slot->registry == &reg && slot->generation == reg.generation()) return slot;
+  auto made = std::make_shared<TemplateResolution>();
+  made->registry = &reg;
+  made->generation = reg.generation();
+  resolveNode(t.root, reg, *made);
+  slot = std::move(made);
+  return slot;
+}
 
 struct Pending {
   GameObject* obj;
   const TemplateComponent* entry;
   const TemplateNode* node;
-  const ComponentInfo* info = nullptr;
   Component* made = nullptr;
 };
-
-std::string at(const TemplateNode& n) { return n.path.empty() ? "<root>" : n.path; }
 
 class Builder {
 public:
   Builder(Scene& scene, Resources& res, ComponentRegistry& reg, TemplateReport* report)
       : scene_(scene), res_(res), reg_(reg), report_(report) {}
 
-  // Builds a whole template under parent. Never null.
-  GameObject& build(const Template& t, GameObject* parent, const std::string& placeholderName) {
-    if (std::find(stack_.begin(), stack_.end(), t.resourcePath) != stack_.end() || stack_.size() >= kMaxNesting) {
+  // Builds a whole template under parent; its root is named rootName when given. Never null.
+  GameObject& build(const Template& t, GameObject* parent, const std::string* rootName) {
+    const bool loops = std::any_of(stack_.begin(), stack_.begin() + depth_, [&](const Template* open) {
+      return open == &t || open->resourcePath == t.resourcePath;
+    });
+    if (loops || depth_ >= kMaxNesting) {
       error(fmt::format("{}: template '{}' nests itself (or nests deeper than {})", t.file, t.resourcePath,
                         kMaxNesting));
-      return scene_.createObject(placeholderName.empty() ? t.root.name : placeholderName, parent);
+      return scene_.createObject(rootName ? *rootName : t.root.name, parent);
     }
-    stack_.push_back(t.resourcePath);
-    std::vector<Pending> pending;
-    GameObject& root = node(t, t.root, parent, pending);
+    stack_[depth_++] = &t;
+    // Held here: a field reader may declare types and so replace the template's cached one.
+    const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_);
+    // This build's entries sit at the end of pending_ (a nested build appends and pops its own).
+    const size_t first = pending_.size();
+    pending_.reserve(first + plan->components.size());
+    size_t nodeIndex = 0;
+    GameObject& root = node(t, *plan, t.root, nodeIndex, parent, rootName);
+    const size_t count = pending_.size() - first;
 
-    for (Pending& p : pending) {
-      p.info = reg_.find(p.entry->type);
-      if (!p.info) {
+    for (size_t i = 0; i < count; ++i) {
+      const Pending p = pending_[first + i];  // a copy: a custom factory may instantiate too
+      const ComponentInfo* info = plan->components[i].info;
+      if (!info) {
         unknownType(t, *p.node, p.entry->type);
         continue;
       }
-      p.made = &p.info->add(*p.obj);
-      if (!p.entry->enabled) p.made->setEnabled(false);
+      Component& made = info->add(*p.obj);
+      pending_[first + i].made = &made;
+      if (!p.entry->enabled) made.setEnabled(false);
     }
 
     FieldContext ctx(root, res_);
-    for (Pending& p : pending) {
+    for (size_t i = 0; i < count; ++i) {
+      const Pending p = pending_[first + i];
       if (!p.made) continue;
-      for (auto it = p.entry->fields.begin(); it != p.entry->fields.end(); ++it) {
-        const FieldInfo* f = p.info->field(it.key());
+      const TemplateResolution::Component& rc = plan->components[i];
+      const bool resolved = rc.fields.size() == p.entry->fields.size();
+      size_t k = 0;
+      for (auto it = p.entry->fields.begin(); it != p.entry->fields.end(); ++it, ++k) {
+        const FieldInfo* f = resolved ? rc.fields[k] : rc.info->field(it.key());
         if (!f) {
           error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(*p.node), p.entry->type, it.key()));
           continue;
@@ -64,30 +127,35 @@ public:
           error(fmt::format("{}: {}: {}.{}: {}", t.file, at(*p.node), p.entry->type, it.key(), why));
       }
     }
-    stack_.pop_back();
+    pending_.resize(first);
+    --depth_;
     return root;
   }
 
 private:
-  GameObject& node(const Template& t, const TemplateNode& n, GameObject* parent, std::vector<Pending>& pending) {
+  GameObject& node(const Template& t, const TemplateResolution& plan, const TemplateNode& n, size_t& nodeIndex,
+                   GameObject* parent, const std::string* name) {
+    const int layer = plan.layers[nodeIndex++];
     GameObject* obj = nullptr;
     if (!n.nested.empty()) {
-      std::string name = n.name;
-      if (name.empty()) name = n.nested.substr(n.nested.rfind('/') + 1);
+      std::string nestedName = n.name;
+      if (nestedName.empty()) nestedName = n.nested.substr(n.nested.rfind('/') + 1);
       if (const Template* inner = res_.loadTemplate(n.nested)) {
-        obj = &build(*inner, parent, name);
+        obj = &build(*inner, parent, &nestedName);
       } else {
         error(fmt::format("{}: {}: nested template '{}' not loaded ({})", t.file, at(n), n.nested, res_.lastError()));
-        obj = &scene_.createObject(name, parent);
+        obj = &scene_.createObject(nestedName, parent);
       }
-      obj->name = name;
+      if (name) obj->name = *name;
     } else {
-      obj = &scene_.createObject(n.name, parent);
+      obj = &scene_.createObject(name ? *name : n.name, parent);
     }
 
     if (n.tag) obj->tag = *n.tag;
-    if (n.layer) {
-      if (auto idx = layerIndex(*n.layer)) obj->layer = *idx;
+    if (layer >= 0) {
+      obj->layer = layer;
+    } else if (layer == kUnknownLayer) {
+      if (auto idx = layerIndex(*n.layer)) obj->layer = *idx;  // defined since the template was resolved
       else error(fmt::format("{}: {}: unknown layer '{}'", t.file, at(n), *n.layer));
     }
     Transform& tr = obj->transform();
@@ -96,8 +164,8 @@ private:
     if (n.scale) tr.localScale = *n.scale;
     if (n.active) obj->setActive(*n.active);
 
-    for (const TemplateComponent& c : n.components) pending.push_back(Pending{obj, &c, &n});
-    for (const TemplateNode& child : n.children) node(t, child, obj, pending);
+    for (const TemplateComponent& c : n.components) pending_.push_back(Pending{obj, &c, &n});
+    for (const TemplateNode& child : n.children) node(t, plan, child, nodeIndex, obj, nullptr);
     return *obj;
   }
 
@@ -121,7 +189,9 @@ private:
   Resources& res_;
   ComponentRegistry& reg_;
   TemplateReport* report_;
-  std::vector<std::string> stack_;
+  std::array<const Template*, kMaxNesting> stack_{};  // templates being built, outermost first
+  size_t depth_ = 0;
+  std::vector<Pending> pending_;
 };
 
 }  // namespace
@@ -131,7 +201,7 @@ GameObject& instantiate(Scene& scene, const Template& tmpl, const InstantiateOpt
   ComponentRegistry& reg = options.registry ? *options.registry : componentRegistry();
   Scene::InstantiateScope scope(scene);
   Builder builder(scene, res, reg, options.report);
-  GameObject& root = builder.build(tmpl, options.parent, {});
+  GameObject& root = builder.build(tmpl, options.parent, nullptr);
   if (options.inactive) root.setActive(false);
   if (options.position) root.transform().setPosition(*options.position);
   if (options.rotation) root.transform().setRotation(*options.rotation);

@@ -20,6 +20,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,10 +45,32 @@ struct TemplateNode {
   std::string path;  // path of this node from the template root ("" for the root), for messages
 };
 
+// What instantiating resolved by name (component types, their fields, layers) against one
+// component registry, kept on the template so that rebuilding a module looks nothing up again.
+// Filled and read by Instantiate.cpp only. A copied or moved template starts without it (it
+// describes one tree); a template is not edited once instantiated.
+struct TemplateResolution;
+class TemplateResolutionSlot {
+public:
+  TemplateResolutionSlot() = default;
+  TemplateResolutionSlot(const TemplateResolutionSlot&) noexcept {}
+  TemplateResolutionSlot(TemplateResolutionSlot&&) noexcept {}
+  TemplateResolutionSlot& operator=(const TemplateResolutionSlot&) noexcept {
+    value.reset();
+    return *this;
+  }
+  TemplateResolutionSlot& operator=(TemplateResolutionSlot&&) noexcept {
+    value.reset();
+    return *this;
+  }
+  std::shared_ptr<const TemplateResolution> value;
+};
+
 struct Template {
   std::string resourcePath;  // "Modules/Jump_01"
   std::string file;          // the file it came from, for messages
   TemplateNode root;
+  mutable TemplateResolutionSlot resolution;
 };
 
 // Parses a template document. Problems are appended to errors as "<file>: <node path>.<key>:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,51 @@ TEST(SceneHierarchy, ActiveInHierarchyAndFindByPath) {
   EXPECT_FALSE(head.activeInHierarchy());
   body.setActive(true);
   EXPECT_TRUE(head.activeInHierarchy());
+}
+
+// activeInHierarchy is kept as a flag: after every kind of change it must match the walk up the
+// parents, and callbacks during a (de)activation must already see the whole subtree's new state.
+TEST(SceneHierarchy, ActiveInHierarchyFollowsEveryChange) {
+  pf::Scene scene;
+  auto& root = scene.createObject("root");
+  auto& mid = scene.createObject("mid", &root);
+  auto& leaf = scene.createObject("leaf", &mid);
+  auto& other = scene.createObject("other");
+  auto walked = [](const pf::GameObject& g) {
+    for (const pf::Transform* t = &g.transform(); t; t = t->parent())
+      if (!t->gameObject().activeSelf()) return false;
+    return true;
+  };
+  std::vector<pf::GameObject*> all{&root, &mid, &leaf, &other};
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"mid off", [&] { mid.setActive(false); }},
+      {"leaf made under inactive mid", [&] { all.push_back(&scene.createObject("late", &leaf)); }},
+      {"leaf out to other", [&] { leaf.transform().setParent(&other.transform(), false); }},
+      {"other off", [&] { other.setActive(false); }},
+      {"leaf back under mid", [&] { leaf.transform().setParent(&mid.transform()); }},
+      {"mid on", [&] { mid.setActive(true); }},
+      {"root off", [&] { root.setActive(false); }},
+      {"leaf to top", [&] { leaf.transform().setParent(nullptr); }},
+      {"root on", [&] { root.setActive(true); }},
+  };
+  for (auto& [what, step] : steps) {
+    step();
+    for (pf::GameObject* g : all) EXPECT_EQ(g->activeInHierarchy(), walked(*g)) << what << ": " << g->name;
+  }
+
+  struct SeesChild : pf::Component {
+    explicit SeesChild(pf::GameObject& c) : child(&c) {}
+    pf::GameObject* child;
+    std::vector<bool> seen;
+    void onEnable() override { seen.push_back(child->activeInHierarchy()); }
+    void onDisable() override { seen.push_back(child->activeInHierarchy()); }
+  };
+  auto& top = scene.createObject("top");
+  auto& kid = scene.createObject("kid", &scene.createObject("between", &top));
+  auto& probe = top.addComponent<SeesChild>(kid);
+  top.setActive(false);
+  top.setActive(true);
+  EXPECT_EQ(probe.seen, (std::vector<bool>{true, false, true}));  // add, off, on
 }
 
 TEST(SceneHierarchy, ComponentLookupOnSelfParentsAndChildren) {

@@ -1,4 +1,5 @@
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsLayers.h"
 #include "platform/resource/Resources.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/Instantiate.h"
@@ -232,6 +233,47 @@ TEST_F(TemplateTest, DataProblemsAreReportedWithFileNodeAndFieldAndKeepDefaults)
   logs.clear();
   make("Bad");
   EXPECT_EQ(logs.count("FutureBehaviour"), 0u);
+}
+
+// Later builds reuse what the first resolved by name; declarations made since must still show,
+// and problems must be reported on every build, not just the first.
+TEST_F(TemplateTest, RebuildsSeeLaterDeclarationsAndReportProblemsEachTime) {
+  struct Late : pf::Component {
+    int future = 0;
+  };
+  auto late = reg.add<Late>("Late");  // no fields yet
+  tmp.write("Later.json", R"({"name": "Later", "layer": "Template Test Layer",
+    "components": [{"type": "Late", "fields": {"future": 5}}, {"type": "Target", "fields": {"value": 2}},
+                   {"type": "LateType"}]})");
+  for (int build = 0; build < 2; ++build) {
+    report = {};
+    pf::GameObject* root = make("Later");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(report.errors.size(), 2u) << "build " << build;
+    EXPECT_NE(report.errors[0].find("unknown layer 'Template Test Layer'"), std::string::npos);
+    EXPECT_NE(report.errors[1].find("<root>: Late.future: unknown field"), std::string::npos);
+    EXPECT_EQ(report.unknownTypes, std::vector<std::string>{"LateType"});
+    EXPECT_EQ(root->getComponent<Target>()->value, 2);
+  }
+
+  late.field("future", &Late::future);  // a field alone, on a type already resolved
+  report = {};
+  pf::GameObject* root = make("Later");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(report.errors.size(), 1u);  // the layer only
+  EXPECT_EQ(root->getComponent<Late>()->future, 5);
+
+  reg.add<Target>("LateType").field("value", &Target::value);
+  ASSERT_TRUE(pf::PhysicsLayers::nameLayer(30, "Template Test Layer"));
+  report = {};
+  root = make("Later");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(report.errors.empty()) << report.errors.front();
+  EXPECT_TRUE(report.unknownTypes.empty());
+  EXPECT_EQ(root->layer, 30);
+  EXPECT_EQ(root->getComponent<Late>()->future, 5);
+  EXPECT_EQ(root->getComponents<Target>().size(), 2u);  // "Target" and "LateType"
+  EXPECT_EQ(root->getComponents<Target>()[0]->value, 2);
 }
 
 TEST_F(TemplateTest, SelfNestingStopsWithAnError) {
