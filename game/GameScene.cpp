@@ -167,6 +167,8 @@ void setGameLayerMatrix(pf::PhysicsWorld& world) {
   pf::PhysicsLayers& layers = world.layers();
   layers.setCollision(Utilities::ALLY_CHARACTER_LAYER, Utilities::ALLY_CHARACTER_LAYER, false);
   layers.setCollision(Utilities::NEUTRAL_CHARACTER_LAYER, Utilities::NEUTRAL_CHARACTER_LAYER, false);
+  // Track enemies notice and kill crowd members only, not the neutrals standing near them.
+  layers.setCollision("Enemy", Utilities::NEUTRAL_CHARACTER_LAYER, false);
 }
 
 std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameSceneOptions& options) {

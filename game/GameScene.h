@@ -76,5 +76,6 @@ struct GameSceneParts {
 std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameSceneOptions& options = {});
 
 // Which physics layers meet in the game: crowd members never with each other, a neutral's
-// colliders never with its own kind (its standard collider sits inside its gatherer).
+// colliders never with its own kind (its standard collider sits inside its gatherer), track
+// enemies never with neutrals (they charge at and kill crowd members only).
 void setGameLayerMatrix(pf::PhysicsWorld& world);

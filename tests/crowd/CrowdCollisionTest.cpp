@@ -126,6 +126,18 @@ TEST_F(CrowdCollisions, AnEnemyChargesOnceAtTheFirstCharacterItSees) {
   EXPECT_EQ(crowd().memberCount(), 0u);
 }
 
+TEST_F(CrowdCollisions, EnemiesLeaveNeutralsStandingNearThemAlone) {
+  pf::InstantiateOptions o;
+  o.position = glm::vec3(20.0f, 0.0f, 0.0f);
+  pf::GameObject& enemy = *pf::instantiate(scene, "Characters/TrackEnemy", o);
+  // Inside its detection sphere and on its deadly collider.
+  pf::GameObject& neutral = character({20.0f, 0.0f, 0.2f}, false);
+  step();
+  EXPECT_FALSE(status(neutral).isDeath());
+  EXPECT_TRUE(enemy.find("Detector")->getComponent<pf::SphereCollider>()->enabled());
+  EXPECT_EQ(heard("EnemyDetect1") + heard("EnemyDetect2"), 0);
+}
+
 TEST_F(CrowdCollisions, TwoMembersTouchingOneNeutralGatherItOnce) {
   character({0.6f, 0.0f, 0.0f}, true);
   pf::GameObject& neutral = character({0.3f, 0.0f, 0.6f}, false);  // within reach of both
