@@ -99,14 +99,15 @@ TEST_F(CrowdCollisions, AnEnemyKillsEveryMemberItTouchesAndDiesWithEach) {
   o.position = glm::vec3(0.0f, 0.0f, 0.0f);
   pf::GameObject& enemy = *pf::instantiate(scene, "Characters/TrackEnemy", o);
   ASSERT_NE(enemy.find("DeadlyCollider")->getComponent<EnemyColliderHandle>(), nullptr);
+  const pf::ObjectRef enemyRef = enemy.ref();  // the object itself is freed when it dies
   step();
   EXPECT_EQ(crowd().memberCount(), 1u);
   EXPECT_EQ(game->deadChars->childCount(), 3u);
   // Three member splashes and three of the enemy's own.
   EXPECT_EQ(named("CharacterDeathFX"), 6);
-  EXPECT_TRUE(scene.isAlive(enemy.ref()));  // it goes 4 s later, with its own effect
+  EXPECT_TRUE(scene.isAlive(enemyRef));  // it goes 4 s later, with its own effect
   runner.runFrames(250);
-  EXPECT_FALSE(scene.isAlive(enemy.ref()));
+  EXPECT_FALSE(scene.isAlive(enemyRef));
 }
 
 TEST_F(CrowdCollisions, AnEnemyChargesOnceAtTheFirstCharacterItSees) {
