@@ -1,20 +1,38 @@
 #include "app/Bot.h"
 
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
 #include <cmath>
 
 namespace app {
 
-void scheduleBot(pf::HeadlessRunner& runner, const BotDef& def) {
-  const pf::Screen& screen = runner.scene().screen();
+glm::vec2 botFinger(const BotDef& def, const pf::Screen& screen, float t) {
   const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  return {w * (0.5f + def.sweepFraction * std::sin(6.2831853f * t / def.sweepPeriodSec)), h * 0.35f};
+}
+
+void scheduleBot(pf::HeadlessRunner& runner, const BotDef& def) {
+  const pf::Screen screen = runner.scene().screen();
   const int64_t end = def.startFrame + def.holdFrames;
-  const float frameSec = 1.0f / 60.0f;
-  const float cycles = static_cast<float>(def.holdFrames) * frameSec / def.sweepPeriodSec;
-  runner.dragAt(def.startFrame, end, [=](float t) {
-    const float x = w * (0.5f + def.sweepFraction * std::sin(6.2831853f * cycles * t));
-    return glm::vec2(x, h * 0.35f);
-  });
-  runner.releaseAt(end + 1, {w * 0.5f, h * 0.35f});
+  const float holdSec = static_cast<float>(def.holdFrames) / 60.0f;
+  runner.dragAt(def.startFrame, end, [=](float t) { return botFinger(def, screen, t * holdSec); });
+  runner.releaseAt(end + 1, botFinger(def, screen, holdSec));
+}
+
+void BotDriver::update() {
+  // Input for the next frame, queued as the window's own events would be.
+  const int64_t next = ++frame_ + 1;
+  const pf::Screen screen = scene().screen();
+  const float t = static_cast<float>(next - def.startFrame) / 60.0f;
+  pf::Scene* s = &scene();
+  if (next == def.startFrame) {
+    s->mainThread().enqueue([s, p = botFinger(def, screen, 0.0f)] { s->input().press(p); });
+  } else if (next > def.startFrame && next <= def.startFrame + def.holdFrames) {
+    s->mainThread().enqueue([s, p = botFinger(def, screen, t)] { s->input().moveTo(p); });
+  } else if (next == def.startFrame + def.holdFrames + 1) {
+    s->mainThread().enqueue([s, p = botFinger(def, screen, t)] { s->input().release(p); });
+  }
 }
 
 }  // namespace app

@@ -1,7 +1,10 @@
 #pragma once
-// The headless player: waits on the menu, puts a finger down (which starts the run), holds it
+// The automatic player: waits on the menu, puts a finger down (which starts the run), holds it
 // and sweeps it left and right like a tester steering round obstacles, then lets go.
+// Headless runs script it into the runner; in a window a component feeds it through the
+// main-thread queue, so it reaches the frame at the same point real input does.
 #include "platform/runner/HeadlessRunner.h"
+#include "platform/scene/Component.h"
 
 #include <cstdint>
 
@@ -11,9 +14,22 @@ struct BotDef {
   int64_t startFrame = 30;   // first frame of the hold (the menu shows before it)
   int64_t holdFrames = 900;  // how long the finger stays down
   float sweepPeriodSec = 3.0f;
-  float sweepFraction = 0.3f;  // of the screen width, either side of the middle
+  float sweepFraction = 0.12f;  // of the screen width, either side of the middle
 };
 
+// Pointer position of the bot's finger t seconds into the hold.
+glm::vec2 botFinger(const BotDef& def, const pf::Screen& screen, float t);
+
 void scheduleBot(pf::HeadlessRunner& runner, const BotDef& def);
+
+class BotDriver : public pf::Component {
+public:
+  BotDef def;
+  uint32_t ticks() const override { return pf::TickUpdate; }
+  void update() override;
+
+private:
+  int64_t frame_ = 0;
+};
 
 }  // namespace app

@@ -1,12 +1,21 @@
 // `stampede`: runs the game in a window, or headless when there is no display (or when asked).
+#include "app/Bot.h"
 #include "app/Commands.h"
-#include "app/DemoScene.h"
+#include "crowd/AlliesController.h"
+#include "game/GameMaster.h"
+#include "game/GameScene.h"
+#include "game/level/LevelController.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/resource/Resources.h"
 #include "platform/runner/HeadlessRunner.h"
+#include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/UserStore.h"
+#include "progression/GameRes.h"
 
 #include <cstdio>
 #include <memory>
@@ -27,23 +36,52 @@ struct PlayOptions {
   std::string screenshot;
   int frames = 0;
   bool fps = false;
+  bool bot = false;
 };
 
-// The seam where the game scene will be assembled; until then the demo scene stands in.
-void buildPlayScene(pf::Scene& scene, const PlayOptions& opt) {
-  buildDemoScene(scene, {.seed = opt.seed});
+// What one play session holds besides the scene: the player's store and the game's services.
+// Declared after the scene it serves, so it goes first.
+struct Session {
+  std::unique_ptr<pf::KeyValueStore> store;
+  std::unique_ptr<GameSceneParts> game;
+  ~Session() {
+    game.reset();
+    if (store) pf::setStore(nullptr);
+  }
+};
+
+void openSession(Session& session, pf::Scene& scene, const PlayOptions& opt) {
+  if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
+  session.store = pf::openUserStore(opt.dataDir);
+  session.game = buildGameScene(scene);
 }
 
 int runHeadless(const PlayOptions& opt) {
-  const int frames = opt.frames > 0 ? opt.frames : 600;
+  const int frames = opt.frames > 0 ? opt.frames : 1200;
   pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
                              .screenWidth = opt.width,
                              .screenHeight = opt.height,
                              .seed = opt.seed});
-  buildPlayScene(runner.scene(), opt);
-  runner.runFrames(frames);
-  std::printf("ran %d frames headless, %zu objects, scene hash %016llx\n", frames,
-              runner.scene().objectCount(), static_cast<unsigned long long>(runner.scene().stateHash()));
+  Session session;
+  openSession(session, runner.scene(), opt);
+  const int level = GameRes::Level();
+  scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
+  size_t mostMembers = 0;
+  for (int i = 0; i < frames; ++i) {
+    runner.runFrames(1);
+    if (session.game->crowd) mostMembers = std::max(mostMembers, session.game->crowd->memberCount());
+  }
+  const GameMaster& gm = *session.game->gameMaster;
+  const char* state = gm.gameStates == GAME_STATES::MENU     ? "menu"
+                      : gm.gameStates == GAME_STATES::INGAME ? "running"
+                                                             : (gm.isLosewhenRun ? "lost on the road" : "at the end");
+  const float length = session.game->level ? session.game->level->mapLength : 0.0f;
+  std::printf("level %d: ran %d frames headless (bot holding and weaving)\n", level, frames);
+  std::printf("  crowd: %zu members now, %zu at most; ran %.1f of %.1f units; state: %s\n",
+              session.game->crowd ? session.game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance,
+              length, state);
+  std::printf("  %zu scene objects, scene hash %016llx\n", runner.scene().objectCount(),
+              static_cast<unsigned long long>(runner.scene().stateHash()));
   return 0;
 }
 
@@ -78,7 +116,17 @@ int runWindow(const PlayOptions& opt) {
     runner.reset();
     return runHeadless(opt);
   }
-  buildPlayScene(runner->scene(), opt);
+  pf::SdlAudioBackend sound(resources);
+  if (sound.open())
+    pf::setAudioBackend(&sound);
+  else
+    pf::log::warn("sound: no audio device; playing silent");
+  Session session;
+  openSession(session, runner->scene(), opt);
+  if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
+  struct AudioReset {
+    ~AudioReset() { pf::setAudioBackend(nullptr); }
+  } audioReset;
   if (!shot) {
     runner->run(opt.frames);
     return 0;
@@ -113,6 +161,7 @@ CommandRun addPlayCommand(CLI::App& root) {
                   "frames to run (0: until the window closes; 600 headless, 30 for a screenshot)")
       ->check(CLI::NonNegativeNumber);
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
+  root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);

@@ -24,7 +24,11 @@
 #include "platform/template/Instantiate.h"
 #include "platform/template/MaterialFile.h"
 #include "platform/tween/Tween.h"
+#include "platform/render/Light.h"
+#include "platform/ui/UICanvas.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
+#include "platform/ui/UIText.h"
 
 #include <glm/vec4.hpp>
 
@@ -101,22 +105,65 @@ void addCamera(pf::Scene& scene, GameSceneParts& parts) {
   parts.cameraController = &rig;
 }
 
-// The HUD's panels as empty objects: the game flow shows and hides them; the window front
-// end draws what it knows of them.
+pf::GameObject& addPanel(pf::Scene& scene, const char* name, pf::GameObject& parent, glm::vec2 anchor,
+                         glm::vec2 pos, glm::vec2 size) {
+  pf::GameObject& o = scene.createObject(name, &parent);
+  auto& r = o.addComponent<pf::UIRect>();
+  r.anchorMin = r.anchorMax = anchor;
+  r.anchoredPosition = pos;
+  r.sizeDelta = size;
+  return o;
+}
+
+pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
+  auto& t = o.addComponent<pf::UIText>();
+  t.text = text;
+  t.fontSize = size;
+  t.dropShadow = true;
+  return t;
+}
+
+// The HUD's panels, laid out on a 1080x1920 canvas inside the safe area: the level label and
+// the run progress bar at the top, the start prompt low on the screen, the lose panel in the
+// middle. The game flow shows and hides them; the full menus come with the HUD's own work.
 void addHud(pf::Scene& scene, GameSceneParts& parts) {
   pf::GameObject& canvas = scene.createObject("Canvas");
+  canvas.addComponent<pf::UICanvas>();
   UIController& ui = canvas.addComponent<UIController>();
-  ui.menuUI = scene.createObject("MenuUI", &canvas).ref();
-  ui.ingameUI = scene.createObject("IngameUI", &canvas).ref();
-  ui.losePanel = scene.createObject("LosePanel", &canvas).ref();
-  ui.settingOption = scene.createObject("SettingOption", &canvas).ref();
-  ui.levelDisplay = scene.createObject("LevelDisplay", &canvas).ref();
-  ui.tutorial = scene.createObject("Tutorial", &canvas).ref();
-  ui.panelStart = scene.createObject("PanelStart", &canvas).ref();
-  pf::GameObject& bar = scene.createObject("ProcessLevelBar", &canvas);
+  pf::GameObject& safe = addPanel(scene, "SafeArea", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  safe.getComponent<pf::UIRect>()->fitSafeArea = true;
+  ui.menuUI = scene.createObject("MenuUI", &safe).ref();
+  ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
+  ui.settingOption = scene.createObject("SettingOption", &safe).ref();
+  ui.tutorial = scene.createObject("Tutorial", &safe).ref();
+
+  pf::GameObject& level = addPanel(scene, "LevelDisplay", safe, {0.5f, 1.0f}, {0, -150}, {600, 90});
+  addLabel(level, "", 64);
+  ui.levelDisplay = level.ref();
+
+  pf::GameObject& bar = addPanel(scene, "ProcessLevelBar", safe, {0.5f, 1.0f}, {0, -240}, {640, 44});
   ui.processLevelBar = bar.ref();
-  scene.createObject("Fill", &bar).addComponent<pf::UIImage>();
+  pf::GameObject& fill = scene.createObject("Fill", &bar);  // the first child: the game master fills it
+  fill.addComponent<pf::UIRect>().stretch();
+  auto& fillImage = fill.addComponent<pf::UIImage>();
+  fillImage.color = {1.0f, 0.78f, 0.18f, 1.0f};
+  fillImage.setFillAmount(0.0f);
+  bar.addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.55f};
+
+  pf::GameObject& start = addPanel(scene, "PanelStart", safe, {0.5f, 0.0f}, {0, 330}, {1000, 120});
+  addLabel(start, "HOLD TO RUN", 72);
+  ui.panelStart = start.ref();
+
+  pf::GameObject& lose = addPanel(scene, "LosePanel", safe, {0.5f, 0.5f}, {0, 0}, {1000, 300});
+  addLabel(lose, "TAP TO TRY AGAIN", 80).color = {1.0f, 0.35f, 0.3f, 1.0f};
+  ui.losePanel = lose.ref();
   parts.ui = &ui;
+}
+
+// The sun (its rotation is the game master's to set) and the sky, fog and ambient light.
+void addLighting(pf::Scene& scene, pf::GameObject& light) {
+  light.addComponent<pf::DirectionalLight>();
+  scene.createObject("Environment").addComponent<pf::RenderEnvironment>();
 }
 
 void addCrowd(pf::Scene& scene, const GameSceneOptions& options, GameSceneParts& parts) {
@@ -186,6 +233,7 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     parts->gameMaster = &master.addComponent<GameMaster>();
     addThemes(master, *parts);
     pf::GameObject& light = scene.createObject("Directional Light");
+    addLighting(scene, light);
     pf::GameObject& music = scene.createObject("BgMusic");
     addCamera(scene, *parts);
     addHud(scene, *parts);

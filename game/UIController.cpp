@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
+#include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "services/FIRhelper.h"
@@ -23,6 +24,13 @@ void UIController::update() {
   // The start panel is one full-screen tap area: the press itself starts the run, so the
   // finger that tapped is already holding the crowd forward.
   if (!scene().input().pointer().down) return;
+  // Until the result panels exist, a tap on the lose panel goes straight to the next attempt.
+  pf::GameObject* lose = resolve(losePanel);
+  if (lose && lose->activeInHierarchy()) {
+    ReloadMap();
+    OpenMenuUI();
+    return;
+  }
   pf::GameObject* start = resolve(panelStart);
   if (start && start->activeInHierarchy() && GameMaster::Instance) GameMaster::Instance->ClickToStartGame();
 }
@@ -47,6 +55,8 @@ void UIController::OpenMenuUI() {
   setShown(panelStart, true);
   setShown(processLevelBar, true);
   setShown(levelDisplay, true);
+  if (pf::GameObject* label = resolve(levelDisplay))
+    if (auto* text = label->getComponent<pf::UIText>()) text->text = fmt::format("Level {}", GameRes::Level());
   setShown(menuUI, true);
   setShown(tutorial, true);
   setShown(settingOption, false);
