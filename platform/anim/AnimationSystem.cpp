@@ -9,10 +9,19 @@ void AnimationSystem::step(Scene& scene, float dt, float unscaledDt) {
   // Destroy is deferred to the end of the frame, so the pointers stay valid for this pass.
   const auto& live = SceneRegistry<Animator>::activeIn(scene);
   scratch_.assign(live.begin(), live.end());
-  for (Animator* a : scratch_) {
+  samples_.clear();
+  // A crowd's animators lie all over the heap: ask for the ones a few steps ahead early, so
+  // the pass is not one cache miss after another.
+  constexpr size_t kAheadSelf = 6, kAheadData = 3;
+  const size_t n = scratch_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAheadSelf < n) scratch_[i + kAheadSelf]->prefetchSelf();
+    if (i + kAheadData < n) scratch_[i + kAheadData]->prefetchData();
+    Animator* a = scratch_[i];
     if (!a->registryEntry().isRegistered() || a->isDestroyed() || !a->isActiveAndEnabled()) continue;
-    a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? unscaledDt : dt);
+    a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? unscaledDt : dt, &samples_);
   }
+  samples_.clear();  // lets go of the controllers until the next frame
 }
 
 }  // namespace pf

@@ -1,7 +1,9 @@
 #pragma once
 // Advances every enabled animator of a scene once per frame, in the scene's Animation phase
 // (after update(), so poses follow this frame's parameter changes). Register it with
-// scene.addSystem(&system); the scene does not own it.
+// scene.addSystem(&system); the scene does not own it. Animators playing the same state at the
+// same clip time share one sample per frame (see PoseSampleCache).
+#include "platform/anim/PoseSampleCache.h"
 #include "platform/scene/SceneSystem.h"
 
 #include <vector>
@@ -17,6 +19,7 @@ public:
 
 private:
   std::vector<Animator*> scratch_;
+  PoseSampleCache samples_;
 };
 
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "platform/anim/Animator.h"
 
+#include "platform/anim/PoseSampleCache.h"
 #include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
 #include "platform/scene/GameObject.h"
@@ -56,6 +57,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
   fromFrozen_ = false;
   pose_.clear();
   poseMask_.clear();
+  rotations_.clear();
   params_.clear();
   cur_ = Playhead{};
   if (!controller_) return;
@@ -291,10 +293,12 @@ void Animator::evaluateTransitions(double prevTimeSec) {
     return threshold > prevN || (prevN == 0.0 && threshold == 0.0);
   };
   // Any-state transitions first, then the current state's own, in authored order.
+  const std::vector<int>* lists[2] = {&controller_->anyStateTransitions,
+                                      &controller_->states[static_cast<size_t>(cur_.state)].transitions};
   for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& t : controller_->transitions) {
+    for (int index : *lists[pass]) {
+      const AnimatorTransition& t = controller_->transitions[static_cast<size_t>(index)];
       bool fromAny = t.from == AnimatorTransition::kAnyState;
-      if (pass == 0 ? !fromAny : t.from != cur_.state) continue;
       if (fromAny && t.to == cur_.state && !t.canTransitionToSelf) continue;
       if (!exitReached(t) || !conditionsHold(t)) continue;
       for (const auto& c : t.conditions)
@@ -306,7 +310,7 @@ void Animator::evaluateTransitions(double prevTimeSec) {
   }
 }
 
-void Animator::advance(float dtSec) {
+void Animator::advance(float dtSec, PoseSampleCache* sharedSamples) {
   if (!controller_ || cur_.state < 0) return;
   if (!bound_) rebindParts();
   pendingEvents_.clear();
@@ -331,19 +335,55 @@ void Animator::advance(float dtSec) {
       fromFrozen_ = false;
     }
   }
-  samplePose();
+  samplePose(sharedSamples);
   if (applyPose) applyToParts();
   dispatchEvents();
 }
 
-void Animator::samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask) const {
+namespace {
+
+void prefetchBytes(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (size_t off = 0; off < bytes; off += 64) __builtin_prefetch(c + off);
+}
+
+}  // namespace
+
+void Animator::prefetchSelf() const { prefetchBytes(this, sizeof(*this)); }
+
+void Animator::prefetchData() const {
+  __builtin_prefetch(&gameObject());
+  if (!params_.empty()) __builtin_prefetch(params_.data());
+  prefetchBytes(pose_.data(), pose_.size() * sizeof(PartPose));
+  if (!poseMask_.empty()) __builtin_prefetch(poseMask_.data());
+  prefetchBytes(rotations_.data(), rotations_.size() * sizeof(RotationMemo));
+  prefetchBytes(bindings_.data(), bindings_.size() * sizeof(PartBinding));
+}
+
+float Animator::clipTime(const Playhead& ph) const {
+  const auto& clip = controller_->states[static_cast<size_t>(ph.state)].clip;
+  const double len = clip->lengthSec;
+  return static_cast<float>(clip->loop ? std::fmod(ph.timeSec, len) : std::min(ph.timeSec, len));
+}
+
+void Animator::samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask,
+                              const PoseSampleCache* shared) const {
   const size_t n = controller_->parts.size();
+  const AnimatorState& st = controller_->states[static_cast<size_t>(ph.state)];
+  if (!st.clip) {
+    out.assign(n, PartPose{});
+    mask.assign(n, 0);
+    return;
+  }
+  const float t = clipTime(ph);
+  PoseSampleCache::Sample hit;
+  if (shared && shared->find(controller_.get(), ph.state, t, hit)) {
+    out.assign(hit.pose, hit.pose + n);
+    mask.assign(hit.mask, hit.mask + n);
+    return;
+  }
   out.assign(n, PartPose{});
   mask.assign(n, 0);
-  const AnimatorState& st = controller_->states[static_cast<size_t>(ph.state)];
-  if (!st.clip) return;
-  const double len = st.clip->lengthSec;
-  const float t = static_cast<float>(st.clip->loop ? std::fmod(ph.timeSec, len) : std::min(ph.timeSec, len));
   for (size_t i = 0; i < st.clip->parts.size(); ++i) {
     size_t slot = static_cast<size_t>(st.partSlots[i]);
     out[slot] = st.clip->samplePart(st.clip->parts[i], t);
@@ -351,29 +391,55 @@ void Animator::samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, st
   }
 }
 
-void Animator::samplePose() {
+void Animator::updateRotations() {
+  rotations_.resize(pose_.size());
+  for (size_t i = 0; i < pose_.size(); ++i) {
+    RotationMemo& m = rotations_[i];
+    if (m.euler == pose_[i].rotation) continue;  // NaN (never converted) compares unequal
+    m.euler = pose_[i].rotation;
+    m.rotation = Transform::fromEulerDegrees(m.euler);
+  }
+}
+
+void Animator::samplePose(PoseSampleCache* shared) {
+  const size_t n = controller_->parts.size();
   if (!isInTransition()) {
-    samplePlayhead(cur_, pose_, poseMask_);
+    const AnimatorState& st = controller_->states[static_cast<size_t>(cur_.state)];
+    PoseSampleCache::Sample hit;
+    if (shared && st.clip && shared->find(controller_.get(), cur_.state, clipTime(cur_), hit)) {
+      pose_.assign(hit.pose, hit.pose + n);
+      poseMask_.assign(hit.mask, hit.mask + n);
+      rotations_.resize(n);
+      for (size_t i = 0; i < n; ++i) rotations_[i] = {pose_[i].rotation, hit.rotation[i]};
+      return;
+    }
+    samplePlayhead(cur_, pose_, poseMask_, nullptr);
+    updateRotations();
+    if (shared && st.clip) {
+      scratchRotations_.resize(n);
+      for (size_t i = 0; i < n; ++i) scratchRotations_[i] = rotations_[i].rotation;
+      shared->insert(controller_, cur_.state, clipTime(cur_), pose_.data(), poseMask_.data(),
+                     scratchRotations_.data(), n);
+    }
     return;
   }
-  std::vector<PartPose> from;
-  std::vector<uint8_t> fromMask;
   if (fromFrozen_) {
-    from = frozenPose_;
-    fromMask = frozenMask_;
-    from.resize(controller_->parts.size());
-    fromMask.resize(controller_->parts.size(), 0);
+    fromPose_ = frozenPose_;
+    fromMask_ = frozenMask_;
+    fromPose_.resize(n);
+    fromMask_.resize(n, 0);
   } else {
-    samplePlayhead(cur_, from, fromMask);
+    samplePlayhead(cur_, fromPose_, fromMask_, shared);
   }
-  samplePlayhead(next_, scratchPose_, scratchMask_);
+  samplePlayhead(next_, scratchPose_, scratchMask_, shared);
   const float w = transitionWeight();
-  pose_.assign(controller_->parts.size(), PartPose{});
-  poseMask_.assign(controller_->parts.size(), 0);
-  for (size_t i = 0; i < pose_.size(); ++i) {
-    pose_[i] = lerpPose(from[i], scratchPose_[i], w);
-    poseMask_[i] = fromMask[i] | scratchMask_[i];
+  pose_.resize(n);
+  poseMask_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
+    poseMask_[i] = fromMask_[i] | scratchMask_[i];
   }
+  updateRotations();
 }
 
 void Animator::rebindParts() {
@@ -403,7 +469,7 @@ void Animator::applyToParts() {
     Transform& t = obj->transform();
     const PartPose& p = pose_[i];
     t.localPosition = bindings_[i].position + p.position;
-    t.localRotation = bindings_[i].rotation * Transform::fromEulerDegrees(p.rotation);
+    t.localRotation = bindings_[i].rotation * rotations_[i].rotation;
     t.localScale = bindings_[i].scale * p.scale;
   }
 }
@@ -435,7 +501,8 @@ void Animator::dispatchEvents() {
   if (pendingEvents_.empty()) return;
   // Handlers may switch controllers or clear this list; keep the clips alive and work on a copy.
   auto keepAlive = controller_;
-  std::vector<const AnimationEvent*> events;
+  std::vector<const AnimationEvent*> events = std::move(spareEvents_);  // reuse the last frame's buffer
+  events.clear();
   events.swap(pendingEvents_);
   GameObject& obj = gameObject();
   for (const AnimationEvent* e : events) {
@@ -452,6 +519,8 @@ void Animator::dispatchEvents() {
     if (!handled && keepAlive->firstReport("event", obj.name + "/" + e->method))
       log::warn("animation event '{}' on '{}' has no receiver", e->method, obj.name);
   }
+  events.clear();
+  spareEvents_ = std::move(events);
 }
 
 }  // namespace pf

@@ -22,6 +22,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@
 namespace pf {
 
 enum class AnimatorUpdateMode { Normal, Unscaled };
+
+class PoseSampleCache;
 
 class Animator : public Component {
 public:
@@ -82,8 +85,12 @@ public:
   const AnimationEvent* firingEvent() const { return firing_; }
 
   // Moves the animation on by dtSec (already chosen scaled or unscaled). Called by
-  // AnimationSystem; tests may call it directly.
-  void advance(float dtSec);
+  // AnimationSystem with its frame's shared samples; tests may call it directly.
+  void advance(float dtSec, PoseSampleCache* sharedSamples = nullptr);
+  // Cache hints for a pass over many animators: the animator itself, then (once that has
+  // arrived) the per-animator arrays it points to. They change nothing.
+  void prefetchSelf() const;
+  void prefetchData() const;
   // Finds the named parts again (after the model's children changed).
   void rebindParts();
 
@@ -103,6 +110,11 @@ private:
     int i = 0;
     bool b = false;
   };
+  // A part's pose rotation as a quaternion, converted again only when the angles change.
+  struct RotationMemo {
+    glm::vec3 euler{std::numeric_limits<float>::quiet_NaN()};  // NaN: nothing converted yet
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
   struct PartBinding {
     ObjectRef object;
     glm::vec3 position{0.0f};
@@ -119,8 +131,11 @@ private:
   void startTransition(int state, float durationSec, float normalizedTime);
   void evaluateTransitions(double prevTimeSec);
   bool conditionsHold(const AnimatorTransition& t) const;
-  void samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask) const;
-  void samplePose();
+  float clipTime(const Playhead& ph) const;
+  void samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask,
+                      const PoseSampleCache* shared) const;
+  void samplePose(PoseSampleCache* shared);
+  void updateRotations();
   void applyToParts();
   void restoreBindPose();
   void dispatchEvents();
@@ -133,11 +148,13 @@ private:
   bool fromFrozen_ = false;  // a cross-fade interrupted another: blend from its last pose
   std::vector<PartPose> frozenPose_;
   std::vector<uint8_t> frozenMask_;
-  std::vector<PartPose> pose_, scratchPose_;
-  std::vector<uint8_t> poseMask_, scratchMask_;
+  std::vector<PartPose> pose_, scratchPose_, fromPose_;
+  std::vector<uint8_t> poseMask_, scratchMask_, fromMask_;
+  std::vector<RotationMemo> rotations_;  // pose_[i].rotation as a quaternion
+  std::vector<glm::quat> scratchRotations_;
   std::vector<PartBinding> bindings_;
   bool bound_ = false;
-  std::vector<const AnimationEvent*> pendingEvents_;
+  std::vector<const AnimationEvent*> pendingEvents_, spareEvents_;
   const AnimationEvent* firing_ = nullptr;
   SceneRegistry<Animator>::Entry entry_;
 };

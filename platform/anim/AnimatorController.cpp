@@ -186,6 +186,14 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const nlohmann::json
     }
   }
 
+  // Each state checks only its own transitions per frame, not the whole list.
+  for (size_t i = 0; i < c->transitions.size(); ++i) {
+    const AnimatorTransition& t = c->transitions[i];
+    auto& list = t.from == AnimatorTransition::kAnyState ? c->anyStateTransitions
+                                                          : c->states[static_cast<size_t>(t.from)].transitions;
+    list.push_back(static_cast<int>(i));
+  }
+
   // Part slots: one per distinct part name, so poses blend by index, not by name per frame.
   for (auto& state : c->states) {
     if (!state.clip) continue;

@@ -68,6 +68,7 @@ struct AnimatorState {
   float speed = 1.0f;
   int speedParameter = -1;        // float parameter multiplying the speed, -1 for none
   std::vector<int> partSlots;     // clip->parts[i] drives controller part partSlots[i]
+  std::vector<int> transitions;   // indices of the transitions leaving this state, authored order
 };
 
 struct AnimatorController {
@@ -77,6 +78,7 @@ struct AnimatorController {
   std::vector<AnimatorTransition> transitions;
   int defaultState = 0;
   std::vector<std::string> parts;  // every part name any state animates
+  std::vector<int> anyStateTransitions;  // indices of the "Any" transitions, authored order
 
   int findState(std::string_view stateName) const;
   int findParameter(std::string_view paramName) const;

@@ -55,11 +55,22 @@ void ParticleSystem::awake() {}
 void ParticleSystem::onEnable() {
   entry_.add(this, scene());
   if (playOnAwake) play();
+  listIfLive();  // played while disabled
 }
 
 void ParticleSystem::onDisable() {
   entry_.remove();
+  live_.entry.remove();
   stop(ParticleStopBehavior::StopEmittingAndClear);
+}
+
+// Only enabled systems are listed: a disabled one is not simulated, and onEnable lists it.
+void ParticleSystem::listIfLive() {
+  if (entry_.isRegistered() && isAlive()) live_.entry.add(&live_, scene());
+}
+
+void ParticleSystem::unlistIfIdle() {
+  if (!isAlive()) live_.entry.remove();
 }
 
 void ParticleSystem::play() {
@@ -68,6 +79,7 @@ void ParticleSystem::play() {
   cycleTimeSec_ = 0.0f;
   cycleFresh_ = true;
   emitDebt_ = 0.0;
+  listIfLive();
 }
 
 void ParticleSystem::stop(ParticleStopBehavior behavior) {
@@ -85,6 +97,7 @@ void ParticleSystem::emit(int count) {
   ensureSeeded();
   for (int i = 0; i < count; ++i) spawn(0.0f);
   if (!particles_.empty()) playing_ = true;
+  listIfLive();
 }
 
 glm::vec4 ParticleSystem::currentColor(const Particle& p) const {
@@ -164,6 +177,7 @@ void ParticleSystem::simulate(float dtSec, bool restart) {
     cycleTimeSec_ = 0.0f;
     cycleFresh_ = true;
     emitDebt_ = 0.0;
+    listIfLive();
   }
   if (!(dtSec > 0.0f)) return;
 

@@ -5,7 +5,10 @@
 //
 // Driven by ParticleSystemsUpdater in the scene's Late phase on scaled time, or on unscaled time
 // with useUnscaledTime (effects on paused menus). A system with manualSimulation is skipped
-// by the updater; its owner calls simulate() (the UI particle renderer does).
+// by the updater; its owner calls simulate() (the UI particle renderer does). The updater
+// visits only live systems (emitting or with particles): play(), emit() and a restarting
+// simulate() put an enabled system on its list, and it drops off once finished and empty, so
+// a crowd's idle effects cost nothing per frame.
 //
 // Random draws come from the system's own generator, seeded from randomSeed (0: from the
 // component's creation order), so a replay with the same scene gives the same particles.
@@ -78,6 +81,16 @@ struct Particle {
   float lifeFraction() const { return startLifetime > 0.0f ? 1.0f - remainingLifetime / startLifetime : 1.0f; }
 };
 
+class ParticleSystem;
+
+// A live system's place on its scene's list of systems to simulate.
+struct LiveParticleSystem {
+  explicit LiveParticleSystem(ParticleSystem* owner) : system(owner) {}
+  ParticleSystem* system;
+  SceneRegistry<LiveParticleSystem>::Entry entry;
+  SceneRegistry<LiveParticleSystem>::Entry& registryEntry() { return entry; }
+};
+
 class ParticleSystem : public Component {
 public:
   // Main settings.
@@ -144,8 +157,14 @@ public:
   void onEnable() override;
   void onDisable() override;
   SceneRegistry<ParticleSystem>::Entry& registryEntry() { return entry_; }
+  // On the updater's list: enabled and alive (one that just finished stays until its next pass).
+  bool isListedLive() const { return live_.entry.isRegistered(); }
+  // The updater's side of the live list: drops a system that is no longer alive.
+  void unlistIfIdle();
 
 private:
+  void listIfLive();
+
   void spawn(float ageSec);
   void ensureSeeded();
   int burstCountBetween(float fromSec, float toSec, bool includeFrom) const;
@@ -159,6 +178,7 @@ private:
   float cycleTimeSec_ = 0.0f;
   double emitDebt_ = 0.0;  // fractional particles owed by the rate
   SceneRegistry<ParticleSystem>::Entry entry_;
+  LiveParticleSystem live_{this};
 };
 
 // Declares "ParticleSystem" to the template registry (platform/template/BuiltinParticles.cpp).

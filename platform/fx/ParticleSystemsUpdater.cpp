@@ -5,11 +5,15 @@
 namespace pf {
 
 void ParticleSystemsUpdater::step(Scene& scene, float dt, float unscaledDt) {
-  const auto& live = SceneRegistry<ParticleSystem>::activeIn(scene);
+  // Walk a copy: systems leave the list as they finish.
+  const auto& live = SceneRegistry<LiveParticleSystem>::activeIn(scene);
   scratch_.assign(live.begin(), live.end());
-  for (ParticleSystem* ps : scratch_) {
-    if (ps->manualSimulation || !ps->registryEntry().isRegistered() || ps->isDestroyed()) continue;
-    if (ps->isAlive()) ps->simulate(ps->useUnscaledTime ? unscaledDt : dt);
+  for (LiveParticleSystem* entry : scratch_) {
+    ParticleSystem* ps = entry->system;
+    if (!ps->registryEntry().isRegistered() || ps->isDestroyed()) continue;
+    // A manual system stays listed while alive, so clearing manualSimulation hands it back.
+    if (!ps->manualSimulation && ps->isAlive()) ps->simulate(ps->useUnscaledTime ? unscaledDt : dt);
+    ps->unlistIfIdle();
   }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 struct Particles : ::testing::Test {
@@ -167,6 +170,69 @@ TEST_F(Particles, SameSeedGivesTheSameParticles) {
   };
   EXPECT_EQ(run(3), run(3));
   EXPECT_NE(run(3), run(4));
+}
+
+// The updater walks only live systems; each way of waking an idle one must put it back.
+TEST_F(Particles, IdleSystemsLeaveTheUpdatersListAndEveryWayOfWakingOneIsSimulated) {
+  struct Case {
+    const char* name;
+    std::function<void(Particles&)> wake;
+  };
+  const std::vector<Case> cases = {
+      {"played again", [](Particles& f) { f.ps->play(); }},
+      {"emits while stopped", [](Particles& f) { f.ps->emit(3); }},
+      {"restarted by simulate", [](Particles& f) { f.ps->simulate(0.0f, true); }},
+      {"played while inactive, then activated",
+       [](Particles& f) {
+         f.emitter.setActive(false);
+         f.ps->play();
+         f.emitter.setActive(true);
+       }},
+      {"manual system handed back to the updater",
+       [](Particles& f) {
+         f.ps->manualSimulation = true;
+         f.ps->play();
+         f.frames(2);
+         f.ps->manualSimulation = false;
+       }},
+  };
+  for (const auto& c : cases) {
+    ps->manualSimulation = false;
+    ps->rateOverTime = 0.0f;
+    ps->bursts = {{.timeSec = 0.0f, .count = 4}};
+    ps->looping = false;
+    ps->durationSec = 0.5f;
+    ps->startLifetime = 0.25f;
+    ps->play();
+    frames(10);  // the one-shot has finished and its particles have died
+    ASSERT_FALSE(ps->isAlive()) << c.name;
+    EXPECT_FALSE(ps->isListedLive()) << c.name << ": a finished, empty system is not visited";
+    EXPECT_TRUE(pf::SceneRegistry<pf::LiveParticleSystem>::activeIn(scene).empty()) << c.name;
+
+    c.wake(*this);
+    frames(1);
+    EXPECT_TRUE(ps->isListedLive()) << c.name;
+    EXPECT_GT(ps->particleCount(), 0u) << c.name << ": emits again";
+    for (auto& p : ps->particles()) EXPECT_LT(p.remainingLifetime, p.startLifetime) << c.name << ": and ages";
+    frames(10);
+    EXPECT_EQ(ps->particleCount(), 0u) << c.name << ": the updater kept it until its particles died";
+    EXPECT_FALSE(ps->isListedLive()) << c.name;
+  }
+}
+
+TEST_F(Particles, DisabledOrDestroyedSystemIsDroppedFromTheUpdatersList) {
+  ps->rateOverTime = 10.0f;
+  ps->play();
+  frames(1);
+  ASSERT_TRUE(ps->isListedLive());
+  ps->setEnabled(false);
+  EXPECT_FALSE(ps->isListedLive());
+  ps->setEnabled(true);
+  ps->play();
+  ASSERT_TRUE(ps->isListedLive());
+  scene.destroy(emitter);
+  frames(2);  // the updater must not touch the freed system
+  EXPECT_TRUE(pf::SceneRegistry<pf::LiveParticleSystem>::activeIn(scene).empty());
 }
 
 TEST(TextureSheet, FramesAndTextureRectanglesOverLife) {

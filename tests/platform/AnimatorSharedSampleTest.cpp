@@ -1,0 +1,125 @@
+// Animators driven by the animation system share one sample per (controller, state, clip time)
+// and convert rotations only when the angles change. Whatever they share, every part must end
+// up exactly where an animator sampling on its own would put it.
+#include "AnimTestSupport.h"
+
+#include "platform/anim/AnimationSystem.h"
+#include "platform/anim/Animator.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+json keys(std::initializer_list<std::array<float, 4>> ks) {
+  json a = json::array();
+  for (auto& k : ks) a.push_back({k[0], k[1], k[2], k[3]});
+  return a;
+}
+
+constexpr int kModels = 12;
+constexpr const char* kParts[] = {"Body", "ArmL", "LegL"};
+
+// One crowd of models: the same members, poses and orders in every copy.
+struct Crowd {
+  pf::Scene scene;
+  std::vector<pf::Animator*> animators;
+
+  Crowd(const std::shared_ptr<const pf::AnimatorController>& a, const std::shared_ptr<const pf::AnimatorController>& b) {
+    for (int k = 0; k < kModels; ++k) {
+      auto& model = scene.createObject("Model" + std::to_string(k));
+      scene.createObject("Body", &model).transform().localPosition = {0.0f, 1.0f, 0.0f};
+      scene.createObject("ArmL", &model).transform().setLocalEulerAngles({0.0f, 0.0f, 10.0f});
+      scene.createObject("LegL", &model).transform().localScale = {1.0f, 2.0f, 1.0f};
+      auto& anim = model.addComponent<pf::Animator>();
+      anim.setController(k % 3 == 2 ? b : a);  // same state indices, other clips
+      // Half the crowd in step, the rest spread over the loop; a few play faster.
+      anim.play("Swing", k < 6 ? 0.0f : 0.13f * static_cast<float>(k));
+      if (k % 5 == 4) anim.setFloat("speed", 1.5f);
+      animators.push_back(&anim);
+    }
+  }
+  const pf::Transform& part(int model, const char* name) {
+    return animators[static_cast<size_t>(model)]->gameObject().find(name)->transform();
+  }
+};
+
+struct SharedSamples : ::testing::Test {
+  animtest::ScratchAssets assets{"shared_samples"};
+  std::shared_ptr<const pf::AnimatorController> a, b;
+
+  SharedSamples() {
+    json swingParts = {{"ArmL", {{"rotation", keys({{0, 30, 10, -5}, {0.3f, -40, 20, 15}, {0.6f, 30, 10, -5}})}}},
+                       {"Body", {{"position", keys({{0, 0, 0, 0}, {0.15f, 0, 0.05f, 0.01f}, {0.6f, 0, 0, 0}})}}},
+                       {"LegL", {{"scale", keys({{0, 1, 1, 1}, {0.3f, 1.2f, 0.9f, 1}, {0.6f, 1, 1, 1}})}}}};
+    assets.write("Clips/Swing", json{{"length", 0.6}, {"loop", true}, {"parts", swingParts}});
+    assets.write("Clips/Wave", json{{"length", 1.0}, {"loop", true},
+                                    {"parts", {{"ArmL", {{"rotation", keys({{0, 0, 0, 0}, {0.5f, 0, 90, 20}, {1, 0, 0, 0}})}}},
+                                               {"Body", {{"rotation", keys({{0, 5, 0, 0}, {1, -5, 0, 0}})}}}}}});
+    assets.write("Clips/Hold", json{{"length", 0.3}, {"loop", false},
+                                    {"parts", {{"ArmL", {{"rotation", keys({{0, 10, 0, 0}, {0.3f, 60, 5, 0}})}}}}}});
+    auto controller = [](const char* swingClip) {
+      return json{
+          {"parameters", json::array({{{"name", "speed"}, {"type", "float"}, {"default", 1}},
+                                      {{"name", "wave"}, {"type", "bool"}},
+                                      {{"name", "hold"}, {"type", "bool"}}})},
+          {"states", json::array({{{"name", "Swing"}, {"clip", swingClip}, {"speedParameter", "speed"}},
+                                  {{"name", "Wave"}, {"clip", "Clips/Wave"}},
+                                  {{"name", "Hold"}, {"clip", "Clips/Hold"}}})},
+          {"transitions",
+           json::array({{{"from", "Swing"}, {"to", "Wave"}, {"duration", 0.2},
+                         {"conditions", json::array({{{"parameter", "wave"}, {"mode", "if"}}})}},
+                        {{"from", "Any"}, {"to", "Hold"}, {"duration", 0.1},
+                         {"conditions", json::array({{{"parameter", "hold"}, {"mode", "if"}}})}}})}};
+    };
+    assets.write("CtlA", controller("Clips/Swing"));
+    assets.write("CtlB", controller("Clips/Wave"));
+    a = assets.controller("CtlA");
+    b = assets.controller("CtlB");
+  }
+};
+
+TEST_F(SharedSamples, EveryPartMatchesAnAnimatorSamplingAlone) {
+  Crowd shared(a, b), alone(a, b);
+  pf::AnimationSystem system;
+  shared.scene.addSystem(&system);
+  constexpr float dt = 0.02f;
+  for (int frame = 0; frame < 60; ++frame) {
+    // Cross-fades (some interrupted) and a held one-shot, on a few members at a time.
+    for (Crowd* c : {&shared, &alone}) {
+      if (frame == 10)
+        for (int k : {0, 1, 7}) c->animators[static_cast<size_t>(k)]->setBool("wave", true);
+      if (frame == 15) c->animators[1]->setBool("hold", true);
+      if (frame == 20) c->animators[7]->crossFade("Swing", 0.1f);
+    }
+    shared.scene.frame(dt);
+    for (pf::Animator* anim : alone.animators) anim->advance(dt);
+
+    for (int k = 0; k < kModels; ++k) {
+      for (const char* name : kParts) {
+        const pf::Transform& s = shared.part(k, name);
+        const pf::Transform& f = alone.part(k, name);
+        ASSERT_EQ(s.localPosition, f.localPosition) << "frame " << frame << " model " << k << " " << name;
+        ASSERT_EQ(s.localRotation, f.localRotation) << "frame " << frame << " model " << k << " " << name;
+        ASSERT_EQ(s.localScale, f.localScale) << "frame " << frame << " model " << k << " " << name;
+      }
+      // The remembered rotation is the conversion of this frame's angles, not an older one.
+      auto arm = shared.animators[static_cast<size_t>(k)]->sampledPart("ArmL");
+      ASSERT_TRUE(arm.has_value());
+      const glm::quat bind = pf::Transform::fromEulerDegrees({0.0f, 0.0f, 10.0f});
+      ASSERT_EQ(shared.part(k, "ArmL").localRotation, bind * pf::Transform::fromEulerDegrees(arm->rotation))
+          << "frame " << frame << " model " << k;
+    }
+  }
+  EXPECT_EQ(shared.animators[1]->currentState(), "Hold");
+  EXPECT_EQ(shared.animators[2]->currentState(), "Swing") << "the other controller's crowd kept its state";
+}
+
+}  // namespace
