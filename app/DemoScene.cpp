@@ -42,39 +42,29 @@ void addCharacter(pf::Scene& scene, const std::string& name, pf::GameObject* par
   body.shadowRadius = 0.6f;
 }
 
-pf::UIRect& addRect(pf::Scene& scene, const char* name, pf::GameObject& parent, glm::vec2 anchor,
-                    glm::vec2 pos, glm::vec2 size) {
-  pf::GameObject& o = scene.createObject(name, &parent);
-  auto& r = o.addComponent<pf::UIRect>();
-  r.anchorMin = r.anchorMax = anchor;
-  r.anchoredPosition = pos;
-  r.sizeDelta = size;
-  return r;
-}
-
 // The menu's minimal HUD: level label and run progress bar at the top of the safe area, the
 // start prompt near the bottom. Canvas pixels at 1080x1920.
 void buildDemoHud(pf::Scene& scene) {
   pf::GameObject& canvas = scene.createObject("Canvas");
   canvas.addComponent<pf::UICanvas>();
-  auto& safe = addRect(scene, "SafeArea", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  auto& safe = pf::addUIRect(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.fitSafeArea = true;
 
-  auto& level = addRect(scene, "LevelDisplay", safe.gameObject(), {0.5f, 1.0f}, {0, -150}, {600, 90});
+  auto& level = pf::addUIRect(safe.gameObject(), "LevelDisplay", {0.5f, 1.0f}, {0, -150}, {600, 90});
   auto& label = level.gameObject().addComponent<pf::UIText>();
   label.text = "Level 1";
   label.fontSize = 64;
   label.dropShadow = true;
 
-  auto& bar = addRect(scene, "ProcessLevelBar", safe.gameObject(), {0.5f, 1.0f}, {0, -240}, {640, 44});
+  auto& bar = pf::addUIRect(safe.gameObject(), "ProcessLevelBar", {0.5f, 1.0f}, {0, -240}, {640, 44});
   bar.gameObject().addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.55f};
-  auto& fill = addRect(scene, "Fill", bar.gameObject(), {0.0f, 0.0f}, {0, 0}, {0, 0});
+  auto& fill = pf::addUIRect(bar.gameObject(), "Fill", {0.0f, 0.0f}, {0, 0}, {0, 0});
   fill.stretch();
   auto& img = fill.gameObject().addComponent<pf::UIImage>();
   img.color = {1.0f, 0.78f, 0.18f, 1.0f};
   img.setFillAmount(0.0f);
 
-  auto& prompt = addRect(scene, "PanelStart", safe.gameObject(), {0.5f, 0.0f}, {0, 330}, {1000, 120});
+  auto& prompt = pf::addUIRect(safe.gameObject(), "PanelStart", {0.5f, 0.0f}, {0, 330}, {1000, 120});
   auto& text = prompt.gameObject().addComponent<pf::UIText>();
   text.text = "HOLD TO RUN";
   text.fontSize = 72;

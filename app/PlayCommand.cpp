@@ -39,46 +39,46 @@ struct PlayOptions {
   bool bot = false;
 };
 
-// What one play session holds besides the scene: the player's store and the game's services.
-// Declared after the scene it serves, so it goes first.
-struct Session {
+// The player's store for one play session, installed as the game's store while it lives.
+struct StoreSession {
   std::unique_ptr<pf::KeyValueStore> store;
-  std::unique_ptr<GameSceneParts> game;
-  ~Session() {
-    game.reset();
+  ~StoreSession() {
     if (store) pf::setStore(nullptr);
   }
 };
 
-void openSession(Session& session, pf::Scene& scene, const PlayOptions& opt) {
+// Opened before a headless runner installs its replay clock, so a damaged store is moved aside
+// under the real date.
+void openStore(StoreSession& session, const PlayOptions& opt) {
   if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
   session.store = pf::openUserStore(opt.dataDir);
-  session.game = buildGameScene(scene);
 }
 
 int runHeadless(const PlayOptions& opt) {
   const int frames = opt.frames > 0 ? opt.frames : 1200;
+  StoreSession store;
+  openStore(store, opt);
   pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
                              .screenWidth = opt.width,
                              .screenHeight = opt.height,
                              .seed = opt.seed});
-  Session session;
-  openSession(session, runner.scene(), opt);
+  // Declared after the runner: the game's services go before its scene.
+  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
   const int level = GameRes::Level();
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
   for (int i = 0; i < frames; ++i) {
     runner.runFrames(1);
-    if (session.game->crowd) mostMembers = std::max(mostMembers, session.game->crowd->memberCount());
+    if (game->crowd) mostMembers = std::max(mostMembers, game->crowd->memberCount());
   }
-  const GameMaster& gm = *session.game->gameMaster;
+  const GameMaster& gm = *game->gameMaster;
   const char* state = gm.gameStates == GAME_STATES::MENU     ? "menu"
                       : gm.gameStates == GAME_STATES::INGAME ? "running"
                                                              : (gm.isLosewhenRun ? "lost on the road" : "at the end");
-  const float length = session.game->level ? session.game->level->mapLength : 0.0f;
+  const float length = game->level ? game->level->mapLength : 0.0f;
   std::printf("level %d: ran %d frames headless (bot holding and weaving)\n", level, frames);
   std::printf("  crowd: %zu members now, %zu at most; ran %.1f of %.1f units; state: %s\n",
-              session.game->crowd ? session.game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance,
+              game->crowd ? game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance,
               length, state);
   std::printf("  %zu scene objects, scene hash %016llx\n", runner.scene().objectCount(),
               static_cast<unsigned long long>(runner.scene().stateHash()));
@@ -121,8 +121,9 @@ int runWindow(const PlayOptions& opt) {
     pf::setAudioBackend(&sound);
   else
     pf::log::warn("sound: no audio device; playing silent");
-  Session session;
-  openSession(session, runner->scene(), opt);
+  StoreSession store;
+  openStore(store, opt);
+  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }

@@ -105,14 +105,9 @@ void addCamera(pf::Scene& scene, GameSceneParts& parts) {
   parts.cameraController = &rig;
 }
 
-pf::GameObject& addPanel(pf::Scene& scene, const char* name, pf::GameObject& parent, glm::vec2 anchor,
-                         glm::vec2 pos, glm::vec2 size) {
-  pf::GameObject& o = scene.createObject(name, &parent);
-  auto& r = o.addComponent<pf::UIRect>();
-  r.anchorMin = r.anchorMax = anchor;
-  r.anchoredPosition = pos;
-  r.sizeDelta = size;
-  return o;
+pf::GameObject& addPanel(pf::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 pos,
+                         glm::vec2 size) {
+  return pf::addUIRect(parent, name, anchor, pos, size).gameObject();
 }
 
 pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
@@ -130,18 +125,18 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   pf::GameObject& canvas = scene.createObject("Canvas");
   canvas.addComponent<pf::UICanvas>();
   UIController& ui = canvas.addComponent<UIController>();
-  pf::GameObject& safe = addPanel(scene, "SafeArea", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  pf::GameObject& safe = addPanel(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
   ui.menuUI = scene.createObject("MenuUI", &safe).ref();
   ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
   ui.settingOption = scene.createObject("SettingOption", &safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();
 
-  pf::GameObject& level = addPanel(scene, "LevelDisplay", safe, {0.5f, 1.0f}, {0, -150}, {600, 90});
+  pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -150}, {600, 90});
   addLabel(level, "", 64);
   ui.levelDisplay = level.ref();
 
-  pf::GameObject& bar = addPanel(scene, "ProcessLevelBar", safe, {0.5f, 1.0f}, {0, -240}, {640, 44});
+  pf::GameObject& bar = addPanel(safe, "ProcessLevelBar", {0.5f, 1.0f}, {0, -240}, {640, 44});
   ui.processLevelBar = bar.ref();
   pf::GameObject& fill = scene.createObject("Fill", &bar);  // the first child: the game master fills it
   fill.addComponent<pf::UIRect>().stretch();
@@ -150,11 +145,11 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   fillImage.setFillAmount(0.0f);
   bar.addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.55f};
 
-  pf::GameObject& start = addPanel(scene, "PanelStart", safe, {0.5f, 0.0f}, {0, 330}, {1000, 120});
+  pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.0f}, {0, 330}, {1000, 120});
   addLabel(start, "HOLD TO RUN", 72);
   ui.panelStart = start.ref();
 
-  pf::GameObject& lose = addPanel(scene, "LosePanel", safe, {0.5f, 0.5f}, {0, 0}, {1000, 300});
+  pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
   addLabel(lose, "TAP TO TRY AGAIN", 80).color = {1.0f, 0.35f, 0.3f, 1.0f};
   ui.losePanel = lose.ref();
   parts.ui = &ui;

@@ -246,8 +246,7 @@ struct SqliteStore::Impl {
   // Moves the damaged file (and its WAL, which must not be replayed onto the new file) to a
   // fresh name. Returns the new name, or empty with err set.
   fs::path moveAside(std::string& err) {
-    // The real date, even in a replayed headless run: the player looks for this file by it.
-    std::string base = path.string() + ".corrupt-" + utcStamp(SystemClock().nowMs());
+    std::string base = path.string() + ".corrupt-" + utcStamp(clock().nowMs());
     fs::path dest;
     int rc = EEXIST;
     for (int n = 0; n < 1000 && rc == EEXIST; ++n) {

@@ -13,6 +13,8 @@
 
 namespace pf {
 
+class GameObject;
+
 class UIRect : public Component {
 public:
   glm::vec2 anchorMin{0.5f};
@@ -33,5 +35,8 @@ public:
     anchoredPosition = {0.0f, 0.0f};
   }
 };
+
+// A new widget object under parent, pinned at one anchor point with a position and size.
+UIRect& addUIRect(GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
 
 }  // namespace pf

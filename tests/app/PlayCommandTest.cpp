@@ -1,32 +1,19 @@
 // `stampede --headless` as a player without a display gets it: the automatic player runs a
 // level on the saved progress, and a damaged store never stops the game.
+#include "app/RunStampede.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct PlayRun {
-  int status = -1;
-  std::string out;
-};
+using PlayRun = apptest::CommandRun;
 
-PlayRun runGame(const std::string& args) {
-  const std::string exe = std::string(STAMPEDE_BINARY_DIR) + "/app/stampede";
-  PlayRun r;
-  FILE* p = ::popen((exe + " --headless " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  const int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+PlayRun runGame(const std::string& args) { return apptest::runStampede("--headless " + args); }
 
 struct PlayCommand : ::testing::Test {
   std::filesystem::path dir;

@@ -1,31 +1,18 @@
 // `stampede validate-assets` as CI runs it: exit status and the listed problems.
+#include "app/RunStampede.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
-struct ValidatorRun {
-  int status = -1;
-  std::string out;
-};
+using ValidatorRun = apptest::CommandRun;
 
-ValidatorRun runValidator(const std::string& args) {
-  const std::string exe = std::string(STAMPEDE_BINARY_DIR) + "/app/stampede";
-  ValidatorRun r;
-  FILE* p = ::popen((exe + " validate-assets " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+ValidatorRun runValidator(const std::string& args) { return apptest::runStampede("validate-assets " + args); }
 
 TEST(ValidateCommand, TheShippedAssetsPass) {
   ValidatorRun r = runValidator("--assets " + std::string(STAMPEDE_SOURCE_DIR) + "/assets --no-warnings");
