@@ -6,6 +6,10 @@
 // track (members wrap back to the start past the end). Only the step is timed;
 // mean and 95th-percentile microseconds per step are reported as counters, with
 // the events.
+//
+//   PhysicsTriggers/N        members carry solid capsules
+//   PhysicsTriggerMembers/N  members carry trigger capsules on a layer that
+//                            ignores itself, as the game's crowd does
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
@@ -37,7 +41,7 @@ struct CountEvents : pf::Component {
   void onTriggerExit(pf::Collider &) override { ++out->exits; }
 };
 
-void PhysicsTriggers(benchmark::State &state) {
+void crossTrack(benchmark::State &state, bool triggerMembers) {
   const int n = static_cast<int>(state.range(0));
   pf::Scene scene;
   scene.time().fixedDeltaTime = kStep;
@@ -46,6 +50,8 @@ void PhysicsTriggers(benchmark::State &state) {
   EventCount events;
 
   const int ally = pf::PhysicsLayers::layerFromName("Ally Character");
+  if (triggerMembers)
+    world.layers().setCollision(ally, ally, false);
   pf::GameObject &crowd = scene.createObject("crowd");
   std::vector<pf::Transform *> members;
   const int cols =
@@ -64,6 +70,7 @@ void PhysicsTriggers(benchmark::State &state) {
     auto &cap = standard.addComponent<pf::CapsuleCollider>();
     cap.radius = 0.25f;
     cap.height = 1.0f;
+    cap.isTrigger = triggerMembers;
     members.push_back(&m.transform());
   }
   pf::Rng rng(42);
@@ -114,7 +121,18 @@ void PhysicsTriggers(benchmark::State &state) {
       static_cast<double>(world.stats().treeQueries) /
       static_cast<double>(samples.size());
 }
+
+void PhysicsTriggers(benchmark::State &state) { crossTrack(state, false); }
+void PhysicsTriggerMembers(benchmark::State &state) { crossTrack(state, true); }
+
 BENCHMARK(PhysicsTriggers)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(1000)
+    ->Iterations(1100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(PhysicsTriggerMembers)
     ->Arg(50)
     ->Arg(200)
     ->Arg(1000)

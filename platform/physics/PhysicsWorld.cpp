@@ -15,19 +15,15 @@ namespace pf {
 
 namespace {
 
-// Fat margin of moving trigger leaves: a leaf is re-inserted only after its
-// shape leaves the margin, so a tween-moved trigger costs a tree update every
-// few steps, not every step.
+// Fat margin of tree leaves: a trigger that wobbles inside it stays in the
+// trigger tree, and a moving static solid is refitted only when it leaves it.
 constexpr float kTreeMargin = 0.1f;
-// Slack of a querying collider's cached candidate box: at the crowd's 0.3 units
-// per step a member queries the tree about every fourth step.
-constexpr float kQueryMargin = 1.2f;
-
-bool contains(const Aabb &outer, const Aabb &inner) {
-  return outer.min.x <= inner.min.x && outer.min.y <= inner.min.y &&
-         outer.min.z <= inner.min.z && outer.max.x >= inner.max.x &&
-         outer.max.y >= inner.max.y && outer.max.z >= inner.max.z;
-}
+// Steps a moving trigger without a body must keep still before it goes back
+// into the trigger tree (whose new leaf makes nearby queriers query again).
+constexpr uint16_t kSettleSteps = 25;
+// Tree changes kept for the queriers' caches; a querier further behind queries
+// again.
+constexpr size_t kTreeLogKeep = 256;
 
 // The designer values a shape is built from besides the pose.
 glm::vec4 dimsOf(const Collider &c) {
@@ -294,6 +290,9 @@ void PhysicsWorld::addCollider(Collider &c) {
   const Pose pose = w.poses.objectPose(p.object->transform(), p.chainKey);
   p.shape = c.shapeAt(pose);
   p.aabb = boundsOf(p.shape);
+  p.lastPose = pose;
+  p.lastDims = dimsOf(c);
+  p.lastCenter = c.center;
   p.role = c.isTrigger ? ColliderRole::Trigger : ColliderRole::Static;
   w.relink(id);
   w.listsDirty = true;
@@ -305,13 +304,9 @@ void PhysicsWorld::removeCollider(Collider &c) {
     return;
   const uint32_t id = c.proxy_;
   ColliderProxy &p = w.proxies[id];
-  if (p.leaf) {
-    if (p.tree == &w.triggerTree)
-      ++w.triggerEpoch;
-    p.tree->remove(p.leaf);
-  }
-  p.leaf = nullptr;
+  w.removeLeaf(p);
   p.tree = nullptr;
+  w.setMoving(p, id, false);
   w.destroyStaticBullet(p);
   if (p.body != kNone)
     w.bodies[p.body].shapeDirty = true;
@@ -402,30 +397,76 @@ ColliderRole PhysicsWorld::Impl::roleOf(const ColliderProxy &p) const {
   return body ? ColliderRole::BodySolid : ColliderRole::Static;
 }
 
+namespace {
+int treeIndex(const PhysicsWorld::Impl &w, const btDbvt *tree) {
+  return tree == &w.triggerTree ? 0 : 1;
+}
+} // namespace
+
+void PhysicsWorld::Impl::noteTreeChange(const btDbvtVolume &v) {
+  ++treeEpoch;
+  const btVector3 mn = v.Mins(), mx = v.Maxs();
+  treeLog.push_back(
+      {treeEpoch, {{mn.x(), mn.y(), mn.z()}, {mx.x(), mx.y(), mx.z()}}});
+  if (treeLog.size() > 2 * kTreeLogKeep) {
+    const size_t drop = treeLog.size() - kTreeLogKeep;
+    treeLogFloor = treeLog[drop - 1].epoch;
+    treeLog.erase(treeLog.begin(), treeLog.begin() + static_cast<long>(drop));
+  }
+}
+
+void PhysicsWorld::Impl::insertLeaf(ColliderProxy &p, uint32_t id,
+                                    btDbvt &tree) {
+  btDbvtVolume v = toVolume(p.aabb);
+  v.Expand(btVector3(kTreeMargin, kTreeMargin, kTreeMargin));
+  p.leaf = tree.insert(v, reinterpret_cast<void *>(static_cast<uintptr_t>(id)));
+  p.tree = &tree;
+  treesGrew = true;
+  const int t = treeIndex(*this, &tree);
+  ++treeLayerCount[t][p.layer];
+  treeLayerMask[t] |= 1u << p.layer;
+  noteTreeChange(v);
+}
+
+// Removal needs no cache upkeep: a stale candidate is checked like any other
+// and simply fails.
+void PhysicsWorld::Impl::removeLeaf(ColliderProxy &p) {
+  if (!p.leaf)
+    return;
+  const int t = treeIndex(*this, p.tree);
+  if (--treeLayerCount[t][p.layer] == 0)
+    treeLayerMask[t] &= ~(1u << p.layer);
+  p.tree->remove(p.leaf);
+  p.leaf = nullptr;
+}
+
+void PhysicsWorld::Impl::setMoving(ColliderProxy &p, uint32_t id, bool moving) {
+  p.stillSteps = 0;
+  if (p.moving == moving)
+    return;
+  p.moving = moving;
+  if (moving)
+    movingTriggerIds.push_back(id);
+  else
+    std::erase(movingTriggerIds, id);
+  ++moverEpoch;
+}
+
 void PhysicsWorld::Impl::placeInTree(ColliderProxy &p, uint32_t id) {
+  if (p.role != ColliderRole::Trigger)
+    setMoving(p, id, false);
   btDbvt *want = nullptr;
-  if (p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger)
+  if (p.role == ColliderRole::Trigger && !p.moving)
     want = &triggerTree;
   if (p.role == ColliderRole::Static)
     want = &staticTree;
   if (p.role != ColliderRole::Static)
     destroyStaticBullet(p);
-  if (p.tree != want && p.leaf) {
-    if (p.tree == &triggerTree)
-      ++triggerEpoch;
-    p.tree->remove(p.leaf);
-    p.leaf = nullptr;
-  }
+  if (p.tree != want)
+    removeLeaf(p);
   p.tree = want;
-  if (want && !p.leaf) {
-    btDbvtVolume v = toVolume(p.aabb);
-    v.Expand(btVector3(kTreeMargin, kTreeMargin, kTreeMargin));
-    p.leaf =
-        want->insert(v, reinterpret_cast<void *>(static_cast<uintptr_t>(id)));
-    treesGrew = true;
-    if (want == &triggerTree)
-      ++triggerEpoch;
-  }
+  if (want && !p.leaf)
+    insertLeaf(p, id, *want);
 }
 
 void PhysicsWorld::Impl::relink(uint32_t id) {
@@ -445,6 +486,7 @@ void PhysicsWorld::Impl::relink(uint32_t id) {
   if (role != p.role)
     listsDirty = true;
   p.role = role;
+  p.queryEpoch = 0; // its body or kind may differ: query afresh
   placeInTree(p, id);
 }
 
@@ -490,6 +532,8 @@ void PhysicsWorld::Impl::rebuildLists() {
   staticSolidIds.clear();
   dynamicBodyIds.clear();
   kinematicBodyIds.clear();
+  movingTriggerIds.clear();
+  ++moverEpoch;
   std::vector<std::vector<uint32_t>> oldSolids(bodies.size());
   for (size_t i = 0; i < bodies.size(); ++i) {
     oldSolids[i].swap(bodies[i].solids);
@@ -507,6 +551,8 @@ void PhysicsWorld::Impl::rebuildLists() {
       bodies[p.body].triggers.push_back(id);
     } else if (p.role == ColliderRole::Static) {
       staticSolidIds.push_back(id);
+    } else if (p.moving) {
+      movingTriggerIds.push_back(id);
     }
   }
   for (uint32_t i = 0; i < bodies.size(); ++i) {
@@ -540,8 +586,23 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   ColliderProxy &p = proxies[id];
   uint64_t chain;
   const Pose pose = poses.objectPose(p.object->transform(), chain);
-  p.layer = p.object->layer & 31;
+  p.parentHint = p.object->transform().parent();
+  const int layer = p.object->layer & 31;
+  if (layer != p.layer) {
+    if (p.leaf) {
+      // Queriers filtered it out by its old layer: it is new to them.
+      const int t = treeIndex(*this, p.tree);
+      if (--treeLayerCount[t][p.layer] == 0)
+        treeLayerMask[t] &= ~(1u << p.layer);
+      ++treeLayerCount[t][layer];
+      treeLayerMask[t] |= 1u << layer;
+      noteTreeChange(p.leaf->volume);
+    }
+    ++moverEpoch; // the sweep lists are per layer
+    p.layer = layer;
+  }
   const glm::vec4 dims = dimsOf(*p.collider);
+  bool moved = false;
   if (!samePose(pose, p.lastPose) || dims != p.lastDims ||
       p.collider->center != p.lastCenter) {
     p.lastPose = pose;
@@ -549,6 +610,7 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
     p.lastCenter = p.collider->center;
     p.shape = p.collider->shapeAt(pose);
     p.aabb = boundsOf(p.shape);
+    moved = true;
   }
   const bool triggerRole =
       p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
@@ -558,21 +620,65 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
     p.chainKey = chain;
     relink(id);
   }
-  if (p.leaf) {
+  if (p.role == ColliderRole::Trigger) {
+    if (p.moving) {
+      // Back into the tree once it has kept still a while.
+      if (moved)
+        p.stillSteps = 0;
+      else if (++p.stillSteps >= kSettleSteps) {
+        setMoving(p, id, false);
+        placeInTree(p, id);
+      }
+    } else if (p.leaf && !p.leaf->volume.Contain(toVolume(p.aabb))) {
+      // Moving triggers sweep with the bodies rather than churn the tree.
+      removeLeaf(p);
+      p.tree = nullptr;
+      setMoving(p, id, true);
+    }
+  } else if (p.leaf) {
     btDbvtVolume v = toVolume(p.aabb);
     if (!p.leaf->volume.Contain(v)) {
-      if (p.tree == &triggerTree)
-        ++triggerEpoch;
       p.tree->update(p.leaf, v, kTreeMargin);
+      noteTreeChange(p.leaf->volume);
     }
   }
 }
 
 void PhysicsWorld::Impl::syncAll() {
   poses.invalidate();
-  for (uint32_t id = 0; id < proxies.size(); ++id)
+  bool matrixChanged = false;
+  for (int l = 0; l < PhysicsLayers::kCount; ++l)
+    if (seenMatrix[size_t(l)] != layers.collisionMask(l)) {
+      seenMatrix[size_t(l)] = layers.collisionMask(l);
+      matrixChanged = true;
+    }
+  if (matrixChanged) {
+    // Every cache was filtered by the old matrix.
+    treeLog.clear();
+    treeLogFloor = ++treeEpoch;
+  }
+  // Colliders and transforms are scattered over the heap, and a crowd's are
+  // cold by the time physics runs: fetch them a few colliders ahead, the
+  // parent transform from where it was last step (a stale address only wastes
+  // the fetch).
+  const uint32_t n = static_cast<uint32_t>(proxies.size());
+  constexpr uint32_t kAhead = 8;
+  auto fetch2 = [](const void *addr) {
+    __builtin_prefetch(addr);
+    __builtin_prefetch(static_cast<const char *>(addr) + 64);
+  };
+  for (uint32_t id = 0; id < n; ++id) {
+    if (id + kAhead < n && proxies[id + kAhead].alive) {
+      const ColliderProxy &f = proxies[id + kAhead];
+      fetch2(f.collider);
+      fetch2(&f.object->transform());
+      __builtin_prefetch(&f.object->layer);
+      if (f.parentHint)
+        fetch2(f.parentHint);
+    }
     if (proxies[id].alive)
       syncProxy(id);
+  }
   if (listsDirty)
     rebuildLists();
   // Incremental insertion of a track laid out in z order builds a chain, and
@@ -586,58 +692,6 @@ void PhysicsWorld::Impl::syncAll() {
   } else {
     triggerTree.optimizeIncremental(1);
   }
-}
-
-void PhysicsWorld::Impl::triggerPass() {
-  pairs.clear();
-  for (int pass = 0; pass < 2; ++pass) {
-    const std::vector<uint32_t> &queriers =
-        pass == 0 ? bodySolidIds : bodyTriggerIds;
-    for (uint32_t q : queriers) {
-      ColliderProxy &Q = proxies[q];
-      auto consider = [&](uint32_t t) {
-        if (t == q)
-          return;
-        const ColliderProxy &T = proxies[t];
-        if (!Q.aabb.overlaps(T.aabb))
-          return; // tree leaves and cached boxes are fat
-        if (T.body == Q.body && Q.body != kNone)
-          return; // parts of one body never report
-        if (!layers.collides(Q.layer, T.layer))
-          return;
-        if (!overlaps(Q.shape, T.shape))
-          return;
-        pairs.push_back(pairKey(q, t));
-      };
-      if (pass == 0) {
-        if (Q.queryEpoch != triggerEpoch || !contains(Q.queryBox, Q.aabb)) {
-          // Margins differ a little per collider so a crowd moving in step does
-          // not re-query all on the same step.
-          const glm::vec3 slack(kQueryMargin *
-                                (0.6f + 0.1f * static_cast<float>(q % 8)));
-          Q.queryBox = {Q.aabb.min - slack, Q.aabb.max + slack};
-          Q.queryEpoch = triggerEpoch;
-          Q.candidates.clear();
-          ++stats.treeQueries;
-          forEachLeaf(triggerTree, Q.queryBox,
-                      [&Q](uint32_t t) { Q.candidates.push_back(t); });
-        }
-        for (uint32_t t : Q.candidates)
-          consider(t);
-      } else {
-        forEachLeaf(triggerTree, Q.aabb, consider);
-        forEachLeaf(staticTree, Q.aabb, consider);
-      }
-    }
-  }
-  std::sort(pairs.begin(), pairs.end());
-  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-  enters.clear();
-  exits.clear();
-  std::set_difference(pairs.begin(), pairs.end(), prevPairs.begin(),
-                      prevPairs.end(), std::back_inserter(enters));
-  std::set_difference(prevPairs.begin(), prevPairs.end(), pairs.begin(),
-                      pairs.end(), std::back_inserter(exits));
 }
 
 void PhysicsWorld::Impl::deliverTriggers() {
@@ -766,10 +820,9 @@ std::vector<Collider *> PhysicsWorld::overlapSphere(glm::vec3 center,
   if (hitTriggers)
     forEachLeaf(w.triggerTree, box, test);
   forEachLeaf(w.staticTree, box, test);
-  // Solids on bodies sit in no tree (they query, they are not queried); queries
-  // are rare.
+  // The moving set sits in no tree; queries are rare.
   for (uint32_t id = 0; id < w.proxies.size(); ++id)
-    if (w.proxies[id].alive && w.proxies[id].role == ColliderRole::BodySolid)
+    if (w.proxies[id].alive && !w.proxies[id].tree)
       test(id);
   return out;
 }
@@ -808,7 +861,7 @@ bool PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction,
     forEachLeaf(w.triggerTree, box, test);
   forEachLeaf(w.staticTree, box, test);
   for (uint32_t id = 0; id < w.proxies.size(); ++id)
-    if (w.proxies[id].alive && w.proxies[id].role == ColliderRole::BodySolid)
+    if (w.proxies[id].alive && !w.proxies[id].tree)
       test(id);
   return found;
 }

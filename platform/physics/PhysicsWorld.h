@@ -10,16 +10,17 @@
 //   1. drop colliders and bodies that left since the last step (their pairs go
 //   silently,
 //      as the engine does: no exit for a disabled or destroyed collider)
-//   2. read every collider's pose from its transform; triggers and static
-//   solids refit their
-//      trees (code and tweens moved them during the frame)
+//   2. read every collider's pose from its transform (code and tweens moved
+//      them during the frame); static solids refit their tree, a trigger
+//      without a body that moves leaves the trigger tree for the moving set
+//      until it keeps still again
 //   3. dynamic bodies: queued forces, then the Bullet step, then their poses go
-//   back to the
-//      transforms, so the trigger pass sees where they ended up
-//   4. trigger pass: each collider that carries a rigid body queries the
-//   trigger tree with
-//      its bounds and runs the exact shape test on the candidates; pairs are
-//      diffed against the last step (sorted keys) into enter / stay / exit
+//      back to the transforms, so the trigger pass sees where they ended up
+//   4. trigger pass: each collider that carries a rigid body tests the cached
+//      candidates it took from the trigger tree (and, for a trigger, the static
+//      tree); the moving set is swept along z per layer pair that collides;
+//      the exact shape test decides, and pairs are diffed against the last
+//      step (sorted keys) into enter / stay / exit
 //   5. solid contacts from Bullet's manifolds, diffed the same way
 //   6. delivery, after the step: exits, enters, stays for triggers, then
 //   collisions

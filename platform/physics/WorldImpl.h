@@ -1,7 +1,8 @@
 #pragma once
-// Internals of PhysicsWorld shared by its two source files: the registry,
-// trigger pass and event delivery (PhysicsWorld.cpp) and the Bullet seam for
-// bodies and solid contacts (Dynamics.cpp). Not part of the public interface.
+// Internals of PhysicsWorld shared by its source files: the registry, trees
+// and event delivery (PhysicsWorld.cpp), the trigger pass (TriggerPass.cpp)
+// and the Bullet seam for bodies and solid contacts (Dynamics.cpp). Not part
+// of the public interface.
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -22,12 +23,27 @@ constexpr uint32_t kNone = UINT32_MAX;
 // Where a collider takes part, from its trigger flag and whether a body carries
 // it.
 enum class ColliderRole : uint8_t {
-  Trigger, // trigger without a body: sits in the trigger tree, found by bodies
-  BodyTrigger, // trigger on a body: in the trigger tree, and queries both trees
+  Trigger, // trigger without a body: sits in the trigger tree while it keeps
+           // still, in the moving set while code or a parent moves it
+  BodyTrigger, // trigger on a body: in the moving set, queries both trees
   Static, // solid without a body: in the static tree, joins Bullet near dynamic
           // bodies
-  BodySolid, // solid on a body: queries the trigger tree; part of its body's
-             // Bullet shape
+  BodySolid, // solid on a body: in the moving set, queries the trigger tree;
+             // part of its body's Bullet shape
+};
+
+// A moving collider's place in its layer's sweep list (sorted along z, the
+// track's axis, where a crowd spreads the most).
+struct SweepEntry {
+  float minZ, maxZ;
+  uint32_t id;
+};
+
+// A leaf that appeared in (or moved within) one of the two trees: a querier's
+// cached candidates stay valid past it unless its box meets the leaf.
+struct TreeChange {
+  uint64_t epoch;
+  Aabb box;
 };
 
 // A solid collider's own Bullet object (static solids only).
@@ -46,10 +62,13 @@ struct ColliderProxy {
   uint32_t body = kNone; // slot in bodies
   bool alive = false;
   ColliderRole role = ColliderRole::Static;
-  bool wanted = false; // static: near a dynamic body this step
+  bool wanted = false;     // static: near a dynamic body this step
+  bool moving = false;     // trigger without a body held out of the tree
+  uint16_t stillSteps = 0; // steps a moving trigger has not moved
   WorldShape shape;
   Collider *collider = nullptr;
   GameObject *object = nullptr;
+  const Transform *parentHint = nullptr; // last step's parent, to prefetch
   btDbvtNode *leaf = nullptr;
   btDbvt *tree = nullptr;
   uint64_t chainKey = 0;
@@ -58,11 +77,13 @@ struct ColliderProxy {
   Pose lastPose;
   glm::vec4 lastDims{-1.0f};
   glm::vec3 lastCenter{0.0f};
-  // Trigger-tree candidates of a querying collider, valid while its bounds stay
-  // inside queryBox and no trigger leaf changed (triggerEpoch): a member
-  // re-queries every few steps.
+  // Tree candidates of a querying collider (a collider on a body), filtered by
+  // layer, valid while its bounds stay inside queryBox, its layer is the one
+  // queried with and no tree leaf appeared inside queryBox since queryEpoch: a
+  // member re-queries every few steps.
   Aabb queryBox;
   uint64_t queryEpoch = 0;
+  int queryLayer = -1;
   std::vector<uint32_t> candidates;
   std::unique_ptr<StaticObject> bullet;
 };
@@ -144,12 +165,26 @@ struct PhysicsWorld::Impl {
 
   std::vector<uint32_t> bodySolidIds, bodyTriggerIds, staticSolidIds,
       dynamicBodyIds, kinematicBodyIds;
+  std::vector<uint32_t> movingTriggerIds; // triggers without a body, moving
 
   btDbvt triggerTree, staticTree, dynamicTree;
   bool treesGrew =
       false; // leaves inserted since the trees were last rebuilt top-down
-  uint64_t triggerEpoch =
-      1; // bumped whenever a trigger leaf is added, removed or moved
+  // Leaves per layer in the trigger tree [0] and the static tree [1], and the
+  // layers present: a querier skips a tree holding none of its layers.
+  std::array<std::array<uint32_t, 32>, 2> treeLayerCount{};
+  std::array<uint32_t, 2> treeLayerMask{};
+  // Epoch of the last tree change, and the changes after treeLogFloor.
+  uint64_t treeEpoch = 1;
+  uint64_t treeLogFloor = 1;
+  std::vector<TreeChange> treeLog;
+  std::array<uint32_t, 32>
+      seenMatrix{}; // layer matrix the caches were built on
+  // The moving set, per layer, rebuilt when its membership changes
+  // (moverEpoch).
+  uint64_t moverEpoch = 1;
+  std::array<std::vector<SweepEntry>, 32> sweep;
+  std::array<uint64_t, 32> sweepBuilt{};
   PoseCache poses;
 
   std::vector<uint64_t> pairs, prevPairs, enters, exits;
@@ -177,6 +212,15 @@ struct PhysicsWorld::Impl {
   ColliderRole roleOf(const ColliderProxy &p) const;
   uint32_t findBody(const GameObject &obj) const;
   void placeInTree(ColliderProxy &p, uint32_t id);
+  void insertLeaf(ColliderProxy &p, uint32_t id, btDbvt &tree);
+  void removeLeaf(ColliderProxy &p);
+  void noteTreeChange(const btDbvtVolume &v);
+  void setMoving(ColliderProxy &p, uint32_t id, bool moving);
+  bool cacheValid(const ColliderProxy &q) const;
+  void queryTrees(ColliderProxy &q, uint32_t id);
+  void sweepMovers();
+  bool pairAllowed(const ColliderProxy &a, const ColliderProxy &b) const;
+  void testPair(uint32_t a, uint32_t b);
 
   // Dynamics.cpp
   void setUpBullet();

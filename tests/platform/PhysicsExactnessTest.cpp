@@ -1,7 +1,8 @@
-// The trigger pass against a brute-force reference on a small random scene:
+// The trigger pass against a brute-force reference on small random scenes:
 // moving capsules and spheres (on kinematic bodies, some tilted) against boxes,
-// spheres and capsules (some rotated, some moving). The reference minimises the
-// true distance by ternary search, which shares no code with the world's
+// spheres and capsules (some rotated, some moving), first as solid members,
+// then as trigger members on layers, as the crowd is. The reference minimises
+// the true distance by ternary search, which shares no code with the world's
 // closed-form tests; pairs within a hair of touching are not judged.
 #include "PhysicsTestSupport.h"
 #include "platform/core/Random.h"
@@ -189,6 +190,183 @@ TEST_F(PhysicsExactnessTest, EventsMatchBruteForceOverlapAtEveryStep) {
   EXPECT_EQ(badEvents, 0);
   EXPECT_GT(overlapping, 200); // the scene really exercises overlaps
   EXPECT_GT(judged, 35000);
+}
+
+// Every pair of colliders against the engine's rule (a trigger on one side, a
+// body on one side, layers that collide) and the reference overlap. Members
+// are triggers on kinematic bodies, mostly on a layer that ignores itself;
+// some are on a second layer and a few are solid. Triggers without a body move
+// for a while and then keep still (so they leave and re-enter the trigger
+// tree), a member and a trigger change layer, and the matrix switches a pair
+// off and another on midway.
+TEST_F(PhysicsExactnessTest, TriggerMembersOnLayersMatchBruteForce) {
+  pf::Rng rng(987);
+  const int ally = pf::PhysicsLayers::layerFromName("Ally Character");
+  const int neutral = pf::PhysicsLayers::layerFromName("Neutral Character");
+  const int enemy = pf::PhysicsLayers::layerFromName("Enemy");
+  world.layers().setCollision(ally, ally, false);
+  world.layers().setCollision(neutral, neutral, false);
+  world.layers().setCollision(enemy, neutral, false);
+
+  std::set<std::pair<std::string, std::string>> inside, stays;
+  int badEvents = 0;
+  struct Item {
+    pf::GameObject *obj;
+    pf::Collider *col;
+    bool body;
+    glm::vec3 velocity{0.0f};
+  };
+  std::vector<Item> items;
+  auto logOn = [&](pf::GameObject &g) {
+    auto &log = g.addComponent<PairLog>();
+    log.inside = &inside;
+    log.staysThisStep = &stays;
+    log.badEvents = &badEvents;
+  };
+  auto place = [&](pf::GameObject &g, float spread) {
+    g.transform().localPosition = {rng.rangeFloat(-spread, spread),
+                                   rng.rangeFloat(-1, 1),
+                                   rng.rangeFloat(-spread, spread)};
+  };
+  // Free triggers and a few static solids: boxes, spheres, capsules.
+  for (int i = 0; i < 16; ++i) {
+    pf::GameObject &g = scene.createObject("t" + std::to_string(i));
+    place(g, 4.0f);
+    g.transform().localRotation =
+        glm::angleAxis(rng.rangeFloat(0, 6.28f),
+                       glm::normalize(glm::vec3(rng.rangeFloat(-1, 1), 1.0f,
+                                                rng.rangeFloat(-1, 1))));
+    g.layer = i % 5 == 1 ? enemy : (i % 5 == 2 ? neutral : 0);
+    pf::Collider *c;
+    if (i % 3 == 0) {
+      auto &b = g.addComponent<pf::BoxCollider>();
+      b.size = {rng.rangeFloat(0.3f, 2.5f), rng.rangeFloat(0.3f, 2.5f),
+                rng.rangeFloat(0.2f, 1.0f)};
+      c = &b;
+    } else if (i % 3 == 1) {
+      auto &sp = g.addComponent<pf::SphereCollider>();
+      sp.radius = rng.rangeFloat(0.2f, 1.0f);
+      c = &sp;
+    } else {
+      auto &cap = g.addComponent<pf::CapsuleCollider>();
+      cap.radius = rng.rangeFloat(0.2f, 0.6f);
+      cap.height = rng.rangeFloat(0.5f, 3.0f);
+      cap.direction = rng.rangeInt(0, 3);
+      c = &cap;
+    }
+    c->isTrigger = i % 6 != 4; // t4 (moving) and t10 are static solids
+    logOn(g);
+    items.push_back({&g, c, false});
+  }
+  // Members: trigger capsules and spheres on kinematic bodies.
+  for (int i = 0; i < 24; ++i) {
+    pf::GameObject &g = scene.createObject("m" + std::to_string(i));
+    place(g, 5.0f);
+    if (i % 2)
+      g.transform().localRotation =
+          glm::angleAxis(rng.rangeFloat(0, 6.28f), glm::vec3(0, 0, 1));
+    g.layer = i % 6 == 0 ? neutral : ally;
+    g.addComponent<pf::Rigidbody>().setKinematic(true);
+    pf::Collider *c;
+    if (i % 4 == 0) {
+      auto &sp = g.addComponent<pf::SphereCollider>();
+      sp.radius = rng.rangeFloat(0.2f, 0.7f);
+      c = &sp;
+    } else {
+      auto &cap = g.addComponent<pf::CapsuleCollider>();
+      cap.radius = rng.rangeFloat(0.15f, 0.4f);
+      cap.height = rng.rangeFloat(0.5f, 2.0f);
+      c = &cap;
+    }
+    c->isTrigger = i % 8 != 5; // m5, m13 and m21 are solid members
+    if (!c->isTrigger)
+      g.layer = 0;
+    logOn(g);
+    items.push_back({&g,
+                     c,
+                     true,
+                     {rng.rangeFloat(-6, 6), rng.rangeFloat(-1, 1),
+                      rng.rangeFloat(-6, 6)}});
+  }
+
+  // Two neutral members standing on neutral triggers, which they ignore until
+  // the trigger changes layer (t2) or the matrix lets the pair meet (t7):
+  // standing still, they never query the trees again on their own.
+  for (size_t t : {size_t{2}, size_t{7}}) {
+    pf::GameObject &g = scene.createObject("s" + std::to_string(t));
+    g.transform().localPosition = items[t].obj->transform().localPosition;
+    g.layer = neutral;
+    g.addComponent<pf::Rigidbody>().setKinematic(true);
+    auto &sp = g.addComponent<pf::SphereCollider>();
+    sp.radius = 0.3f;
+    sp.isTrigger = true;
+    logOn(g);
+    items.push_back({&g, &sp, true});
+  }
+
+  int judged = 0, overlapping = 0, memberPairs = 0;
+  for (int step = 0; step < 300; ++step) {
+    for (Item &m : items) {
+      if (!m.body)
+        continue;
+      glm::vec3 &p = m.obj->transform().localPosition;
+      p += m.velocity * kStep;
+      for (int a = 0; a < 3; ++a)
+        if (std::abs(p[a]) > (a == 1 ? 1.5f : 5.5f))
+          m.velocity[a] = -m.velocity[a];
+    }
+    // Every fourth free trigger moves by code, except in a still spell.
+    if (step < 100 || step >= 200)
+      for (size_t i = 0; i < 16; i += 4)
+        items[i].obj->transform().localPosition.x =
+            3.0f * std::sin(0.05f * static_cast<float>(step + i));
+    if (step == 150) {
+      items[16].obj->layer = ally; // a neutral joins the crowd
+      items[2].obj->layer = 0;     // neutral members notice it now
+    }
+    if (step == 120)
+      world.layers().setCollision(ally, enemy, false);
+    if (step == 220)
+      world.layers().setCollision(neutral, neutral, true);
+    stays.clear();
+    steps(1);
+
+    for (size_t i = 0; i < items.size(); ++i) {
+      for (size_t j = i + 1; j < items.size(); ++j) {
+        const Item &a = items[i], &b = items[j];
+        const bool allowed =
+            (a.col->isTrigger || b.col->isTrigger) && (a.body || b.body) &&
+            world.layers().collides(a.obj->layer, b.obj->layer);
+        const pf::WorldShape sa = a.col->worldShape(), sb = b.col->worldShape();
+        bool want = false;
+        pf::Aabb ba = pf::boundsOf(sa);
+        ba.min -= glm::vec3(0.01f);
+        ba.max += glm::vec3(0.01f);
+        if (allowed && ba.overlaps(pf::boundsOf(sb))) {
+          ASSERT_FALSE(sa.isBox() && sb.isBox()); // no reference for two boxes
+          const double gap =
+              sa.isBox() ? referenceGap(sb, sa) : referenceGap(sa, sb);
+          if (std::abs(gap) < 1e-3)
+            continue;
+          ++judged;
+          want = gap < 0;
+          overlapping += want;
+          memberPairs += want && a.body && b.body;
+        }
+        for (const auto &key : {std::pair{a.obj->name, b.obj->name},
+                                std::pair{b.obj->name, a.obj->name}}) {
+          ASSERT_EQ(inside.count(key) == 1, want)
+              << "step " << step << " " << key.first << " / " << key.second;
+          ASSERT_EQ(stays.count(key) == 1, want)
+              << "step " << step << " " << key.first << " / " << key.second;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(badEvents, 0);
+  EXPECT_GT(overlapping, 300);
+  EXPECT_GT(memberPairs, 20); // members on different layers really meet
+  EXPECT_GT(judged, 2000);
 }
 
 TEST(ShapeQueriesTest, SegmentBoxDistanceCases) {
