@@ -264,22 +264,31 @@ const PhysicsStats &PhysicsWorld::stats() const {
   return w.stats;
 }
 
+namespace {
+// A fresh (default) entry of a slot table: a freed slot when there is one, else a new one.
+template <typename T>
+uint32_t takeSlot(std::vector<T> &slots, std::vector<uint32_t> &freeSlots) {
+  uint32_t id;
+  if (!freeSlots.empty()) {
+    id = freeSlots.back();
+    freeSlots.pop_back();
+    slots[id] = T{};
+  } else {
+    id = static_cast<uint32_t>(slots.size());
+    slots.emplace_back();
+  }
+  return id;
+}
+} // namespace
+
 void PhysicsWorld::addCollider(Collider &c) {
   Impl &w = *impl_;
   if (c.world_ == this)
     return;
   if (c.world_)
     c.world_->removeCollider(c);
-  uint32_t id;
-  if (!w.freeProxies.empty()) {
-    id = w.freeProxies.back();
-    w.freeProxies.pop_back();
-  } else {
-    id = static_cast<uint32_t>(w.proxies.size());
-    w.proxies.emplace_back();
-  }
+  const uint32_t id = takeSlot(w.proxies, w.freeProxies);
   ColliderProxy &p = w.proxies[id];
-  p = ColliderProxy{};
   p.collider = &c;
   p.object = &c.gameObject();
   p.alive = true;
@@ -324,16 +333,8 @@ void PhysicsWorld::addBody(Rigidbody &rb) {
     return;
   if (rb.world_)
     rb.world_->removeBody(rb);
-  uint32_t id;
-  if (!w.freeBodies.empty()) {
-    id = w.freeBodies.back();
-    w.freeBodies.pop_back();
-  } else {
-    id = static_cast<uint32_t>(w.bodies.size());
-    w.bodies.emplace_back();
-  }
+  const uint32_t id = takeSlot(w.bodies, w.freeBodies);
   BodyProxy &b = w.bodies[id];
-  b = BodyProxy{};
   b.rb = &rb;
   b.object = &rb.gameObject();
   b.alive = true;
