@@ -80,46 +80,37 @@ Pose compose(const Pose &parent, const Transform &t) {
 enum class TriggerKind : uint8_t { Enter, Stay, Exit };
 enum class ContactKind : uint8_t { Enter, Stay, Exit };
 
-// Calls the trigger callback on every enabled component of obj. Indexes, not
-// iterators: a callback may add components to the object it is called on.
-void callTrigger(GameObject &obj, TriggerKind kind, Collider &other) {
+// Calls fn on every enabled component of obj. Indexes, not iterators: a callback
+// may add components to the object it is called on.
+template <typename Fn> void forEachEnabled(GameObject &obj, Fn &&fn) {
   const auto &comps = obj.components();
   for (size_t i = 0; i < comps.size(); ++i) {
     Component *c = comps[i].get();
-    if (c->isDestroyed() || !c->enabled())
-      continue;
-    switch (kind) {
-    case TriggerKind::Enter:
-      c->onTriggerEnter(other);
-      break;
-    case TriggerKind::Stay:
-      c->onTriggerStay(other);
-      break;
-    case TriggerKind::Exit:
-      c->onTriggerExit(other);
-      break;
-    }
+    if (!c->isDestroyed() && c->enabled())
+      fn(*c);
   }
 }
 
+void callTrigger(GameObject &obj, TriggerKind kind, Collider &other) {
+  forEachEnabled(obj, [&](Component &c) {
+    if (kind == TriggerKind::Enter)
+      c.onTriggerEnter(other);
+    else if (kind == TriggerKind::Stay)
+      c.onTriggerStay(other);
+    else
+      c.onTriggerExit(other);
+  });
+}
+
 void callCollision(GameObject &obj, ContactKind kind, const Collision &col) {
-  const auto &comps = obj.components();
-  for (size_t i = 0; i < comps.size(); ++i) {
-    Component *c = comps[i].get();
-    if (c->isDestroyed() || !c->enabled())
-      continue;
-    switch (kind) {
-    case ContactKind::Enter:
-      c->onCollisionEnter(col);
-      break;
-    case ContactKind::Stay:
-      c->onCollisionStay(col);
-      break;
-    case ContactKind::Exit:
-      c->onCollisionExit(col);
-      break;
-    }
-  }
+  forEachEnabled(obj, [&](Component &c) {
+    if (kind == ContactKind::Enter)
+      c.onCollisionEnter(col);
+    else if (kind == ContactKind::Stay)
+      c.onCollisionStay(col);
+    else
+      c.onCollisionExit(col);
+  });
 }
 
 } // namespace

@@ -91,15 +91,20 @@ const T* Resources::cached(std::map<std::string, std::unique_ptr<T>, std::less<>
   return out;
 }
 
+std::optional<std::string> Resources::readResource(std::string_view path, std::string_view ext,
+                                                   std::optional<fs::path>& file, std::string& error) const {
+  file = locate(path, ext, &error);
+  if (!file) return std::nullopt;
+  auto text = readFile(*file);
+  if (!text) error = fmt::format("{}: cannot be read", file->string());
+  return text;
+}
+
 const Template* Resources::loadTemplate(std::string_view path) {
   return cached(templates_, path, [&](std::string& error) -> std::unique_ptr<Template> {
-    auto file = locate(path, ".json", &error);
-    if (!file) return nullptr;
-    auto text = readFile(*file);
-    if (!text) {
-      error = fmt::format("{}: cannot be read", file->string());
-      return nullptr;
-    }
+    std::optional<fs::path> file;
+    auto text = readResource(path, ".json", file, error);
+    if (!text) return nullptr;
     auto doc = parseJson(*text, *file, error);
     if (!doc) return nullptr;
     std::vector<std::string> errors;
@@ -115,13 +120,9 @@ const Template* Resources::loadTemplate(std::string_view path) {
 
 const std::string* Resources::loadText(std::string_view path) {
   return cached(texts_, path, [&](std::string& error) -> std::unique_ptr<std::string> {
-    auto file = locate(path, ".txt", &error);
-    if (!file) return nullptr;
-    auto text = readFile(*file);
-    if (!text) {
-      error = fmt::format("{}: cannot be read", file->string());
-      return nullptr;
-    }
+    std::optional<fs::path> file;
+    auto text = readResource(path, ".txt", file, error);
+    if (!text) return nullptr;
     return std::make_unique<std::string>(std::move(*text));
   });
 }
@@ -149,13 +150,9 @@ const Image* Resources::loadImage(std::string_view path) {
 
 const nlohmann::json* Resources::loadJson(std::string_view path) {
   return cached(documents_, path, [&](std::string& error) -> std::unique_ptr<nlohmann::json> {
-    auto file = locate(path, ".json", &error);
-    if (!file) return nullptr;
-    auto text = readFile(*file);
-    if (!text) {
-      error = fmt::format("{}: cannot be read", file->string());
-      return nullptr;
-    }
+    std::optional<fs::path> file;
+    auto text = readResource(path, ".json", file, error);
+    if (!text) return nullptr;
     auto doc = parseJson(*text, *file, error);
     if (!doc) return nullptr;
     return std::make_unique<nlohmann::json>(std::move(*doc));

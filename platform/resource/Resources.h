@@ -56,6 +56,11 @@ public:
   const nlohmann::json* loadJson(std::string_view path);
   std::optional<std::filesystem::path> soundFile(std::string_view path) const;
 
+  // The text of resourcePath + ext; file is where it was found (when it was).
+  std::optional<std::string> readResource(std::string_view resourcePath, std::string_view ext,
+                                          std::optional<std::filesystem::path>& file,
+                                          std::string& error) const;
+
   // Why the last failed load failed (file and field), for tools and tests.
   const std::string& lastError() const { return lastError_; }
 
