@@ -31,14 +31,50 @@ Rigidbody *Collider::attachedRigidbody() const {
   return gameObject().getComponentInParent<Rigidbody>();
 }
 
+namespace {
+
+// Local axis d (0 x, 1 y, 2 z) of the given length. Selects rather than an
+// indexed store, which would go through memory on the hot path.
+glm::vec3 axisOf(int d, float length) {
+  d = std::clamp(d, 0, 2);
+  return {d == 0 ? length : 0.0f, d == 1 ? length : 0.0f,
+          d == 2 ? length : 0.0f};
+}
+
+} // namespace
+
 WorldShape Collider::shapeAt(const Pose &pose) const {
-  const bool unrotated = pose.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  WorldShape w;
+  Aabb bounds;
+  shapeInto(pose, w, bounds);
+  return w;
+}
+
+// Writes field by field into the caller's storage: the physics step rebuilds a
+// thousand crowd capsules in place, and a returned temporary copied over them
+// costs more than the shape itself.
+void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
+  const bool unrotated = isIdentity(pose.rotation);
+  w.kind = kind_;
+  if (unrotated && isUnitScale(pose.scale) && kind_ == ShapeKind::Capsule) {
+    // A crowd member's capsule, every step: no scale or rotation to apply.
+    const auto &cap = static_cast<const CapsuleCollider &>(*this);
+    const float r = std::abs(cap.radius);
+    const float half = std::max(0.0f, 0.5f * std::abs(cap.height) - r);
+    const glm::vec3 c = pose.position + center;
+    const glm::vec3 axis = axisOf(cap.direction, half);
+    const glm::vec3 p0 = c - axis, p1 = c + axis;
+    w.radius = r;
+    w.p0 = p0;
+    w.p1 = p1;
+    bounds.min = glm::min(p0, p1) - glm::vec3(r);
+    bounds.max = glm::max(p0, p1) + glm::vec3(r);
+    return;
+  }
   const glm::vec3 s = pose.scale;
   const glm::vec3 as = glm::abs(s);
   const glm::vec3 c =
       pose.position + (unrotated ? s * center : pose.rotation * (s * center));
-  WorldShape w;
-  w.kind = kind_;
   switch (kind_) {
   case ShapeKind::Box: {
     const auto &box = static_cast<const BoxCollider &>(*this);
@@ -60,8 +96,7 @@ WorldShape Collider::shapeAt(const Pose &pose) const {
     w.radius = std::abs(cap.radius) * rs;
     const float half =
         std::max(0.0f, 0.5f * std::abs(cap.height) * as[d] - w.radius);
-    glm::vec3 axis{0.0f};
-    axis[d] = 1.0f;
+    glm::vec3 axis = axisOf(d, 1.0f);
     if (!unrotated)
       axis = pose.rotation * axis;
     w.p0 = c - axis * half;
@@ -69,7 +104,7 @@ WorldShape Collider::shapeAt(const Pose &pose) const {
     break;
   }
   }
-  return w;
+  bounds = boundsOf(w);
 }
 
 WorldShape Collider::worldShape() const {

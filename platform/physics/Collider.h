@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 
 #include <cstdint>
+#include <cstring>
 
 namespace pf {
 
@@ -28,6 +29,17 @@ struct Pose {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
 };
+
+// Exact bit tests for the common unrotated, unscaled case (most transforms in
+// this game). A -0 component just takes the general path.
+inline bool isIdentity(const glm::quat &q) {
+  static const glm::quat kIdentity{1.0f, 0.0f, 0.0f, 0.0f};
+  return std::memcmp(&q, &kIdentity, sizeof q) == 0;
+}
+inline bool isUnitScale(const glm::vec3 &s) {
+  static const glm::vec3 kOne{1.0f};
+  return std::memcmp(&s, &kOne, sizeof s) == 0;
+}
 
 class Collider : public Component {
 public:
@@ -46,6 +58,7 @@ public:
 
   // World-space shape for an object pose, and for the transform as it is now.
   WorldShape shapeAt(const Pose &pose) const;
+  void shapeInto(const Pose &pose, WorldShape &shape, Aabb &bounds) const;
   WorldShape worldShape() const;
   Aabb bounds() const { return boundsOf(worldShape()); }
 

@@ -42,6 +42,8 @@ glm::vec4 dimsOf(const Collider &c) {
   return glm::vec4(0.0f);
 }
 
+// Float by float: the pose was just written field by field, and wide loads
+// over narrow stores stall the pipeline.
 bool samePose(const Pose &a, const Pose &b) {
   return a.position == b.position && a.rotation == b.rotation &&
          a.scale == b.scale;
@@ -61,12 +63,16 @@ uint64_t mixChain(uint64_t parent, const void *t) {
 
 // Most parents in this game are unrotated and unscaled (the crowd object, track
 // modules), so those cases skip the quaternion work.
+bool plainLocal(const Transform &t) {
+  return isIdentity(t.localRotation) && isUnitScale(t.localScale);
+}
+
 Pose compose(const Pose &parent, const Transform &t) {
   Pose p;
-  const bool unitScale = parent.scale == glm::vec3(1.0f);
+  const bool unitScale = isUnitScale(parent.scale);
   const glm::vec3 local =
       unitScale ? t.localPosition : parent.scale * t.localPosition;
-  if (parent.rotation == glm::quat(1.0f, 0.0f, 0.0f, 0.0f)) {
+  if (isIdentity(parent.rotation)) {
     p.position = parent.position + local;
     p.rotation = t.localRotation;
   } else {
@@ -137,6 +143,7 @@ const PoseCache::Entry &PoseCache::world(const Transform &t) {
     fresh.pose = {t.localPosition, t.localRotation, t.localScale};
     fresh.chain = mixChain(0, &t);
   }
+  fresh.plain = isIdentity(fresh.pose.rotation) && isUnitScale(fresh.pose.scale);
   entries_[slot] = fresh;
   return entries_[slot];
 }
@@ -147,8 +154,14 @@ Pose PoseCache::objectPose(const Transform &t, uint64_t &chain) {
       // A parent with this one child (a crowd member holding its collider
       // object) would only fill the cache; its own parent is the shared one.
       const Entry &grand = world(*parent->parent());
-      const Pose pp = compose(grand.pose, *parent);
       chain = mixChain(mixChain(grand.chain, parent), &t);
+      if (grand.plain && plainLocal(*parent) && plainLocal(t)) {
+        Pose p;
+        p.position = grand.pose.position + parent->localPosition +
+                     t.localPosition;
+        return p;
+      }
+      const Pose pp = compose(grand.pose, *parent);
       return compose(pp, t);
     }
     const Entry &pe = world(*parent);
@@ -288,8 +301,8 @@ void PhysicsWorld::addCollider(Collider &c) {
   c.proxy_ = id;
   w.poses.invalidate(); // the hierarchy may have changed since the last step
   const Pose pose = w.poses.objectPose(p.object->transform(), p.chainKey);
-  p.shape = c.shapeAt(pose);
-  p.aabb = boundsOf(p.shape);
+  c.shapeInto(pose, p.shape, p.aabb);
+  p.lastMin = p.aabb.min;
   p.lastPose = pose;
   p.lastDims = dimsOf(c);
   p.lastCenter = c.center;
@@ -600,9 +613,11 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
     p.lastPose = pose;
     p.lastDims = dims;
     p.lastCenter = p.collider->center;
-    p.shape = p.collider->shapeAt(pose);
-    p.aabb = boundsOf(p.shape);
+    p.lastMin = p.aabb.min;
+    p.collider->shapeInto(pose, p.shape, p.aabb);
     moved = true;
+  } else {
+    p.lastMin = p.aabb.min;
   }
   const bool triggerRole =
       p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;

@@ -8,6 +8,8 @@
 // compares its members with each other.
 #include "platform/physics/WorldImpl.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <iterator>
 
@@ -15,9 +17,13 @@ namespace pf {
 
 namespace {
 
-// Slack of a querying collider's cached candidate box: at the crowd's 0.3 units
-// per step a member queries the trees about every fourth step.
-constexpr float kQueryMargin = 1.2f;
+// A querying collider's cached candidate box: a margin all round, plus the
+// ground it covers in the next few steps at its last drift (the crowd runs at
+// 0.3 units per step). A jump longer than kMaxDrift is a teleport, not a
+// heading, and gets no reach.
+constexpr float kQueryMargin = 0.3f;
+constexpr float kReachSteps = 8.0f;
+constexpr float kMaxDrift = 1.0f;
 // Tree changes a querier checks one by one before it just queries again.
 constexpr int kMaxReplay = 16;
 
@@ -95,11 +101,16 @@ void PhysicsWorld::Impl::queryTrees(ColliderProxy &q, uint32_t id) {
     q.queryEpoch = treeEpoch;
     return;
   }
-  // Margins differ a little per collider so a crowd moving in step does not
+  // Reach differs a little per collider so a crowd moving in step does not
   // re-query all on the same step.
-  const glm::vec3 slack(kQueryMargin *
-                        (0.6f + 0.1f * static_cast<float>(id % 8)));
-  q.queryBox = {q.aabb.min - slack, q.aabb.max + slack};
+  const float steps = kReachSteps + static_cast<float>(id % 8);
+  const glm::vec3 moved = q.aabb.min - q.lastMin;
+  const glm::vec3 drift =
+      glm::dot(moved, moved) <= kMaxDrift * kMaxDrift ? moved : glm::vec3(0.0f);
+  const glm::vec3 reach = drift * steps;
+  const glm::vec3 slack(kQueryMargin);
+  q.queryBox = {q.aabb.min - slack + glm::min(reach, glm::vec3(0.0f)),
+                q.aabb.max + slack + glm::max(reach, glm::vec3(0.0f))};
   q.queryEpoch = treeEpoch;
   q.queryLayer = q.layer;
   q.candidates.clear();

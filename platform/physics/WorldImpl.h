@@ -79,8 +79,10 @@ struct ColliderProxy {
   glm::vec3 lastCenter{0.0f};
   // Tree candidates of a querying collider (a collider on a body), filtered by
   // layer, valid while its bounds stay inside queryBox, its layer is the one
-  // queried with and no tree leaf appeared inside queryBox since queryEpoch: a
-  // member re-queries every few steps.
+  // queried with and no tree leaf appeared inside queryBox since queryEpoch.
+  // The box reaches ahead along the last step's drift, so a running member
+  // re-queries about every ten steps.
+  glm::vec3 lastMin{0.0f}; // aabb.min before the last step's sync
   Aabb queryBox;
   uint64_t queryEpoch = 0;
   int queryLayer = -1;
@@ -126,6 +128,7 @@ public:
     uint32_t stamp = 0;
     uint64_t chain = 0;
     Pose pose;
+    bool plain = false; // unrotated and unscaled: children just add positions
   };
   void invalidate() { ++stamp_; }
   const Entry &world(const Transform &t);

@@ -160,6 +160,16 @@ TEST_F(PhysicsExactnessTest, EventsMatchBruteForceOverlapAtEveryStep) {
         if (std::abs(p[a]) > (a == 1 ? 1.5f : 5.5f))
           m.velocity[a] = -m.velocity[a];
     }
+    // Now and then a mover jumps somewhere else and heads a new way, so the
+    // cached candidates it gathered along its old heading must not be trusted.
+    if (step % 23 == 11) {
+      Mover &m = movers[static_cast<size_t>(step / 23) % movers.size()];
+      m.obj->transform().localPosition = {rng.rangeFloat(-5, 5),
+                                          rng.rangeFloat(-1, 1),
+                                          rng.rangeFloat(-5, 5)};
+      m.velocity = {rng.rangeFloat(-6, 6), rng.rangeFloat(-1, 1),
+                    rng.rangeFloat(-6, 6)};
+    }
     // Some triggers move too, by code.
     for (size_t i = 0; i < triggers.size(); i += 4)
       triggers[i]->transform().localPosition.x =

@@ -2,6 +2,8 @@
 // layers, moving triggers, and colliders that leave while overlapping.
 #include "PhysicsTestSupport.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 using namespace physics_test;
 
 namespace {
@@ -169,6 +171,65 @@ TEST_F(PhysicsTriggerTest, ScaledTriggerGrowsWithItsObject) {
                                  1}; // the largest axis scales a sphere
   steps(1);
   EXPECT_EQ(log.count("enter"), 1);
+}
+
+// The crowd's shape: crowd object -> member -> collider child. Whatever the
+// crowd's pose, the capsule sits where the whole chain puts it: only the gate
+// at that spot reports, never the one where the member's own offsets alone
+// would put it.
+TEST_F(PhysicsTriggerTest, CrowdMemberColliderFollowsTheWholeChain) {
+  struct Case {
+    const char *name;
+    glm::vec3 crowdPos;
+    glm::quat crowdRot;
+    glm::vec3 crowdScale;
+    glm::quat memberRot;
+    glm::vec3 expected; // the capsule's world centre
+  };
+  const glm::quat none{1, 0, 0, 0};
+  const glm::quat quarterY = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  // Member at (2, 0, 0) in the crowd, its collider child 0.5 up.
+  const Case cases[] = {
+      {"moved", {0, 0, 10}, none, glm::vec3(1), none, {2, 0.5f, 10}},
+      {"turned", {0, 0, 0}, quarterY, glm::vec3(1), none, {0, 0.5f, -2}},
+      {"scaled", {0, 0, 0}, none, glm::vec3(2), none, {4, 1.0f, 0}},
+      {"member turned", {0, 0, 0}, none, glm::vec3(1),
+       glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1)), {2, -0.5f, 0}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::Scene local;
+    local.time().fixedDeltaTime = kStep;
+    pf::PhysicsWorld w;
+    w.attach(local);
+    pf::GameObject &crowd = local.createObject("crowd");
+    crowd.transform().localPosition = c.crowdPos;
+    crowd.transform().localRotation = c.crowdRot;
+    crowd.transform().localScale = c.crowdScale;
+    pf::GameObject &m = local.createObject("member", &crowd);
+    m.transform().localPosition = {2, 0, 0};
+    m.transform().localRotation = c.memberRot;
+    pf::GameObject &standard = local.createObject("standard", &m);
+    standard.transform().localPosition = {0, 0.5f, 0};
+    standard.addComponent<pf::Rigidbody>().setKinematic(true);
+    auto &cap = standard.addComponent<pf::CapsuleCollider>();
+    cap.radius = 0.1f;
+    cap.height = 0.2f;
+    auto &log = standard.addComponent<Recorder>();
+    auto gate = [&](const char *name, glm::vec3 at) {
+      pf::GameObject &g = local.createObject(name);
+      g.transform().localPosition = at;
+      auto &box = g.addComponent<pf::BoxCollider>();
+      box.size = glm::vec3(0.3f);
+      box.isTrigger = true;
+    };
+    gate("right", c.expected);
+    gate("naive", {2, 0.5f, 0}); // the member's offsets without the crowd
+    for (int i = 0; i < 2; ++i)
+      local.frame(kStep);
+    ASSERT_EQ(log.count("enter"), 1);
+    EXPECT_EQ(log.events.front().other, "right");
+  }
 }
 
 TEST_F(PhysicsTriggerTest, DisabledOrDestroyedColliderDropsThePairWithoutExit) {
