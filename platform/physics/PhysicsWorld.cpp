@@ -61,12 +61,12 @@ uint64_t mixChain(uint64_t parent, const void *t) {
   return h ^ (h >> 29);
 }
 
-// Most parents in this game are unrotated and unscaled (the crowd object, track
-// modules), so those cases skip the quaternion work.
 bool plainLocal(const Transform &t) {
   return isIdentity(t.localRotation) && isUnitScale(t.localScale);
 }
 
+// Most parents in this game are unrotated and unscaled (the crowd object, track
+// modules), so those cases skip the quaternion work.
 Pose compose(const Pose &parent, const Transform &t) {
   Pose p;
   const bool unitScale = isUnitScale(parent.scale);
@@ -143,7 +143,8 @@ const PoseCache::Entry &PoseCache::world(const Transform &t) {
     fresh.pose = {t.localPosition, t.localRotation, t.localScale};
     fresh.chain = mixChain(0, &t);
   }
-  fresh.plain = isIdentity(fresh.pose.rotation) && isUnitScale(fresh.pose.scale);
+  fresh.plain =
+      isIdentity(fresh.pose.rotation) && isUnitScale(fresh.pose.scale);
   entries_[slot] = fresh;
   return entries_[slot];
 }
@@ -608,16 +609,14 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   }
   const glm::vec4 dims = dimsOf(*p.collider);
   bool moved = false;
+  p.lastMin = p.aabb.min;
   if (!samePose(pose, p.lastPose) || dims != p.lastDims ||
       p.collider->center != p.lastCenter) {
     p.lastPose = pose;
     p.lastDims = dims;
     p.lastCenter = p.collider->center;
-    p.lastMin = p.aabb.min;
     p.collider->shapeInto(pose, p.shape, p.aabb);
     moved = true;
-  } else {
-    p.lastMin = p.aabb.min;
   }
   const bool triggerRole =
       p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
