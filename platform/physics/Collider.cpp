@@ -41,6 +41,14 @@ glm::vec3 axisOf(int d, float length) {
           d == 2 ? length : 0.0f};
 }
 
+void capsuleInto(glm::vec3 p0, glm::vec3 p1, float r, WorldShape &w,
+                 Aabb &bounds) {
+  w.radius = r;
+  w.p0 = p0;
+  w.p1 = p1;
+  bounds = {glm::min(p0, p1) - glm::vec3(r), glm::max(p0, p1) + glm::vec3(r)};
+}
+
 } // namespace
 
 WorldShape Collider::shapeAt(const Pose &pose) const {
@@ -50,25 +58,21 @@ WorldShape Collider::shapeAt(const Pose &pose) const {
   return w;
 }
 
-// Writes field by field into the caller's storage: the physics step rebuilds a
-// thousand crowd capsules in place, and a returned temporary copied over them
-// costs more than the shape itself.
+// Writes field by field into the caller's storage and takes the bounds from
+// the values in hand: the physics step rebuilds a thousand crowd capsules in
+// place, and a temporary copied over them, or fields read back right after
+// they were written, cost more than the shape itself.
 void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
   const bool unrotated = isIdentity(pose.rotation);
   w.kind = kind_;
   if (unrotated && isUnitScale(pose.scale) && kind_ == ShapeKind::Capsule) {
-    // A crowd member's capsule, every step: no scale or rotation to apply.
+    // A crowd member's capsule running straight: no scale or turn to apply.
     const auto &cap = static_cast<const CapsuleCollider &>(*this);
     const float r = std::abs(cap.radius);
     const float half = std::max(0.0f, 0.5f * std::abs(cap.height) - r);
     const glm::vec3 c = pose.position + center;
     const glm::vec3 axis = axisOf(cap.direction, half);
-    const glm::vec3 p0 = c - axis, p1 = c + axis;
-    w.radius = r;
-    w.p0 = p0;
-    w.p1 = p1;
-    bounds.min = glm::min(p0, p1) - glm::vec3(r);
-    bounds.max = glm::max(p0, p1) + glm::vec3(r);
+    capsuleInto(c - axis, c + axis, r, w, bounds);
     return;
   }
   const glm::vec3 s = pose.scale;
@@ -78,33 +82,43 @@ void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
   switch (kind_) {
   case ShapeKind::Box: {
     const auto &box = static_cast<const BoxCollider &>(*this);
+    const glm::mat3 axes =
+        unrotated ? glm::mat3(1.0f) : glm::mat3_cast(pose.rotation);
+    const glm::vec3 half = 0.5f * glm::abs(box.size) * as;
     w.p0 = w.p1 = c;
-    w.axes = unrotated ? glm::mat3(1.0f) : glm::mat3_cast(pose.rotation);
-    w.halfExtents = 0.5f * glm::abs(box.size) * as;
+    w.axes = axes;
+    w.halfExtents = half;
+    const glm::vec3 reach =
+        glm::mat3(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2])) *
+        half;
+    bounds = {c - reach, c + reach};
     break;
   }
   case ShapeKind::Sphere: {
     const auto &sphere = static_cast<const SphereCollider &>(*this);
+    const float r = std::abs(sphere.radius) * std::max({as.x, as.y, as.z});
     w.p0 = w.p1 = c;
-    w.radius = std::abs(sphere.radius) * std::max({as.x, as.y, as.z});
+    w.radius = r;
+    bounds = {c - glm::vec3(r), c + glm::vec3(r)};
     break;
   }
   case ShapeKind::Capsule: {
     const auto &cap = static_cast<const CapsuleCollider &>(*this);
     const int d = std::clamp(cap.direction, 0, 2);
-    const float rs = std::max(as[(d + 1) % 3], as[(d + 2) % 3]);
-    w.radius = std::abs(cap.radius) * rs;
-    const float half =
-        std::max(0.0f, 0.5f * std::abs(cap.height) * as[d] - w.radius);
-    glm::vec3 axis = axisOf(d, 1.0f);
+    // Selects, not indexing: an indexed local goes through memory too.
+    const float along = d == 0 ? as.x : (d == 1 ? as.y : as.z);
+    const float across = d == 0   ? std::max(as.y, as.z)
+                         : d == 1 ? std::max(as.x, as.z)
+                                  : std::max(as.x, as.y);
+    const float r = std::abs(cap.radius) * across;
+    const float half = std::max(0.0f, 0.5f * std::abs(cap.height) * along - r);
+    glm::vec3 axis = axisOf(d, half);
     if (!unrotated)
       axis = pose.rotation * axis;
-    w.p0 = c - axis * half;
-    w.p1 = c + axis * half;
+    capsuleInto(c - axis, c + axis, r, w, bounds);
     break;
   }
   }
-  bounds = boundsOf(w);
 }
 
 WorldShape Collider::worldShape() const {
