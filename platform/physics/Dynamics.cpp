@@ -150,6 +150,17 @@ void PhysicsWorld::Impl::destroyStaticBullet(ColliderProxy &p) {
   p.bullet.reset();
 }
 
+// A solid of the body changed size (its scale or designer values) since the
+// body's shape was built: Bullet holds copies, so it must be rebuilt.
+bool PhysicsWorld::Impl::solidsResized(const BodyProxy &b) const {
+  if (b.builtShapes.size() != b.solids.size())
+    return true;
+  for (size_t i = 0; i < b.solids.size(); ++i)
+    if (!sameSize(b.builtShapes[i], proxies[b.solids[i]].shape))
+      return true;
+  return false;
+}
+
 void PhysicsWorld::Impl::buildBody(uint32_t slot) {
   Impl &w = *this;
   BodyProxy &b = w.bodies[slot];
@@ -159,8 +170,10 @@ void PhysicsWorld::Impl::buildBody(uint32_t slot) {
   auto compound = std::make_unique<btCompoundShape>();
   std::vector<std::unique_ptr<btCollisionShape>> children;
   const btTransform toBody = bt(b.pose).inverse();
+  b.builtShapes.clear();
   for (uint32_t id : b.solids) {
     btTransform place;
+    b.builtShapes.push_back(w.proxies[id].shape);
     auto shape = makeShape(w.proxies[id].shape, place);
     compound->addChildShape(toBody * place, shape.get());
     children.push_back(std::move(shape));
@@ -337,7 +350,7 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
     Rigidbody &rb = *b.rb;
     uint64_t chain;
     b.pose = poses.objectPose(b.object->transform(), chain);
-    if (b.shapeDirty || !b.body)
+    if (b.shapeDirty || !b.body || solidsResized(b))
       buildBody(slot);
     if (b.modeDirty || !b.dynamicInBullet || b.builtMass != rb.mass)
       configureBody(b);
@@ -396,7 +409,7 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
     b.pose = poses.objectPose(b.object->transform(), chain);
     if (b.wanted) {
       b.idleSteps = 0;
-      if (b.shapeDirty || !b.body)
+      if (b.shapeDirty || !b.body || solidsResized(b))
         buildBody(slot);
       if (b.modeDirty || b.dynamicInBullet)
         configureBody(b);

@@ -107,6 +107,7 @@ struct BodyProxy {
   std::vector<uint32_t> triggers; // trigger colliders carried by this body
   std::vector<uint32_t>
       builtSolids; // solids in the Bullet compound's child order
+  std::vector<WorldShape> builtShapes; // what each child was built from
   std::unique_ptr<btCompoundShape> compound;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::unique_ptr<btDefaultMotionState> motion;
@@ -234,6 +235,7 @@ struct PhysicsWorld::Impl {
   void destroyBodyBullet(BodyProxy &b);
   void destroyStaticBullet(ColliderProxy &p);
   void buildBody(uint32_t slot);
+  bool solidsResized(const BodyProxy &b) const;
   void configureBody(BodyProxy &b);
   void applyPending(BodyProxy &b, float dt);
   glm::vec3 closestPointOnBody(const BodyProxy &b, glm::vec3 p) const;

@@ -59,6 +59,36 @@ TEST_F(PhysicsBodyTest, BodyFallsUnderGravityAndReportsContactWithTheGround) {
   EXPECT_EQ(floorLog.count("cExit"), 1);
 }
 
+// A fighter that grows (the fused giant) or a collider resized by code: the
+// body's shape in the simulation follows, on a dynamic body and on a kinematic
+// one that dynamic bodies meet.
+TEST_F(PhysicsBodyTest, ResizedColliderOnABodyReshapesItInTheSimulation) {
+  ground();
+  pf::GameObject &b = ball("ball", {0, 1, 0});
+  steps(30);
+  ASSERT_NEAR(b.transform().position().y, 1.0f, 0.05f);
+  b.transform().localScale = glm::vec3(3.0f); // radius 1.5 now
+  steps(60);
+  EXPECT_NEAR(b.transform().position().y, 2.0f, 0.05f); // pushed up to rest
+
+  b.getComponent<pf::SphereCollider>()->radius = 0.25f; // 0.75 at this scale
+  steps(60);
+  EXPECT_NEAR(b.transform().position().y, 1.25f, 0.05f); // settles lower
+
+  // A kinematic plank with a ball resting on it, thickened by code.
+  pf::GameObject &plank = scene.createObject("plank");
+  plank.transform().localPosition = {10, 3, 10};
+  plank.addComponent<pf::Rigidbody>().setKinematic(true);
+  auto &box = plank.addComponent<pf::BoxCollider>();
+  box.size = {2, 0.2f, 2}; // top face at y = 3.1
+  pf::GameObject &resting = ball("resting", {10, 3.5f, 10}, 0.2f);
+  steps(60);
+  ASSERT_NEAR(resting.transform().position().y, 3.3f, 0.05f);
+  box.size = {2, 1, 2}; // top face at y = 3.5
+  steps(60);
+  EXPECT_NEAR(resting.transform().position().y, 3.7f, 0.05f);
+}
+
 TEST_F(PhysicsBodyTest, RagdollBonesSwitchFromKinematicToDynamicAtRunTime) {
   pf::GameObject &root = scene.createObject("boss");
   root.transform().localPosition = {0, 5, 0};
