@@ -31,9 +31,9 @@ btTransform bt(const Pose &p) {
   return btTransform(bt(glm::normalize(p.rotation)), bt(p.position));
 }
 
-// A Bullet shape for a world shape and its placement in the world.
-std::unique_ptr<btCollisionShape> makeShape(const WorldShape &s,
-                                            btTransform &placement) {
+// Where the Bullet shape of a world shape sits in the world.
+btTransform placementOf(const WorldShape &s) {
+  btTransform placement;
   placement.setIdentity();
   switch (s.kind) {
   case ShapeKind::Box: {
@@ -41,20 +41,36 @@ std::unique_ptr<btCollisionShape> makeShape(const WorldShape &s,
     const glm::mat3 &a = s.axes;
     placement.setBasis(btMatrix3x3(a[0].x, a[1].x, a[2].x, a[0].y, a[1].y,
                                    a[2].y, a[0].z, a[1].z, a[2].z));
-    return std::make_unique<btBoxShape>(
-        bt(glm::max(s.halfExtents, glm::vec3(1e-3f))));
+    break;
   }
   case ShapeKind::Sphere:
     placement.setOrigin(bt(s.p0));
-    return std::make_unique<btSphereShape>(std::max(s.radius, 1e-3f));
+    break;
   case ShapeKind::Capsule: {
     const glm::vec3 seg = s.p1 - s.p0;
     const float len = glm::length(seg);
     placement.setOrigin(bt(0.5f * (s.p0 + s.p1)));
     if (len > 1e-6f)
       placement.setRotation(shortestArcQuat(btVector3(0, 1, 0), bt(seg / len)));
-    return std::make_unique<btCapsuleShape>(std::max(s.radius, 1e-3f), len);
+    break;
   }
+  }
+  return placement;
+}
+
+// A Bullet shape for a world shape and its placement in the world.
+std::unique_ptr<btCollisionShape> makeShape(const WorldShape &s,
+                                            btTransform &placement) {
+  placement = placementOf(s);
+  switch (s.kind) {
+  case ShapeKind::Box:
+    return std::make_unique<btBoxShape>(
+        bt(glm::max(s.halfExtents, glm::vec3(1e-3f))));
+  case ShapeKind::Sphere:
+    return std::make_unique<btSphereShape>(std::max(s.radius, 1e-3f));
+  case ShapeKind::Capsule:
+    return std::make_unique<btCapsuleShape>(std::max(s.radius, 1e-3f),
+                                            glm::length(s.p1 - s.p0));
   }
   return nullptr;
 }
@@ -159,6 +175,27 @@ bool PhysicsWorld::Impl::solidsResized(const BodyProxy &b) const {
     if (!sameSize(b.builtShapes[i], proxies[b.solids[i]].shape))
       return true;
   return false;
+}
+
+// Solids that moved on their body since the last step (a part animated on a
+// kinematic fighter): the compound's child placements follow, no rebuild.
+void PhysicsWorld::Impl::placeSolids(BodyProxy &b) {
+  if (!b.compound || b.builtSolids.empty())
+    return;
+  const btTransform toBody = bt(b.pose).inverse();
+  bool changed = false;
+  for (size_t i = 0; i < b.builtSolids.size(); ++i) {
+    const int child = static_cast<int>(i);
+    const btTransform now = toBody * placementOf(proxies[b.builtSolids[i]].shape);
+    const btTransform &was = b.compound->getChildTransform(child);
+    if ((now.getOrigin() - was.getOrigin()).length2() > 1e-8f ||
+        std::abs(now.getRotation().dot(was.getRotation())) < 1.0f - 1e-6f) {
+      b.compound->updateChildTransform(child, now, false);
+      changed = true;
+    }
+  }
+  if (changed)
+    b.compound->recalculateLocalAabb();
 }
 
 void PhysicsWorld::Impl::buildBody(uint32_t slot) {
@@ -352,6 +389,8 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
     b.pose = poses.objectPose(b.object->transform(), chain);
     if (b.shapeDirty || !b.body || solidsResized(b))
       buildBody(slot);
+    else
+      placeSolids(b);
     if (b.modeDirty || !b.dynamicInBullet || b.builtMass != rb.mass)
       configureBody(b);
     btRigidBody &body = *b.body;
@@ -411,6 +450,8 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
       b.idleSteps = 0;
       if (b.shapeDirty || !b.body || solidsResized(b))
         buildBody(slot);
+      else
+        placeSolids(b);
       if (b.modeDirty || b.dynamicInBullet)
         configureBody(b);
       b.motion->setWorldTransform(bt(b.pose));
@@ -451,7 +492,7 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
         s.object->setCollisionShape(s.shape.get());
         s.builtFrom = p.shape;
       } else {
-        makeShape(p.shape, place); // placement only
+        place = placementOf(p.shape);
       }
       s.object->setUserIndex3(p.layer);
       s.object->setWorldTransform(place);

@@ -236,6 +236,7 @@ struct PhysicsWorld::Impl {
   void destroyStaticBullet(ColliderProxy &p);
   void buildBody(uint32_t slot);
   bool solidsResized(const BodyProxy &b) const;
+  void placeSolids(BodyProxy &b);
   void configureBody(BodyProxy &b);
   void applyPending(BodyProxy &b, float dt);
   glm::vec3 closestPointOnBody(const BodyProxy &b, glm::vec3 p) const;

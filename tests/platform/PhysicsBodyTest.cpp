@@ -89,6 +89,25 @@ TEST_F(PhysicsBodyTest, ResizedColliderOnABodyReshapesItInTheSimulation) {
   EXPECT_NEAR(resting.transform().position().y, 3.7f, 0.05f);
 }
 
+// A solid on a child of a kinematic body, moved on it by code or animation
+// (a fighter's fist): what touches it meets it where it is now.
+TEST_F(PhysicsBodyTest, SolidMovedOnItsBodyIsMetWhereItIsNow) {
+  pf::GameObject &lift = scene.createObject("lift");
+  lift.transform().localPosition = {0, 3, 0};
+  lift.addComponent<pf::Rigidbody>().setKinematic(true);
+  pf::GameObject &board = scene.createObject("board", &lift);
+  board.addComponent<pf::BoxCollider>().size = {2, 0.2f, 2}; // top at 3.1
+  pf::GameObject &resting = ball("resting", {0, 3.5f, 0}, 0.2f);
+  steps(60);
+  ASSERT_NEAR(resting.transform().position().y, 3.3f, 0.05f);
+  for (int i = 0; i < 10; ++i) { // rises 0.5 on the lift, which stays
+    board.transform().localPosition.y += 0.05f;
+    steps(1);
+  }
+  steps(30);
+  EXPECT_NEAR(resting.transform().position().y, 3.8f, 0.05f);
+}
+
 TEST_F(PhysicsBodyTest, RagdollBonesSwitchFromKinematicToDynamicAtRunTime) {
   pf::GameObject &root = scene.createObject("boss");
   root.transform().localPosition = {0, 5, 0};
