@@ -198,6 +198,17 @@ void PhysicsWorld::Impl::placeSolids(BodyProxy &b) {
     b.compound->recalculateLocalAabb();
 }
 
+// Before a body takes part in a Bullet step: built when new or when its
+// solids changed, rebuilt when one changed size, placed anew when one only
+// moved on it.
+void PhysicsWorld::Impl::refreshBodyShape(uint32_t slot) {
+  BodyProxy &b = bodies[slot];
+  if (b.shapeDirty || !b.body || solidsResized(b))
+    buildBody(slot);
+  else
+    placeSolids(b);
+}
+
 void PhysicsWorld::Impl::buildBody(uint32_t slot) {
   Impl &w = *this;
   BodyProxy &b = w.bodies[slot];
@@ -387,10 +398,7 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
     Rigidbody &rb = *b.rb;
     uint64_t chain;
     b.pose = poses.objectPose(b.object->transform(), chain);
-    if (b.shapeDirty || !b.body || solidsResized(b))
-      buildBody(slot);
-    else
-      placeSolids(b);
+    refreshBodyShape(slot);
     if (b.modeDirty || !b.dynamicInBullet || b.builtMass != rb.mass)
       configureBody(b);
     btRigidBody &body = *b.body;
@@ -448,10 +456,7 @@ void PhysicsWorld::Impl::stepDynamics(float dt) {
     b.pose = poses.objectPose(b.object->transform(), chain);
     if (b.wanted) {
       b.idleSteps = 0;
-      if (b.shapeDirty || !b.body || solidsResized(b))
-        buildBody(slot);
-      else
-        placeSolids(b);
+      refreshBodyShape(slot);
       if (b.modeDirty || b.dynamicInBullet)
         configureBody(b);
       b.motion->setWorldTransform(bt(b.pose));

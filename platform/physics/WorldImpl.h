@@ -237,6 +237,7 @@ struct PhysicsWorld::Impl {
   void buildBody(uint32_t slot);
   bool solidsResized(const BodyProxy &b) const;
   void placeSolids(BodyProxy &b);
+  void refreshBodyShape(uint32_t slot);
   void configureBody(BodyProxy &b);
   void applyPending(BodyProxy &b, float dt);
   glm::vec3 closestPointOnBody(const BodyProxy &b, glm::vec3 p) const;
