@@ -4,23 +4,28 @@
 
 using P = PlayerPrefsUtil;
 
+bool KeyGiftRule::firstPlaced(int r, int countKeyGift, int perKeyAndGift) {
+  const int t = countKeyGift > 2 ? 100 : perKeyAndGift + 7 * countKeyGift - 21;
+  return r <= t;
+}
+
+bool KeyGiftRule::giftAfterKey(int r, int countKeyGift, int perOnlyKeyOrGift) {
+  return r <= perOnlyKeyOrGift + 2 * countKeyGift - 6;
+}
+
 KeyGiftRule::Pick KeyGiftRule::next(pf::Rng& rnd) {
   if (gift_) return Pick::None;  // a gift ends placement for the build
   if (!key_) {
-    const int count = P::countKeyGift();
-    const int r = rnd.rangeInt(0, 100);
-    const int t = count > 2 ? 100 : P::PerGetKeyAndGift() + 7 * count - 21;
-    if (r > t) return Pick::None;
+    if (!firstPlaced(rnd.rangeInt(0, 100), P::countKeyGift(), P::PerGetKeyAndGift())) return Pick::None;
     P::countKeyGift(0);
-    if (rnd.rangeInt(0, 100) < 51) {
+    if (firstIsGift(rnd.rangeInt(0, 100))) {
       gift_ = true;
       return Pick::Gift;
     }
     key_ = true;
     return Pick::Key;
   }
-  const int r = rnd.rangeInt(0, 100);
-  if (r <= P::PerGetOnlyKeyOrGift() + 2 * P::countKeyGift() - 6) {
+  if (giftAfterKey(rnd.rangeInt(0, 100), P::countKeyGift(), P::PerGetOnlyKeyOrGift())) {
     gift_ = true;
     return Pick::Gift;
   }

@@ -65,6 +65,12 @@ bool PhysicsLayers::nameLayer(int layer, std::string_view name) {
   return true;
 }
 
+void PhysicsLayers::unnameLayer(int layer) {
+  if (layer < 0 || layer >= kCount)
+    return;
+  names()[static_cast<size_t>(layer)].clear();
+}
+
 PhysicsLayers::PhysicsLayers() { matrix_.fill(~0u); }
 
 void PhysicsLayers::setCollision(int a, int b, bool collide) {

@@ -25,6 +25,9 @@ public:
   // Names a free slot at start-up (authored content may add layers). False if
   // the index is out of range or the slot already carries another name.
   static bool nameLayer(int layer, std::string_view name);
+  // Frees a slot named with nameLayer (content unloaded, a test done with its layer); the
+  // layers the engine and the game name at start-up are not to be freed.
+  static void unnameLayer(int layer);
 
   PhysicsLayers(); // every pair collides
 

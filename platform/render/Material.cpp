@@ -39,4 +39,10 @@ MaterialLibrary& MaterialLibrary::global() {
   return lib;
 }
 
+Material& MaterialLibrary::missing() {
+  static Material m{.name = "(missing material)"};
+  m = Material{.name = "(missing material)"};  // whoever recoloured it last, it draws white
+  return m;
+}
+
 }  // namespace pf

@@ -54,6 +54,9 @@ public:
 
   // The library the game's content uses unless a caller passes its own.
   static MaterialLibrary& global();
+  // Opaque white for a renderer whose named material does not exist. It belongs to no
+  // library, so the name stays missing and every later lookup still reports it.
+  static Material& missing();
 
 private:
   std::map<std::string, std::unique_ptr<Material>, std::less<>> byName_;

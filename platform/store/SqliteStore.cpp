@@ -120,6 +120,9 @@ struct SqliteStore::Impl {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    // Until the file is known to be ours and sound, closing must not fold its write-ahead log
+    // into it: a damaged file and its log are moved aside as they were found.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     auto failed = [&](int code, const std::string& what) {
       reason = what;
@@ -353,6 +356,7 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   } else {
     result.status = p == Probe::Empty ? OpenStatus::Created : OpenStatus::Opened;
   }
+  sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // ours: fold it in on close
 
   std::string err;
   if (!d.configure(options.durability, p == Probe::Empty, err)) return fail(err);

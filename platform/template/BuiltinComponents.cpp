@@ -37,7 +37,7 @@ void registerRender(ComponentRegistry& registry) {
                   return true;
                 }
                 error = "material '" + name + "' is not defined in Materials/Materials";
-                r.setSharedMaterial(name);  // drawn white rather than not at all
+                r.material = &MaterialLibrary::missing();  // drawn white rather than not at all
                 return false;
               })
       .custom("color",

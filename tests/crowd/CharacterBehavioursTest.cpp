@@ -114,7 +114,9 @@ TEST_F(CrowdScene, AJumpArcsOverTheGroundAndALaunchTooWeakStillLasts) {
   jump.StartJumping();
   EXPECT_TRUE(st.invulnerable && st.jumping);
   runner.runFrames(21);
-  EXPECT_NEAR(c.transform().position().y, jump.heightAt(21.0f / 60.0f), 1e-4f);
+  // h = v t - g t^2 / 2 with the launch speed 30 and the game's gravity 85.37, at t = 0.35.
+  const float t = 21.0f / 60.0f;
+  EXPECT_NEAR(c.transform().position().y, 30.0f * t - 0.5f * 85.37f * t * t, 1e-4f);
   EXPECT_GT(c.transform().position().y, 5.0f);
   runner.runFrames(24);
   EXPECT_FALSE(jump.isJumping);

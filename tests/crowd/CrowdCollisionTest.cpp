@@ -38,6 +38,8 @@ struct ContactCase {
   int explosions;
 };
 
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.what; }
+
 class Contact : public CrowdCollisions, public ::testing::WithParamInterface<ContactCase> {};
 
 TEST_P(Contact, DeathAndSmashFollowTheMoverAndTheVolume) {

@@ -3,6 +3,9 @@
 #include "CrowdTestSupport.h"
 
 #include <algorithm>
+#include <cctype>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -41,6 +44,8 @@ struct AnchorCase {
   float rearZ;
 };
 
+void PrintTo(const AnchorCase& c, std::ostream* os) { *os << c.what; }
+
 class OutermostScan : public CrowdController, public ::testing::WithParamInterface<AnchorCase> {};
 
 TEST_P(OutermostScan, PicksTheFirstListedMemberOnTies) {
@@ -62,7 +67,12 @@ INSTANTIATE_TEST_SUITE_P(
         AnchorCase{"two share the smallest x", {{-2, 0, 1}, {-2, 0, 3}}, 1, 0, 2, 0.0f},
         AnchorCase{"two share the largest x", {{2, 0, -1}, {2, 0, -3}}, 0, 1, 0, -3.0f},
         AnchorCase{"two share the largest z", {{1, 0, 5}, {-1, 0, 5}}, 2, 1, 1, 0.0f},
-        AnchorCase{"a later member beats a tie", {{-2, 0, 0}, {-2, 0, 0}, {-3, 0, 0}}, 3, 0, 0, 0.0f}));
+        AnchorCase{"a later member beats a tie", {{-2, 0, 0}, {-2, 0, 0}, {-3, 0, 0}}, 3, 0, 0, 0.0f}),
+    [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
 
 TEST_F(CrowdController, MemberJoiningDuringABoostIsInvulnerableAtOnce) {
   movement->StartBoosting();

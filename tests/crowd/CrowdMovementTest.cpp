@@ -5,7 +5,10 @@
 #include "platform/core/Log.h"
 #include "progression/PlayerPrefsUtil.h"
 
+#include <cctype>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -43,6 +46,10 @@ struct DragCase {
   float expectedShift;
 };
 
+void PrintTo(const DragCase& c, std::ostream* os) {
+  *os << (c.boosting ? "boosting" : "running") << ", shift " << c.expectedShift;
+}
+
 class DragQueue : public CrowdMovement, public ::testing::WithParamInterface<DragCase> {};
 
 // 45 px at the default sensitivity is one unit of sideways movement (1.5 while boosting),
@@ -61,7 +68,8 @@ TEST_P(DragQueue, FortyFivePixelsQueueOneUnit) {
   EXPECT_FLOAT_EQ(movement->XAxisInput, 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DragQueue, ::testing::Values(DragCase{false, 1.0f}, DragCase{true, 1.5f}));
+INSTANTIATE_TEST_SUITE_P(Cases, DragQueue, ::testing::Values(DragCase{false, 1.0f}, DragCase{true, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.boosting ? "Boosting" : "Running"); });
 
 TEST_F(CrowdMovement, OutermostMembersNeverLeaveThePath) {
   addMember({2, 0, 1});
@@ -74,8 +82,13 @@ TEST_F(CrowdMovement, OutermostMembersNeverLeaveThePath) {
     moveTo({x, 400.0f});
     for (int i = 0; i < 40; ++i) {
       runner.runFrames(1);
-      ASSERT_LE(crowd->RightChar()->transform().position().x, 7.0f + 1e-5f) << "frame " << runner.frame();
-      ASSERT_GE(crowd->LeftChar()->transform().position().x, -7.0f - 1e-5f) << "frame " << runner.frame();
+      // Every member, not just the two the crowd picked as its outermost ones.
+      pf::GameObject& all = crowd->gameObject();
+      for (size_t k = 0; k < all.childCount(); ++k) {
+        const pf::GameObject* m = all.child(k);
+        ASSERT_LE(m->transform().position().x, 7.0f + 1e-5f) << m->name << ", frame " << runner.frame();
+        ASSERT_GE(m->transform().position().x, -7.0f - 1e-5f) << m->name << ", frame " << runner.frame();
+      }
     }
   }
 }
@@ -95,6 +108,8 @@ struct ReversalCase {
   float reversePx;   // the next frame's movement
   const char* line;  // expected log line, or null
 };
+
+void PrintTo(const ReversalCase& c, std::ostream* os) { *os << c.what; }
 
 class Reversal : public CrowdMovement, public ::testing::WithParamInterface<ReversalCase> {};
 
@@ -123,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, Reversal,
                          ::testing::Values(ReversalCase{"left queue, 3 px right", -90.0f, 3.0f, "checkrun: change dir1"},
                                            ReversalCase{"right queue, 3 px left", 90.0f, -3.0f, "checkrun: change dir2"},
                                            ReversalCase{"left queue, exactly 2 px right", -90.0f, 2.0f, nullptr},
-                                           ReversalCase{"right queue, more of the same", 90.0f, 10.0f, nullptr}));
+                                           ReversalCase{"right queue, more of the same", 90.0f, 10.0f, nullptr}),
+                         [](const auto& info) {
+      std::string n = info.param.what;
+      for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      return n;
+    });
 
 TEST_F(CrowdMovement, ReleasingCoastsForMoveAmountSecondsAtTwoUnitsPerSecond) {
   press();
@@ -194,6 +214,10 @@ struct TuningCase {
   float px, minsh, maxsh;
 };
 
+void PrintTo(const TuningCase& c, std::ostream* os) {
+  *os << "sensitivity " << c.sensitivity << ", velocities " << c.minVel << ".." << c.maxVel;
+}
+
 class StoredTuning : public BareCrowd, public ::testing::WithParamInterface<TuningCase> {};
 
 TEST_P(StoredTuning, FirstFrameReadsTheKeys) {
@@ -212,7 +236,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredTuning,
                                            TuningCase{60, 20, 16, 60.0f, 20.0f, 21.0f},  // caps cross
                                            TuningCase{30, 12, 12, 30.0f, 12.0f, 13.0f},
                                            TuningCase{0, 10, 16, 45.0f, 10.0f, 16.0f},   // no divide by 0
-                                           TuningCase{-5, 10, 16, 45.0f, 10.0f, 16.0f}));
+                                           TuningCase{-5, 10, 16, 45.0f, 10.0f, 16.0f}),
+                         [](const auto& info) {
+                           const TuningCase& c = info.param;
+                           const std::string s = c.sensitivity < 0 ? "minus" + std::to_string(-c.sensitivity)
+                                                                   : std::to_string(c.sensitivity);
+                           return "Sensitivity" + s + "_Velocity" + std::to_string(c.minVel) + "to" +
+                                  std::to_string(c.maxVel);
+                         });
 
 TEST(CrowdSpeedRamp, CapAndStepFollowTheQueuedInput) {
   AlliesMovement m;  // the ramp is plain arithmetic on the fields

@@ -109,11 +109,16 @@ TEST_F(ContentValidator, EachFaultIsReportedWithItsFile) {
     SCOPED_TRACE(c.name);
     Fixture f;
     f.write(c.file, c.body);
-    AssetReport r = run(f);
-    EXPECT_FALSE(r.ok());
-    bool found = false;
-    for (auto& e : r.errors) found = found || e.find(c.expect) != std::string::npos;
-    EXPECT_TRUE(found) << "wanted: " << c.expect << "\ngot: " << (r.errors.empty() ? "(none)" : r.errors[0]);
+    // Twice: reporting a fault must not mend it behind the designer's back (say, by defining
+    // the missing material), or the next validation in the same process would pass.
+    for (int pass = 1; pass <= 2; ++pass) {
+      SCOPED_TRACE(pass);
+      AssetReport r = run(f);
+      EXPECT_FALSE(r.ok());
+      bool found = false;
+      for (auto& e : r.errors) found = found || e.find(c.expect) != std::string::npos;
+      EXPECT_TRUE(found) << "wanted: " << c.expect << "\ngot: " << (r.errors.empty() ? "(none)" : r.errors[0]);
+    }
   }
 }
 

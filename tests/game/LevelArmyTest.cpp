@@ -219,19 +219,49 @@ TEST_F(LevelOutcomesTest, BonusAfterEveryThirdWinAndEnemyLevelsOnEveryThirdLevel
   }
 }
 
-TEST_F(LevelOutcomesTest, HealthCatchUpSequence) {
-  P::DEFLevel(7);
-  P::EnemyLevelHealth(2);
-  P::EnemyLevelHealthDelta(0);
-  GameRes::Level(10);  // wins of levels 10, 11, 12, ...: the new level 12 is a multiple of 3
-  std::vector<std::pair<int, int>> seen;
-  for (int i = 0; i < 5; ++i) {
-    LevelOutcomes::OnWinning(track);
-    seen.push_back({P::EnemyLevelHealth(), P::EnemyLevelHealthDelta()});
+// Health catches up with the defence level, attack with the attack level, each on its own
+// step, both plus one whenever the new level is a multiple of 3. The two player levels differ,
+// so a pair read from the other's upgrade, or left without its catch-up, shows.
+TEST_F(LevelOutcomesTest, CatchUpSequencesOfBothPairs) {
+  using Seq = std::vector<std::pair<int, int>>;
+  struct Case {
+    const char* name;
+    int defLevel, atkLevel;
+    int health, attack;  // on entry, both steps 0
+    Seq healthSeen, attackSeen;
+  };
+  // Wins of levels 10 to 14: the new levels 12 and 15 add one to both.
+  const Case cases[] = {
+      // DEF 7: the first win sets the step to 7 / 3 = 2; then +1 and +2 make 5; then 7, capped,
+      // step back to 0; it stays, plus one at the new level 15.
+      // ATK 12: step 4; then +1 and +4 make 7; 11; 15 capped to 12; then +1 at 15.
+      {"defence 7, attack 12", 7, 12, 2, 2,
+       Seq{{2, 2}, {5, 2}, {7, 0}, {7, 0}, {8, 0}}, Seq{{2, 4}, {7, 4}, {11, 4}, {12, 0}, {13, 0}}},
+      // The same the other way round: neither pair may borrow the other's level.
+      {"defence 12, attack 7", 12, 7, 2, 2,
+       Seq{{2, 4}, {7, 4}, {11, 4}, {12, 0}, {13, 0}}, Seq{{2, 2}, {5, 2}, {7, 0}, {7, 0}, {8, 0}}},
+      // Already level with the player: only the every-third +1.
+      {"attack already caught up", 1, 3, 5, 3, Seq{{5, 0}, {6, 0}, {6, 0}, {6, 0}, {7, 0}},
+       Seq{{3, 0}, {4, 0}, {4, 0}, {4, 0}, {5, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    P::DEFLevel(c.defLevel);
+    P::ATKLevel(c.atkLevel);
+    P::EnemyLevelHealth(c.health);
+    P::EnemyLevelHealthDelta(0);
+    P::EnemyLevelAttack(c.attack);
+    P::EnemyLevelAttackDelta(0);
+    GameRes::Level(10);
+    Seq health, attack;
+    for (int i = 0; i < 5; ++i) {
+      LevelOutcomes::OnWinning(track);
+      health.push_back({P::EnemyLevelHealth(), P::EnemyLevelHealthDelta()});
+      attack.push_back({P::EnemyLevelAttack(), P::EnemyLevelAttackDelta()});
+    }
+    EXPECT_EQ(health, c.healthSeen);
+    EXPECT_EQ(attack, c.attackSeen);
   }
-  // The first win sets the step to 7 / 3 = 2; then +1 (new level 12) and +2 make 5; then 7,
-  // capped, step back to 0; it stays, plus one at the new level 15.
-  EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{2, 2}, {5, 2}, {7, 0}, {7, 0}, {8, 0}}));
 }
 
 TEST_F(LevelOutcomesTest, CatchUpSteps) {

@@ -302,6 +302,32 @@ TEST_F(LevelAssembly, TestLevelOverride) {
 
 class LevelKeyGift : public LevelEnv {};
 
+// The thresholds exactly: how many of the 100 equally likely draws place a pickup.
+TEST_F(LevelKeyGift, ThresholdsCountTheDrawsThatPlace) {
+  auto places = [](auto rule) {
+    int n = 0;
+    for (int r = 0; r < 100; ++r) n += rule(r) ? 1 : 0;
+    return n;
+  };
+  struct First {
+    int counter, per, draws;
+  } firsts[] = {
+      {0, 30, 10}, {1, 30, 17}, {2, 30, 24},  // r <= 30 + 7c - 21 with the stored default
+      {3, 30, 100}, {9, 0, 100},              // certain after three builds without one
+      {2, 50, 44}, {0, 20, 0}, {0, 10, 0},    // a low setting can make it impossible
+  };
+  for (const First& c : firsts)
+    EXPECT_EQ(places([&](int r) { return KeyGiftRule::firstPlaced(r, c.counter, c.per); }), c.draws)
+        << "counter " << c.counter << ", per " << c.per;
+  EXPECT_EQ(places(&KeyGiftRule::firstIsGift), 51);
+  struct Second {
+    int counter, per, draws;
+  } seconds[] = {{0, 10, 5}, {2, 10, 9}, {0, 6, 1}, {0, 5, 0}, {0, 105, 100}};  // r <= per + 2c - 6
+  for (const Second& c : seconds)
+    EXPECT_EQ(places([&](int r) { return KeyGiftRule::giftAfterKey(r, c.counter, c.per); }), c.draws)
+        << "counter " << c.counter << ", per " << c.per;
+}
+
 TEST_F(LevelKeyGift, FirstPickupChanceGrowsWithTheCounter) {
   struct Case {
     int counter;

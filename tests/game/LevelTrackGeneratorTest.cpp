@@ -278,21 +278,25 @@ TEST_F(LevelTrackGenerator, EarlyFirstPlaysNeverGetASpeedPad) {
 
 TEST_F(LevelTrackGenerator, ClassThreePityCounter) {
   auto isClass3 = [](const ItemMapRecord& m) { return m.hardlevel == 3; };
-  // Four misses raise the chance 18, 36, 54, 72 %; a counter of 4 on entry is certain.
-  for (int counter = 0; counter <= 4; ++counter) {
-    int hits = 0;
-    const int runs = 1500;
-    for (uint32_t s = 1; s <= runs; ++s) {
-      P::Count4Hard3(counter);
-      seed(s * 104729u);
-      const auto list = firstPlay(17);
-      const bool hit = isClass3(list.back());
-      hits += hit;
-      // A hit resets the counter, a miss leaves it one higher.
-      EXPECT_EQ(P::Count4Hard3(), hit ? 0 : counter + 1);
+  // Four misses raise the chance 18, 36, 54, 72 %; a counter of 4 on entry is certain. The
+  // early levels 11 to 15 draw their end with the same counter as levels 16 to 20.
+  for (int level : {17, 12}) {
+    SCOPED_TRACE(level);
+    for (int counter = 0; counter <= 4; ++counter) {
+      int hits = 0;
+      const int runs = 1500;
+      for (uint32_t s = 1; s <= runs; ++s) {
+        P::Count4Hard3(counter);
+        seed(s * 104729u);
+        const auto list = firstPlay(level);
+        const bool hit = isClass3(list.back());
+        hits += hit;
+        // A hit resets the counter, a miss leaves it one higher.
+        ASSERT_EQ(P::Count4Hard3(), hit ? 0 : counter + 1) << "seed " << s;
+      }
+      const int expected = counter == 4 ? 100 : 18 * (counter + 1);
+      EXPECT_NEAR(100.0 * hits / runs, expected, counter == 4 ? 0.0 : 4.0) << counter;
     }
-    const int expected = counter == 4 ? 100 : 18 * (counter + 1);
-    EXPECT_NEAR(100.0 * hits / runs, expected, counter == 4 ? 0.0 : 4.0) << counter;
   }
 }
 

@@ -12,7 +12,6 @@ TEST(Utilities, TagsAreExactTexts) {
   EXPECT_EQ(std::string(Utilities::OBSTACLE_STANDARD_COLLIDER_TAG), "Obstacle Standard Collider");
   EXPECT_EQ(std::string(Utilities::NEUTRAL_STANDARD_COLLIDER_TAG), "NeutralStandardCollider");
   EXPECT_EQ(std::string(Utilities::ALLY_CHARACTER_LAYER), "Ally Character");
-  EXPECT_NE(std::string(Utilities::NEUTRAL_STANDARD_COLLIDER_TAG), "Neutral Standard Collider");
 }
 
 TEST(Utilities, TurnFamilyAndSidewaysLimit) {

@@ -4,6 +4,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <algorithm>
+#include <ostream>
+
 using namespace physics_test;
 
 namespace {
@@ -46,12 +49,39 @@ TEST_F(PhysicsTriggerTest,
   EXPECT_EQ(gateLog.events.front().other, "standard");
 }
 
+// A step's trigger events reach a receiver grouped by kind: every exit, then every enter,
+// then every stay, whichever pairs they belong to. A handler that reacts to leaving one
+// volume (a pad's effect ending) thus runs before the next volume's enter sets it up again.
+TEST_F(PhysicsTriggerTest, OneStepDeliversExitsThenEntersThenStays) {
+  triggerBox("left", {0, 0.5f, 0}, {1, 2, 1});
+  triggerBox("right", {5, 0.5f, 0}, {1, 2, 1});
+  triggerBox("floor", {2.5f, 0.5f, 0}, {10, 2, 1});  // under both places
+  pf::GameObject &m = member("member", {0, 0.5f, 0});
+  auto &log = m.addComponent<Recorder>();
+  steps(1);
+  log.events.clear();
+  m.transform().localPosition = {5, 0.5f, 0};  // leaves "left", enters "right" in one step
+  steps(1);
+  std::vector<std::string> seen;
+  for (const Event &e : log.events) seen.push_back(e.kind + " " + e.other);
+  ASSERT_EQ(seen.size(), 4u) << ::testing::PrintToString(seen);
+  EXPECT_EQ(seen[0], "exit left");
+  EXPECT_EQ(seen[1], "enter right");
+  // Both stays come last; their order between themselves is not promised.
+  std::sort(seen.begin() + 2, seen.end());
+  EXPECT_EQ(seen[2], "stay floor");
+  EXPECT_EQ(seen[3], "stay right");
+}
+
 struct PairRuleCase {
   const char *name;
   bool aTrigger, aBody, bTrigger, bBody;
   bool sameBody;
   bool expectEvents;
 };
+
+// Printed by name in failure messages rather than as raw bytes.
+void PrintTo(const PairRuleCase &c, std::ostream *os) { *os << c.name; }
 
 class PairRuleTest : public PhysicsScene,
                      public ::testing::WithParamInterface<PairRuleCase> {};

@@ -20,6 +20,8 @@ struct Backend {
   std::function<std::unique_ptr<pf::KeyValueStore>(const storetest::TempDir&)> make;
 };
 
+void PrintTo(const Backend& b, std::ostream* os) { *os << b.name; }
+
 const Backend kBackends[] = {
     {"Memory", [](const storetest::TempDir&) { return std::make_unique<pf::MemoryStore>(); }},
     {"Sqlite",

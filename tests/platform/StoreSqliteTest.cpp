@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -29,8 +32,23 @@ void execSql(const fs::path& p, const char* sql) {
 
 class SqliteStoreFile : public ::testing::Test {
 protected:
-  void SetUp() override { pf::setClock(&clock); }
-  void TearDown() override { pf::setClock(nullptr); }
+  // The moved-aside name is stamped in UTC whatever zone the phone is set to: run in one that
+  // is neither UTC nor a whole number of hours away.
+  void SetUp() override {
+    pf::setClock(&clock);
+    if (const char* tz = std::getenv("TZ")) savedTz = tz;
+    setenv("TZ", "NPT-5:45", 1);
+    tzset();
+  }
+  void TearDown() override {
+    pf::setClock(nullptr);
+    if (savedTz)
+      setenv("TZ", savedTz->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
+  std::optional<std::string> savedTz;
 
   // 2023-11-14T22:13:20Z
   pf::ManualClock clock{1'700'000'000'000};
@@ -114,6 +132,8 @@ const Garbage kGarbage[] = {
      }},
 };
 
+void PrintTo(const Garbage& g, std::ostream* os) { *os << g.name; }
+
 class SqliteStoreGarbage : public SqliteStoreFile, public ::testing::WithParamInterface<Garbage> {};
 
 TEST_P(SqliteStoreGarbage, IsMovedAsideWithOneLogLineAndTheStoreStartsEmpty) {
@@ -139,6 +159,44 @@ TEST_P(SqliteStoreGarbage, IsMovedAsideWithOneLogLineAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SqliteStoreGarbage, ::testing::ValuesIn(kGarbage),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Damage found while the file still has a write-ahead log beside it (the app was killed with
+// transactions not yet folded into the file): the log goes with the damaged file, so it is
+// kept for a look and never replayed onto the fresh store.
+TEST_F(SqliteStoreFile, ADamagedStoresLogMovesAsideWithIt) {
+  const fs::path live = dir / "live.db";
+  const fs::path wal = file.string() + "-wal";
+  makeStore(live, 300);
+  {
+    SqliteStore writer;
+    ASSERT_TRUE(writer.open(live));
+    for (int i = 0; i < 5; ++i) writer.setInt("late" + std::to_string(i), i);
+    // Copied while the writer still holds its log, as a kill would leave them.
+    ASSERT_TRUE(fs::exists(live.string() + "-wal"));
+    fs::copy_file(live, file);
+    fs::copy_file(live.string() + "-wal", wal);
+  }
+  const std::string log = readFile(wal);
+  ASSERT_GT(log.size(), 32u);  // frames behind the log's header
+  // Wreck the table pages behind the first one; the log holds only the few it rewrote.
+  std::string bytes = readFile(file);
+  const std::string junk = randomBytes(bytes.size() - 4096);
+  bytes.replace(4096, junk.size(), junk);
+  writeFile(file, bytes);
+
+  SqliteStore s;
+  auto r = s.open(file);
+  ASSERT_EQ(r.status, Status::Recovered) << r.error;
+  // Compared whole, not printed: the files are binary.
+  EXPECT_TRUE(readFile(r.movedTo) == bytes) << "the damaged file was changed before it was moved";
+  EXPECT_TRUE(readFile(r.movedTo.string() + "-wal") == log) << "its log did not go with it";
+  EXPECT_TRUE(s.snapshot().empty());
+  EXPECT_TRUE(s.setInt("game_res_level", 3));
+  s.close();
+  SqliteStore again;
+  ASSERT_EQ(again.open(file).status, Status::Opened);
+  EXPECT_EQ(again.snapshot().size(), 1u);
+}
 
 TEST_F(SqliteStoreFile, MovingAsideNeverOverwritesAnEarlierCopy) {
   const fs::path earlier = file.string() + ".corrupt-" + stamp;

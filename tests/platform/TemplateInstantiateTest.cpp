@@ -264,7 +264,12 @@ TEST_F(TemplateTest, RebuildsSeeLaterDeclarationsAndReportProblemsEachTime) {
   EXPECT_EQ(root->getComponent<Late>()->future, 5);
 
   reg.add<Target>("LateType").field("value", &Target::value);
+  // The layer table is the whole process's: the slot is freed again however the test ends.
+  ASSERT_TRUE(pf::PhysicsLayers::layerName(30).empty());
   ASSERT_TRUE(pf::PhysicsLayers::nameLayer(30, "Template Test Layer"));
+  struct Unname {
+    ~Unname() { pf::PhysicsLayers::unnameLayer(30); }
+  } unname;
   report = {};
   root = make("Later");
   ASSERT_NE(root, nullptr);
