@@ -22,6 +22,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/template/Instantiate.h"
+#include "platform/template/Layers.h"
 #include "platform/template/MaterialFile.h"
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
@@ -203,6 +204,30 @@ GameSceneParts::~GameSceneParts() {
   if (animation) scene->removeSystem(animation.get());
   if (particles) scene->removeSystem(particles.get());
   // The tween system and the physics world take themselves out of the scene.
+}
+
+void gatherIntoCrowd(GameSceneParts& parts, int count, int columns) {
+  if (!parts.crowd || !parts.scene || count <= 0 || columns <= 0) return;
+  AlliesController& crowd = *parts.crowd;
+  const pf::GameObject* hero = crowd.MainChar();
+  const glm::vec3 front = hero ? hero->transform().position() : glm::vec3(0.0f);
+  const int ally = pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER).value_or(0);
+  const float left = -0.3f * static_cast<float>(columns - 1);
+  for (int i = 0; i < count; ++i) {
+    const int row = i / columns + 1;  // the first row stands just behind the main character
+    pf::InstantiateOptions o;
+    o.parent = &crowd.gameObject();
+    o.position = front + glm::vec3(left + 0.6f * static_cast<float>(i % columns), 0.0f, -0.6f * static_cast<float>(row));
+    pf::GameObject* c = pf::instantiate(*parts.scene, "Characters/NeutralChar", o);
+    if (!c) {
+      pf::log::error("checkplay: no neutral character template to gather");
+      break;
+    }
+    // What gathering leaves on it: its standard collider on the crowd's layer, its gatherer spent.
+    if (pf::GameObject* standard = c->child(0)) standard->layer = ally;
+    if (pf::GameObject* gatherer = c->find("Gatherer")) gatherer->setActive(false);
+  }
+  crowd.UpdateAllCrowdData();
 }
 
 void setGameLayerMatrix(pf::PhysicsWorld& world) {

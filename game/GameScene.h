@@ -75,6 +75,11 @@ struct GameSceneParts {
 
 std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameSceneOptions& options = {});
 
+// Joins `count` characters from the neutral template to the crowd as if each had been gathered,
+// in rows of `columns` 0.6 apart behind the main character: a big crowd at once for screenshots,
+// benchmarks and tests. Run after the scene's first frame (the crowd has its main character).
+void gatherIntoCrowd(GameSceneParts& parts, int count, int columns = 11);
+
 // Which physics layers meet in the game: crowd members never with each other, a neutral's
 // colliders never with its own kind (its standard collider sits inside its gatherer), track
 // enemies never with neutrals (they charge at and kill crowd members only).

@@ -5,7 +5,8 @@
 //
 //   CrowdFrame/N         the whole frame: movement, physics step with trigger delivery,
 //                        animation, sequences, tweens, late phase
-//   CrowdMovement/N      AlliesMovement's per-frame work alone (forward, sideways, yaw, "speed")
+//   CrowdMovement/N      AlliesMovement's per-frame work alone (forward, sideways, yaw, "speed"),
+//                        on a narrower crowd steered by the weaving finger
 //   CrowdPhysicsStep/N   the physics world's step alone (poses in, trigger pairs, delivery)
 //   CrowdAnimation/N     the animation system's pass over the members' animators
 //
@@ -43,7 +44,9 @@ const char* const kTrack[kModules] = {"Modules/Obstacle_01", "Modules/Jump_01", 
 
 class CrowdBenchScene {
 public:
-  explicit CrowdBenchScene(int members) {
+  // Members stand in rows of `columns`, 0.6 apart: 23 fill the path (13.2 units), 11 leave
+  // the crowd room to steer.
+  explicit CrowdBenchScene(int members, int columns = 23) : columns_(columns) {
     pf::log::setConsoleLevel(spdlog::level::err);
     pf::setStore(&store_);
     pf::setAudioBackend(&audio_);
@@ -98,11 +101,12 @@ private:
   void addMembers(int n) {
     AlliesController& crowd = *game_->crowd;
     const int ally = *pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER);
-    const int columns = 23;  // 0.6 apart: 13.2 units, inside the path
+    const int columns = columns_;
     for (int i = 1; i < n; ++i) {
       pf::InstantiateOptions o;
       o.parent = &crowd.gameObject();
-      o.position = glm::vec3(-6.6f + 0.6f * static_cast<float>(i % columns), 0.0f, -0.6f * static_cast<float>(i / columns));
+      const float left = -0.3f * static_cast<float>(columns - 1);
+      o.position = glm::vec3(left + 0.6f * static_cast<float>(i % columns), 0.0f, -0.6f * static_cast<float>(i / columns));
       pf::GameObject& c = *pf::instantiate(scene_, "Characters/NeutralChar", o);
       c.child(0)->layer = ally;
       c.find("Gatherer")->setActive(false);
@@ -116,6 +120,7 @@ private:
   pf::Scene scene_;
   std::unique_ptr<GameSceneParts> game_;
   int64_t frames_ = 0;
+  int columns_;
 };
 
 void CrowdFrame(benchmark::State& state) {
@@ -130,18 +135,32 @@ void CrowdFrame(benchmark::State& state) {
   state.counters["triggerPairs"] = static_cast<double>(b.game().physics->stats().triggerPairs);
 }
 
+// The movement runs once per frame, inside the timed part: the scene's own call is switched
+// off, so the timed update is the frame's only one and sees the finger's new position (a second
+// call in a frame would find the drag already consumed and time the straight run).
 void CrowdMovement(benchmark::State& state) {
-  CrowdBenchScene b(static_cast<int>(state.range(0)));
+  // Six units wide: the weave (about 2.7 units either way) moves it rather than pressing it
+  // against the edge of the path.
+  CrowdBenchScene b(static_cast<int>(state.range(0)), 11);
   AlliesMovement& movement = *b.game().movement;
+  movement.setEnabled(false);
+  auto heroX = [&b] { return b.game().crowd->MainChar()->transform().position().x; };
+  int64_t steered = 0;
+  float before = heroX();
   for (auto _ : state) {
     state.PauseTiming();
+    steered += heroX() != before ? 1 : 0;  // the previous timed update
     b.weave();
-    b.scene().frame(kStep);  // input edges and time as a frame leaves them
+    b.scene().frame(kStep);  // input and time as the frame leaves them, the rest of the frame's work
     b.keepCrowd();
+    before = heroX();
     state.ResumeTiming();
     movement.update();
   }
+  steered += heroX() != before ? 1 : 0;
   state.counters["members"] = static_cast<double>(b.members());
+  // Share of the timed frames that moved the crowd sideways: the steering, not the straight run.
+  state.counters["steered"] = static_cast<double>(steered) / static_cast<double>(state.iterations());
 }
 
 void CrowdPhysicsStep(benchmark::State& state) {

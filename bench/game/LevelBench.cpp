@@ -1,10 +1,13 @@
-// Level build costs on the main loop: generating a 10-module track, and generating, laying and
-// arming it in a scene with the templates already cached (a rebuild after a death or a lost
-// battle). Target: far below one frame, under 2 ms.
+// Level build costs on the main loop: generating a track of 7 modules (the most a generated
+// track draws, from level 80 on), and generating, laying and arming it in a scene with the
+// templates already cached and a physics world taking in every collider it lays (a rebuild
+// after a death or a lost battle). Target: far below one frame, under 2 ms.
+#include "game/GameScene.h"
 #include "game/content/ContentComponents.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/template/ComponentRegistry.h"
@@ -17,12 +20,13 @@
 namespace {
 
 constexpr int kLevel = 85;
-constexpr int kModules = 10;
+constexpr int kModules = 7;  // GetNumitemMap's largest draw
 
 struct LevelScene {
   pf::MemoryStore store;
   pf::ManualClock clock{1};
   pf::Scene scene;
+  pf::PhysicsWorld physics;  // after the scene: detaches itself first
   LevelController* lc = nullptr;
 
   LevelScene() {
@@ -30,6 +34,8 @@ struct LevelScene {
     pf::setStore(&store);
     pf::setClock(&clock);
     registerContentComponents(pf::componentRegistry());
+    setGameLayerMatrix(physics);
+    physics.attach(scene);
     GameRes::Level(kLevel);
     lc = pf::instantiate(scene, "LevelController")->getComponent<LevelController>();
     scene.frame(1.0f / 60.0f);  // first build: loads and caches every template it uses
@@ -82,6 +88,7 @@ void BM_BuildLevel(benchmark::State& state) {
   }
   state.counters["modules"] = static_cast<double>(s.lc->track.listCurr.size());
   state.counters["objects"] = static_cast<double>(s.scene.objectCount());
+  state.counters["colliders"] = static_cast<double>(s.physics.stats().colliders);
 }
 BENCHMARK(BM_BuildLevel)->Unit(benchmark::kMicrosecond);
 

@@ -24,14 +24,21 @@ const std::vector<std::string>& keys() {
   return k;
 }
 
-// A store file in a fresh folder under /tmp, removed afterwards.
+// A store file in a fresh folder under /tmp, removed afterwards. A store that did not open
+// refuses every write in a few nanoseconds: timing that would report a figure for nothing, so
+// the benchmark stops with the reason instead.
 struct TempSqlite {
   std::filesystem::path dir;
   pf::SqliteStore store;
-  explicit TempSqlite(pf::SqliteStore::Durability d) {
+  TempSqlite(pf::SqliteStore::Durability d, benchmark::State& state) {
     std::string tmpl = "/tmp/stampede-bench-XXXXXX";
-    dir = mkdtemp(tmpl.data());
-    store.open(dir / "store.db", {.durability = d});
+    if (!mkdtemp(tmpl.data())) {
+      state.SkipWithError("cannot make a temporary folder under /tmp");
+      return;
+    }
+    dir = tmpl;
+    const auto opened = store.open(dir / "store.db", {.durability = d});
+    if (!opened) state.SkipWithError(("the store did not open: " + opened.error).c_str());
   }
   ~TempSqlite() {
     store.close();
@@ -45,40 +52,47 @@ enum class Kind { Memory, SqliteNormal, SqliteFull };
 struct Fixture {
   std::unique_ptr<pf::MemoryStore> mem;
   std::unique_ptr<TempSqlite> file;
-  explicit Fixture(Kind k) {
+  Fixture(Kind k, benchmark::State& state) {
     if (k == Kind::Memory)
       mem = std::make_unique<pf::MemoryStore>();
     else
-      file = std::make_unique<TempSqlite>(k == Kind::SqliteFull ? pf::SqliteStore::Durability::Full
-                                                               : pf::SqliteStore::Durability::Normal);
+      file = std::make_unique<TempSqlite>(
+          k == Kind::SqliteFull ? pf::SqliteStore::Durability::Full : pf::SqliteStore::Durability::Normal, state);
   }
   pf::KeyValueStore& store() { return mem ? static_cast<pf::KeyValueStore&>(*mem) : file->store; }
 };
 
 void BM_SetInt(benchmark::State& state, Kind kind) {
-  Fixture f(kind);
+  Fixture f(kind, state);
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(f.store().setInt(keys()[i % kKeys], i));
+    if (!f.store().setInt(keys()[i % kKeys], i)) {
+      state.SkipWithError("a write was refused");
+      break;
+    }
     ++i;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_SetString(benchmark::State& state, Kind kind) {
-  Fixture f(kind);
+  Fixture f(kind, state);
   const std::string value(64, 'v');  // about a saved track or army text
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(f.store().setString(keys()[i % kKeys], value));
+    if (!f.store().setString(keys()[i % kKeys], value)) {
+      state.SkipWithError("a write was refused");
+      break;
+    }
     ++i;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
 void BM_GetInt(benchmark::State& state, Kind kind) {
-  Fixture f(kind);
-  for (int i = 0; i < kKeys; ++i) f.store().setInt(keys()[i], i);
+  Fixture f(kind, state);
+  for (int i = 0; i < kKeys && !state.error_occurred(); ++i)
+    if (!f.store().setInt(keys()[i], i)) state.SkipWithError("filling the store was refused");
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(f.store().getInt(keys()[i % kKeys], -1));
@@ -88,7 +102,7 @@ void BM_GetInt(benchmark::State& state, Kind kind) {
 }
 
 void BM_GetIntMissing(benchmark::State& state, Kind kind) {
-  Fixture f(kind);
+  Fixture f(kind, state);
   int i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(f.store().getInt(keys()[i % kKeys], -1));

@@ -1,9 +1,12 @@
 // `stampede --headless` as a player without a display gets it: the automatic player runs a
 // level on the saved progress, and a damaged store never stops the game.
 #include "app/RunStampede.h"
+#include "platform/store/SqliteStore.h"
+#include "progression/StoreKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -37,15 +40,40 @@ TEST_F(PlayCommand, TheBotRunsTheFirstLevelAndTheProgressIsStored) {
   EXPECT_TRUE(std::filesystem::exists(dir / "store.db"));
 }
 
-TEST_F(PlayCommand, SameSeedSameRun) {
-  auto hashOf = [](const std::string& out) { return out.substr(out.rfind("scene hash")); };
-  const PlayRun a = runGame(dataDir() + " --frames 180 --seed 7");
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  const PlayRun b = runGame(dataDir() + " --frames 180 --seed 7");
+// On a generated level (the store says level 10), where the seed decides the surface, the
+// pickups and more: the same seed gives the same end state, another seed another one.
+TEST_F(PlayCommand, SameSeedSameRunAnotherSeedAnotherOne) {
+  auto fresh = [&] {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    pf::SqliteStore s;
+    ASSERT_TRUE(s.open(dir / "store.db"));
+    s.setInt(std::string(StoreKeys::game_res_level), 10);
+  };
+  auto hashOf = [](const std::string& out) {
+    const size_t at = out.rfind("scene hash");
+    return at == std::string::npos ? std::string("(no hash)") : out.substr(at);
+  };
+  auto play = [&](int seed) {
+    fresh();
+    return runGame(dataDir() + " --frames 180 --seed " + std::to_string(seed));
+  };
+  const PlayRun a = play(7);
+  const PlayRun b = play(7);
+  const PlayRun c = play(8);
   ASSERT_EQ(a.status, 0) << a.out;
   ASSERT_EQ(b.status, 0) << b.out;
+  ASSERT_EQ(c.status, 0) << c.out;
+  // A laid track the crowd ran on, not an empty scene.
+  float ran = 0, length = 0;
+  const size_t at = a.out.find("ran ", a.out.find("crowd:"));
+  ASSERT_NE(at, std::string::npos) << a.out;
+  ASSERT_EQ(std::sscanf(a.out.c_str() + at, "ran %f of %f units", &ran, &length), 2) << a.out;
+  EXPECT_NE(a.out.find("level 10: ran 180 frames"), std::string::npos) << a.out;
+  EXPECT_GT(length, 100.0f);
+  EXPECT_GT(ran, 10.0f);
   EXPECT_EQ(hashOf(a.out), hashOf(b.out));
+  EXPECT_NE(hashOf(a.out), hashOf(c.out));
 }
 
 TEST_F(PlayCommand, ADamagedStoreIsMovedAsideAndTheGameStillRuns) {

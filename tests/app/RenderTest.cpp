@@ -1,6 +1,14 @@
 // Renders real frames without a display (SDL's offscreen driver gives an EGL context on Mesa)
 // and checks simple facts of the picture.
 #include "app/DemoScene.h"
+#include "crowd/AlliesController.h"
+#include "game/GameScene.h"
+#include "game/level/LevelController.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/NullAudioBackend.h"
+#include "platform/store/KeyValueStore.h"
+#include "platform/store/MemoryStore.h"
+#include "progression/GameRes.h"
 #include "platform/camera/Camera.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Light.h"
@@ -169,22 +177,48 @@ TEST_F(RenderTest, ShadowBlobDarkensTheGroundUnderACharacter) {
   EXPECT_LT(soft, lit);
 }
 
-TEST_F(RenderTest, DrawCallsDoNotGrowWithTheCrowd) {
-  app::buildDemoScene(runner->scene(), {.members = 50, .modules = 10, .seed = 1});
+// The game's own scene (level 10's generated track laid, the HUD, the game's camera) drawn
+// with 50, then 1,000 of the game's characters in the crowd: the crowd is instanced, so the
+// draw calls stay where they were and only the instances grow, by every renderer of every
+// character that joined.
+TEST_F(RenderTest, DrawCallsDoNotGrowWithTheGamesCrowd) {
+  struct Services {  // given back however the test ends
+    pf::MemoryStore store;
+    pf::NullAudioBackend audio;
+    Services() {
+      pf::setStore(&store);
+      pf::setAudioBackend(&audio);
+    }
+    ~Services() {
+      pf::setAudioBackend(nullptr);
+      pf::setStore(nullptr);
+    }
+  } services;
+  GameRes::Level(10);
+  std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  renderFrames(1);  // the level is laid, the crowd reset to its main character
+  ASSERT_NE(game->level, nullptr);
+  ASSERT_GE(game->level->placedModules.size(), 4u);
+
+  gatherIntoCrowd(*game, 49);
   renderFrames(1);
   const pf::RenderStats small = runner->renderer().stats();
-
-  auto big = std::make_unique<pf::WindowRunner>();
-  runner.reset();  // one context at a time
-  runner = std::move(big);
-  SetUp();
-  app::buildDemoScene(runner->scene(), {.members = 1000, .modules = 10, .seed = 1});
+  ASSERT_EQ(game->crowd->memberCount(), 50u);
+  gatherIntoCrowd(*game, 950);
   renderFrames(1);
   const pf::RenderStats large = runner->renderer().stats();
+  ASSERT_EQ(game->crowd->memberCount(), 1000u);
+
+  // What one gathered character draws: its visible mesh renderers.
+  int perCharacter = 0;
+  for (const pf::MeshRenderer* m : game->crowd->gameObject().child(1)->getComponentsInChildren<pf::MeshRenderer>())
+    perCharacter += m->visible ? 1 : 0;
+  ASSERT_GT(perCharacter, 0);
+
   EXPECT_EQ(large.drawCalls, small.drawCalls);
   EXPECT_EQ(large.sceneDrawCalls, small.sceneDrawCalls);
-  EXPECT_EQ(large.instances - small.instances, 950);
-  EXPECT_LE(large.drawCalls, 16);
+  EXPECT_EQ(large.instances - small.instances, 950 * perCharacter);
+  EXPECT_LE(large.drawCalls, 20);
 }
 
 TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextNearTheBottomLeft) {

@@ -1,21 +1,30 @@
 #pragma once
-// A headless game scene with the managers the game flow touches, wired as the authored scene
-// wires them: game master (with the themes), HUD panels, crowd, camera rig, level, ad facade.
+// The game scene exactly as the front ends build it (buildGameScene: managers, frame services,
+// HUD, sound player, and the level controller that lays the current level on the first frame),
+// with a headless runner, a fresh store, a silent sound backend and a chosen ad facade. Tests of
+// the game flow, the camera, determinism and the end of a level start from here.
+//
+//   GameScene g({.level = 10});   // a generated level, laid on the first frame
+//   g.runner.runFrames(1);
+//   g.gm->ClickToStartGame();
 #include "ads/AdsHelper.h"
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
 #include "game/CameraController.h"
 #include "game/GameMaster.h"
+#include "game/GameScene.h"
 #include "game/level/LevelController.h"
 #include "game/ThemesController.h"
 #include "game/UIController.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/NullAudioBackend.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/MemoryStore.h"
-#include "platform/tween/Tween.h"
 #include "platform/ui/UIImage.h"
+#include "progression/GameRes.h"
 #include "services/FIRhelper.h"
 
 #include <memory>
@@ -57,13 +66,17 @@ enum class AdsKind { None, Real, Scripted };
 struct GameSceneDef {
   pf::HeadlessRunnerDef runner{};
   AdsKind ads = AdsKind::Real;
+  int level = 0;            // the stored level to play (0: the store's default, level 1)
+  bool buildLevel = true;   // off: the scene without a level controller
 };
 
 class GameScene {
 public:
   explicit GameScene(const GameSceneDef& def = {}) : runner(def.runner) {
     pf::setStore(&store);
+    pf::setAudioBackend(&audio);
     FIRhelper::listWaitLog.clear();
+    if (def.level > 0) GameRes::Level(def.level);
     pf::Scene& s = runner.scene();
 
     if (def.ads == AdsKind::Real) ads = &s.createObject("Ads").addComponent<AdsHelper>();
@@ -72,52 +85,27 @@ public:
       ads = scripted;
     }
 
-    level = &s.createObject("Level").addComponent<LevelController>();
-
-    pf::GameObject& gmObj = s.createObject("GameMaster");
-    light = &s.createObject("Directional Light");
-    music = &s.createObject("BgMusic");
-
-    pf::GameObject& camObj = s.createObject("Main Camera");
-    pf::GameObject& target = s.createObject("CameraTarget");
-    pf::GameObject& vcObj = s.createObject("CM vcam");
-    vcam = &vcObj.addComponent<pf::VirtualCamera>();
-    camera = &camObj.addComponent<CameraController>();
-    camera->virtualCamera = vcam;
-    camera->followingTarget = target.ref();
-    camera->mainCam = &camObj.addComponent<pf::Camera>();
-
-    pf::GameObject& crowdObj = s.createObject("AlliesCrowd");
-    crowd = &crowdObj.addComponent<AlliesController>();
-    movement = &crowdObj.addComponent<AlliesMovement>();
-    camera->alliesController = crowd;
-
-    pf::GameObject& canvas = s.createObject("Canvas");
-    ui = &canvas.addComponent<UIController>();
-    ui->menuUI = s.createObject("MenuUI", &canvas).ref();
-    ui->ingameUI = s.createObject("IngameUI", &canvas).ref();
-    ui->losePanel = s.createObject("LosePanel", &canvas).ref();
-    ui->settingOption = s.createObject("SettingOption", &canvas).ref();
-    ui->levelDisplay = s.createObject("LevelDisplay", &canvas).ref();
-    ui->tutorial = s.createObject("Tutorial", &canvas).ref();
-    ui->panelStart = s.createObject("PanelStart", &canvas).ref();
-    pf::GameObject& bar = s.createObject("ProcessLevelBar", &canvas);
-    ui->processLevelBar = bar.ref();
-    fill = &s.createObject("Fill", &bar).addComponent<pf::UIImage>();
-
-    // The game master and its themes share one object, as in the authored scene.
-    gm = &gmObj.addComponent<GameMaster>();
-    themes = &gmObj.addComponent<ThemesController>();
-    gm->uiController = ui;
-    gm->alliesController = crowd;
-    gm->alliesMovement = movement;
-    gm->cameraController = camera;
-    gm->themesController = themes;
-    gm->directionLight = light->ref();
-    gm->bgMusic = music->ref();
-    crowd->gameMaster = gm;
+    parts = buildGameScene(s, {.buildLevel = def.buildLevel});
+    level = parts->level;
+    gm = parts->gameMaster;
+    themes = parts->themes;
+    ui = parts->ui;
+    camera = parts->cameraController;
+    vcam = parts->virtualCamera;
+    crowd = parts->crowd;
+    movement = parts->movement;
+    light = obj(gm->directionLight);
+    music = obj(gm->bgMusic);
+    if (pf::GameObject* bar = obj(ui->processLevelBar))
+      fill = bar->childCount() > 0 ? bar->child(0)->getComponent<pf::UIImage>() : nullptr;
   }
-  ~GameScene() { pf::setStore(nullptr); }
+  ~GameScene() {
+    parts.reset();  // the services go before the scene
+    pf::setAudioBackend(nullptr);
+    pf::setStore(nullptr);
+  }
+  GameScene(const GameScene&) = delete;
+  GameScene& operator=(const GameScene&) = delete;
 
   pf::GameObject* obj(pf::ObjectRef r) { return runner.scene().get(r); }
   bool shown(pf::ObjectRef r) {
@@ -135,10 +123,16 @@ public:
     for (const QueueLogFir& e : FIRhelper::listWaitLog) n += e.nameevent == name ? 1 : 0;
     return n;
   }
+  size_t heard(const std::string& clip) const {
+    size_t n = 0;
+    for (const auto& p : audio.plays()) n += p.clip == clip ? 1 : 0;
+    return n;
+  }
 
   pf::MemoryStore store;  // before the runner: the scene's components read it while it lives
+  pf::NullAudioBackend audio;
   pf::HeadlessRunner runner;
-  pf::TweenSystem tweens{runner.scene()};  // before the scene goes
+  std::unique_ptr<GameSceneParts> parts;  // after the runner: gone before its scene
   AdsHelper* ads = nullptr;
   ScriptedAds* scripted = nullptr;
   LevelController* level = nullptr;
