@@ -27,4 +27,9 @@ function(stampede_test_folder folder)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
   gtest_discover_tests(${exe} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+  # The whole binary once more in one process, shuffled, twice over: a test that leaves a
+  # global changed (a store, a layer name, a library entry) fails here rather than only when
+  # someone runs the binary by hand. The seed is printed in the output to replay an order.
+  add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle --gtest_repeat=2)
+  set_tests_properties(${exe}.shuffled PROPERTIES ${props})
 endfunction()
