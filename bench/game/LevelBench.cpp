@@ -8,6 +8,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/template/ComponentRegistry.h"
@@ -43,6 +44,15 @@ struct LevelScene {
   ~LevelScene() {
     pf::setStore(nullptr);
     pf::setClock(nullptr);
+  }
+  void clearEffects() {
+    bool any = false;
+    for (pf::GameObject* r : scene.roots())
+      if (r->name == "CharacterDeathFX" && !r->isPendingDestroy()) {
+        scene.destroy(*r);
+        any = true;
+      }
+    if (any) scene.frame(0.0f);
   }
   void generate() {
     clock.advance(1);  // a new per-operation seed each time
@@ -85,6 +95,11 @@ void BM_BuildLevel(benchmark::State& state) {
     s.lc->LoadArmyIfHasGen(kLevel);
     s.lc->InstantiateMap();
     s.scene.frame(1.0f / 60.0f);
+    // Neutrals that the new track's hazards overlap die on its first step, as in the game; their
+    // effects would be long gone before the next rebuild, so they are not left to pile up here.
+    state.PauseTiming();
+    s.clearEffects();
+    state.ResumeTiming();
   }
   state.counters["modules"] = static_cast<double>(s.lc->track.listCurr.size());
   state.counters["objects"] = static_cast<double>(s.scene.objectCount());
