@@ -2,7 +2,9 @@
 
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
+#include "ads/AdsHelper.h"
 #include "crowd/AudioManager.h"
+#include "crowd/BaseEnemyObj.h"
 #include "game/CameraController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
@@ -29,6 +31,8 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
+#include "progression/PlayerStats.h"
+#include "services/FIRhelper.h"
 
 #include <glm/vec4.hpp>
 
@@ -181,6 +185,22 @@ void addAudio(pf::Scene& scene, GameSceneParts& parts) {
   parts.audio = &audio;
 }
 
+// The stats reach the crowd, the sound player, analytics and the ad facade through these.
+void addPlayerStats(pf::Scene& scene, GameSceneParts& parts) {
+  PlayerStats& stats = scene.createObject("PlayerStats").addComponent<PlayerStats>();
+  stats.links.equipOnMainChar = [](const std::string& itemName) {
+    pf::GameObject* hero = AlliesController::Instance ? AlliesController::Instance->MainChar() : nullptr;
+    if (BaseEnemyObj* record = hero ? hero->getComponent<BaseEnemyObj>() : nullptr) record->EquipSkin(itemName);
+  };
+  stats.links.playSound = [](const std::string& name, float volume) { AudioManager::PlayOneShotIfAny(name, volume); };
+  stats.links.logEvent = [](const std::string& event) { FIRhelper::logEvent(event); };
+  stats.links.showGift = [](const std::string& placement, std::function<void(bool)> onResult) {
+    if (!AdsHelper::Instance) return;
+    AdsHelper::Instance->showGift(placement, [onResult](AD_State s) { onResult(s == AD_REWARD_OK); });
+  };
+  parts.playerStats = &stats;
+}
+
 void wire(GameSceneParts& parts, pf::GameObject& directionLight, pf::GameObject& bgMusic) {
   GameMaster& gm = *parts.gameMaster;
   gm.uiController = parts.ui;
@@ -234,6 +254,7 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     addHud(scene, *parts);
     addCrowd(scene, options, *parts);
     addAudio(scene, *parts);
+    addPlayerStats(scene, *parts);
     wire(*parts, light, music);
   }
   if (options.buildLevel) {

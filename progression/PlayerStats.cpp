@@ -169,10 +169,11 @@ void PlayerStats::Upgrade(StatKind kind) {
     }
   } else if (currentStatUpgrade == static_cast<int>(kind) && canWatchVideoToUpgrade) {
     if (links.showGift) {
-      // The stats may be gone when a late ad result arrives.
+      // The stats may be gone when a late ad result arrives, and one offer pays once even if
+      // the facade reports the reward twice.
       pf::Ref<PlayerStats> self(this);
       links.showGift(row.placement, [self, kind](bool rewarded) {
-        if (rewarded && self) self->rewardUpgrade(kind);
+        if (rewarded && self && self->canWatchVideoToUpgrade) self->rewardUpgrade(kind);
       });
     }
   }

@@ -177,6 +177,7 @@ TEST_F(PlayerStatsTest, PaidUpgradeThenOneFreeUpgradeForAnAd) {
 
   ps.UpgradeATK();
   pendingAd(true);
+  pendingAd(true);  // a facade that reports the reward twice still pays one level
   EXPECT_EQ(ps.playerATK.level, 3);
   EXPECT_EQ(store.getInt("ATK_Level", 0), 3);
   EXPECT_EQ(GameRes::Gold(), 50);
