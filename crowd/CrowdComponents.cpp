@@ -17,6 +17,7 @@
 #include "crowd/DestroyableObstacleFxPos.h"
 #include "crowd/EnemyColliderHandle.h"
 #include "crowd/GunFightDetector.h"
+#include "crowd/ItemPickUp.h"
 #include "crowd/JumperTrigger.h"
 #include "crowd/KingDeathFX.h"
 #include "crowd/TriggerBloodFX.h"
@@ -110,6 +111,11 @@ void registerCollisions(pf::ComponentRegistry& r) {
 void registerPads(pf::ComponentRegistry& r) {
   r.add<JumperTrigger>("JumperTrigger");
   r.add<BoostingTrigger>("BoostingTrigger").field("grapFX", &BoostingTrigger::grapFX);
+  r.add<ItemPickUp>("ItemPickUp")
+      .field("glow", &ItemPickUp::glow)
+      .field("mesh", &ItemPickUp::mesh)
+      .field("key_GrabEffect", &ItemPickUp::key_GrabEffect)
+      .field("itemType", &ItemPickUp::itemType);
 }
 
 void registerCrowdObject(pf::ComponentRegistry& r) {
