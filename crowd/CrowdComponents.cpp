@@ -147,4 +147,5 @@ void registerCrowdComponents(pf::ComponentRegistry& registry) {
   registerCollisions(registry);
   registerPads(registry);
   registerCrowdObject(registry);
+  registerBattleComponents(registry);
 }

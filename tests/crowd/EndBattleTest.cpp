@@ -1,0 +1,226 @@
+// The end battle on the headless game scene: the crowd runs into a real arena, fuses into the
+// fighter and boxes the boss through taps on the attack button; the beaten boss is thrown onto
+// the score planes.
+#include "ads/AdsHelper.h"
+#include "crowd/AlliesController.h"
+#include "crowd/BattlePanel.h"
+#include "crowd/BossController.h"
+#include "crowd/BossCostumes.h"
+#include "crowd/CrowdSceneSupport.h"
+#include "crowd/EndGameBattle.h"
+#include "crowd/PlaneScore.h"
+#include "game/GameMaster.h"
+#include "game/UIController.h"
+#include "platform/core/Log.h"
+#include "platform/render/UiLayout.h"
+#include "platform/template/Instantiate.h"
+#include "progression/GameRes.h"
+#include "progression/PlayerPrefsUtil.h"
+#include "progression/PlayerStats.h"
+#include "services/FIRhelper.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
+namespace {
+
+using P = PlayerPrefsUtil;
+constexpr glm::vec2 kCentre{270.0f, 480.0f};
+constexpr float kArenaZ = 6.0f;
+
+// An ad facade that "shows" every interstitial and keeps its callback for the test to answer.
+class HeldAds : public AdsHelper {
+public:
+  AdCallBack pending;
+  int shows = 0;
+  std::string where;
+  int level = 0;
+  bool showFull(bool, int lv, const std::string& showWhere, bool, AdCallBack cb) override {
+    ++shows;
+    where = showWhere;
+    level = lv;
+    pending = std::move(cb);
+    return true;
+  }
+};
+
+struct Fighter {
+  int level;    // the level being played
+  int atk, def; // the player's upgrade levels
+};
+
+struct EndBattle : crowdtest::CrowdScene {
+  EndGameBattle* battle = nullptr;
+  pf::GameObject* arena = nullptr;
+
+  // The arena laid a few steps ahead of the crowd, the player's stats and level set, and the
+  // run started with a held finger, so the crowd runs into the entry line.
+  void enter(const Fighter& f, int coinLevel = 1) {
+    GameRes::Level(f.level);
+    P::ATKLevel(f.atk);
+    P::DEFLevel(f.def);
+    P::CoinHavestLevel(coinLevel);
+    if (PlayerStats::Instance) PlayerStats::Instance->LoadData();
+    pf::InstantiateOptions o;
+    o.position = glm::vec3(0.0f, 0.0f, kArenaZ);
+    arena = pf::instantiate(scene, "BattleEndGame", o);
+    ASSERT_NE(arena, nullptr);
+    battle = arena->getComponent<EndGameBattle>();
+    ASSERT_NE(battle, nullptr);
+    runner.runFrames(2);
+    const int64_t f0 = runner.frame() + 1;
+    runner.pressAt(f0, kCentre);
+    ASSERT_TRUE(runner.runUntil([&] { return game->gameMaster->gameStates == GAME_STATES::ENDGAME; }, 600))
+        << "the crowd never reached the arena";
+    runner.releaseAt(runner.frame() + 1, kCentre);
+    runner.runFrames(2);
+  }
+
+  // The attack button's centre on the screen, found by its name as a player's finger would.
+  glm::vec2 attackButton() {
+    std::vector<pf::UiNode> nodes;
+    pf::layoutUi(scene, nodes);
+    for (const pf::UiNode& n : nodes)
+      if (n.object->name == BattlePanel::ATTACK_BUTTON_NAME) return 0.5f * (n.min + n.max);
+    ADD_FAILURE() << "no attack button on the screen";
+    return kCentre;
+  }
+
+  // Taps the attack button every `every` frames until pred holds or maxFrames pass.
+  bool tapUntil(const std::function<bool()>& pred, int64_t maxFrames, int every = 12) {
+    for (int64_t i = 0; i < maxFrames; ++i) {
+      if (pred()) return true;
+      const bool shown = scene.get(game->ui->battleUI) && scene.get(game->ui->battleUI)->activeInHierarchy();
+      if (shown && i % every == 0) {
+        const glm::vec2 at = attackButton();
+        runner.pressAt(runner.frame() + 1, at);
+        runner.releaseAt(runner.frame() + 2, at);
+      }
+      runner.runFrames(1);
+    }
+    return pred();
+  }
+};
+
+TEST_F(EndBattle, AStrongFighterWinsAndTheBossRestsOnItsPlane) {
+  FIRhelper::listWaitLog.clear();
+  enter({.level = 2, .atk = 6, .def = 12}, /*coinLevel=*/3);
+  ASSERT_TRUE(tapUntil([&] { return battle->battleState == BattleState::Finish; }, 60 * 20));
+  EXPECT_TRUE(battle->isWin);
+  EXPECT_GT(battle->fighterHealth(), 0.0f);
+  // Coin-income level 3: the throw aims at plane 13, 370 units into the arena.
+  EXPECT_EQ(battle->targetPlaneIndex, 13);
+  ASSERT_TRUE(runner.runUntil([&] { return battle->isFinish; }, 60 * 40)) << "the boss never rested";
+  EXPECT_EQ(battle->restedPlane, 13);
+  PlaneScore* rested = battle->listPlane[13].get();
+  ASSERT_NE(rested, nullptr);
+  EXPECT_NEAR(rested->transform().position().z, kArenaZ + 370.0f, 1e-3f);
+  const glm::vec3 boss = battle->enemy->transform().position();
+  EXPECT_LT(std::fabs(boss.z - (kArenaZ + 370.0f)), 10.0f) << "boss lies at z " << boss.z;
+  ASSERT_TRUE(runner.runUntil([&] { return game->ui->endGamePanelOpens > 0; }, 60 * 10));
+  EXPECT_TRUE(scene.get(game->ui->winPanel)->activeInHierarchy());
+  size_t wins = 0;
+  for (const QueueLogFir& e : FIRhelper::listWaitLog) wins += e.nameevent == "level_002_win";
+  EXPECT_EQ(wins, 1u);
+}
+
+TEST_F(EndBattle, AWeakFighterLosesAndTheReplayMeetsTheSameBoss) {
+  enter({.level = 10, .atk = 1, .def = 1});
+  const int damage = P::maxCurrentDamageEnemy();
+  const int health = P::maxCurrentHealthEnemy();
+  EXPECT_EQ(damage, 125);
+  EXPECT_EQ(health, 560);
+  ASSERT_TRUE(tapUntil([&] { return battle->battleState == BattleState::Finish; }, 60 * 20));
+  EXPECT_FALSE(battle->isWin);
+  EXPECT_GT(battle->bossHealth(), 0.0f);
+  ASSERT_TRUE(runner.runUntil([&] { return game->ui->endGamePanelOpens > 0; }, 60 * 10));
+  EXPECT_EQ(GameRes::Level(), 10);
+  EXPECT_EQ(P::maxCurrentDamageEnemy(), damage);
+  EXPECT_EQ(P::maxCurrentHealthEnemy(), health);
+  EXPECT_EQ(P::TutorialUpgrade(), 1);
+}
+
+TEST_F(EndBattle, TheFirstLevelsBossWaitsForTheFirstTap) {
+  enter({.level = 1, .atk = 1, .def = 1});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  runner.runFrames(60 * 2);  // 2 s into the fight, no tap yet
+  EXPECT_EQ(battle->enemyCombo, 0);
+  const glm::vec2 at = attackButton();
+  runner.pressAt(runner.frame() + 1, at);
+  runner.releaseAt(runner.frame() + 2, at);
+  runner.runFrames(4);
+  EXPECT_EQ(battle->enemyCombo, 1) << "the first tap wakes the boss";
+}
+
+TEST_F(EndBattle, SlowMotionIsGivenBackWhenTheArenaGoesMidway) {
+  enter({.level = 2, .atk = 1, .def = 12});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  battle->DoSlowMotion();
+  runner.runFrames(2);
+  ASSERT_TRUE(battle->slowMotionActive());
+  EXPECT_FLOAT_EQ(scene.time().timeScale, EndGameBattle::SLOW_TIME_SCALE);
+  EXPECT_FLOAT_EQ(scene.time().fixedDeltaTime, 0.02f * EndGameBattle::SLOW_TIME_SCALE);
+  scene.destroy(*arena);  // the level is rebuilt in the middle of the slow motion
+  runner.runFrames(1);
+  EXPECT_FLOAT_EQ(scene.time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(scene.time().fixedDeltaTime, 0.02f);
+}
+
+TEST_F(EndBattle, SlowMotionEndsAfterOneRealSecond) {
+  enter({.level = 2, .atk = 1, .def = 12});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  battle->DoSlowMotion();
+  runner.runFrames(30);
+  EXPECT_FLOAT_EQ(scene.time().timeScale, EndGameBattle::SLOW_TIME_SCALE);
+  runner.runFrames(40);
+  EXPECT_FLOAT_EQ(scene.time().timeScale, 1.0f);
+  EXPECT_FLOAT_EQ(scene.time().fixedDeltaTime, 0.02f);
+}
+
+TEST_F(EndBattle, TheResultOpensOnceWhateverTheAdReports) {
+  HeldAds& ads = scene.createObject("Ads").addComponent<HeldAds>();
+  enter({.level = 10, .atk = 1, .def = 1});
+  ASSERT_TRUE(tapUntil([&] { return ads.shows > 0; }, 60 * 30));
+  EXPECT_EQ(ads.where, "EndBattle");
+  EXPECT_EQ(ads.level, 10);  // a loss reports the level played
+  EXPECT_EQ(game->ui->endGamePanelOpens, 0) << "the panel waits for the ad";
+  ads.pending(AD_SHOW);
+  EXPECT_EQ(game->ui->endGamePanelOpens, 0);
+  ads.pending(AD_SHOW_MISS_CB);  // the watchdog's missed callback, then the real close
+  ads.pending(AD_CLOSE);
+  runner.runFrames(2);
+  EXPECT_EQ(game->ui->endGamePanelOpens, 1);
+  EXPECT_TRUE(scene.get(game->ui->losePanel)->activeInHierarchy());
+}
+
+TEST_F(EndBattle, ADamagedStoredBossIsSetUpAnew) {
+  P::maxCurrentDamageEnemy(75);
+  P::maxCurrentHealthEnemy(0);  // a damage with no health
+  pf::log::LogCapture logs;
+  enter({.level = 5, .atk = 1, .def = 1});
+  EXPECT_EQ(P::maxCurrentDamageEnemy(), 75);
+  EXPECT_EQ(P::maxCurrentHealthEnemy(), 350);
+  EXPECT_FLOAT_EQ(battle->bossHealth(), 350.0f);
+  EXPECT_TRUE(logs.contains("damaged"));
+}
+
+TEST_F(EndBattle, TheCrowdFusesIntoTheFighter) {
+  for (float x : {-2.0f, -1.0f, 0.3f, 1.0f, 2.0f}) character({x, 0.0f, -1.0f}, true);
+  ASSERT_EQ(crowd().memberCount(), 6u);
+  enter({.level = 2, .atk = 1, .def = 12});
+  runner.runFrames(60 * 3 + 10);
+  pf::GameObject* fighter = battle->fighter();
+  ASSERT_NE(fighter, nullptr);
+  const glm::vec3 anchor = arena->find("PlayerAnchor")->transform().position();
+  EXPECT_LT(glm::length(fighter->transform().position() - anchor), 0.05f);
+  int hidden = 0;
+  for (pf::GameObject* m : crowd().AlliesCrowd())
+    if (m != fighter && !m->find("Model/Hips")->activeInHierarchy()) ++hidden;
+  EXPECT_EQ(hidden, 5) << "every other member vanished into the fighter";
+  EXPECT_GT(fighter->transform().localScale.x, 1.0f);
+}
+
+}  // namespace
