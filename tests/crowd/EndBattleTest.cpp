@@ -12,6 +12,8 @@
 #include "game/GameMaster.h"
 #include "game/UIController.h"
 #include "platform/core/Log.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/UiLayout.h"
 #include "platform/template/Instantiate.h"
 #include "progression/GameRes.h"
@@ -127,6 +129,25 @@ TEST_F(EndBattle, AStrongFighterWinsAndTheBossRestsOnItsPlane) {
   EXPECT_EQ(wins, 1u);
 }
 
+TEST_F(EndBattle, ABossThatNeverRestsClosesOnTheNearestPlane) {
+  enter({.level = 2, .atk = 6, .def = 12});
+  ASSERT_TRUE(tapUntil([&] { return battle->battleState == BattleState::Finish; }, 60 * 20));
+  ASSERT_TRUE(battle->isWin);
+  // Caught in mid-air above plane 20: it never touches a plane.
+  BossController& boss = *battle->enemy.get();
+  for (pf::Rigidbody* rb : boss.rigidbodies) rb->setKinematic(true);
+  const float z20 = battle->listPlane[20]->transform().position().z;
+  boss.transform().setPosition({0.0f, 30.0f, z20 + 4.0f});
+  pf::log::LogCapture logs;
+  const int64_t start = runner.frame();
+  ASSERT_TRUE(runner.runUntil([&] { return battle->isFinish; }, 60 * 40));
+  EXPECT_GE(runner.frame() - start, 60 * 20) << "the bounded wait comes first";
+  EXPECT_EQ(battle->restedPlane, 20);
+  EXPECT_TRUE(logs.contains("has not rested"));
+  ASSERT_TRUE(runner.runUntil([&] { return game->ui->endGamePanelOpens > 0; }, 60 * 10));
+  EXPECT_EQ(game->ui->endGamePanelOpens, 1);
+}
+
 TEST_F(EndBattle, AWeakFighterLosesAndTheReplayMeetsTheSameBoss) {
   enter({.level = 10, .atk = 1, .def = 1});
   const int damage = P::maxCurrentDamageEnemy();
@@ -221,6 +242,91 @@ TEST_F(EndBattle, TheCrowdFusesIntoTheFighter) {
     if (m != fighter && !m->find("Model/Hips")->activeInHierarchy()) ++hidden;
   EXPECT_EQ(hidden, 5) << "every other member vanished into the fighter";
   EXPECT_GT(fighter->transform().localScale.x, 1.0f);
+}
+
+// A boss stand-in with two colliders (say, its body and its head) on one kinematic body.
+struct PlaneRest : crowdtest::CrowdScene {
+  PlaneScore* plane = nullptr;
+  pf::GameObject* boss = nullptr;
+  pf::GameObject* parts[2] = {nullptr, nullptr};
+  EndGameBattle* battle = nullptr;
+
+  PlaneRest() {
+    pf::GameObject& arenaObj = scene.createObject("Arena");
+    arenaObj.setActive(false);  // no row of its own: the test lays one plane
+    battle = &arenaObj.addComponent<EndGameBattle>();
+    pf::InstantiateOptions o;
+    o.position = glm::vec3(0.0f, 0.0f, 200.0f);
+    plane = pf::instantiate(scene, "ScorePlane", o)->getComponent<PlaneScore>();
+    plane->Init(*battle, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    boss = &scene.createObject("Boss");
+    boss->transform().setPosition({0.0f, 0.5f, 150.0f});  // well away from the plane
+    boss->addComponent<BossController>();
+    auto& rb = boss->addComponent<pf::Rigidbody>();
+    rb.setKinematic(true);
+    for (int i = 0; i < 2; ++i) {
+      parts[i] = &scene.createObject(i ? "Head" : "Body", boss);
+      parts[i]->transform().localPosition = {0.0f, static_cast<float>(i), 0.0f};
+      parts[i]->addComponent<pf::SphereCollider>().radius = 0.4f;
+    }
+    runner.runFrames(2);
+  }
+  void put(int part, bool onPlane) {
+    parts[part]->transform().setPosition({0.0f, 0.5f + static_cast<float>(part), onPlane ? 200.0f : 150.0f});
+  }
+};
+
+TEST_F(PlaneRest, SeveralCollidersCountOneStepAtATime) {
+  put(0, true);
+  put(1, true);
+  runner.runFrames(30);  // half a second: 25 physics steps of 0.02 s
+  EXPECT_NEAR(plane->time, 0.5f, 0.03f) << "two colliders must not count the step twice";
+  put(1, false);  // the head lifts off, the body still lies there
+  runner.runFrames(6);
+  EXPECT_GT(plane->time, 0.55f);
+  put(0, false);  // the last one leaves
+  runner.runFrames(3);
+  EXPECT_FLOAT_EQ(plane->time, 0.0f);
+  EXPECT_FALSE(battle->isFinish);
+}
+
+TEST_F(PlaneRest, SevenSecondsOnOnePlaneCloseTheBattleOnce) {
+  put(0, true);
+  put(1, true);
+  runner.runFrames(60 * 7 - 30);
+  EXPECT_FALSE(battle->isFinish);
+  runner.runFrames(60);
+  EXPECT_TRUE(battle->isFinish);
+  EXPECT_TRUE(battle->endGameStarted());
+  EXPECT_EQ(plane->meshRenderer->color(), PlaneScore::WIN_COLOUR);
+}
+
+TEST(BossCostumesScene, AnIndexPastTheLastCostumeWrapsToOne) {
+  pf::MemoryStore store;
+  pf::setStore(&store);
+  pf::HeadlessRunner runner;
+  pf::Scene& scene = runner.scene();
+  pf::GameObject& bossObj = scene.createObject("Boss");
+  pf::GameObject& anchor = scene.createObject("HeadAnchor", &bossObj);
+  for (int i = 0; i < 6; ++i) scene.createObject("Costume" + std::to_string(i), &anchor);
+  bossObj.addComponent<BossCostumes>().headAnchor = anchor.ref();
+  P::currentBossHeadSkin(6);
+  runner.runFrames(1);
+  EXPECT_EQ(P::currentBossHeadSkin(), 1);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(anchor.child(static_cast<size_t>(i))->activeSelf(), i == 1) << i;
+  pf::setStore(nullptr);
+}
+
+TEST_F(EndBattle, TheShippedBossIsBiggerThanAnyFighterAndHasSixCostumes) {
+  pf::GameObject& a = *pf::instantiate(scene, "BattleEndGame");
+  pf::GameObject* bossObj = a.find("Boss");
+  ASSERT_NE(bossObj, nullptr);
+  EXPECT_GT(bossObj->transform().localScale.y, 4.0f * 1.2f / 1.6f) << "the largest fighter is 4 times 1.2 tall";
+  pf::GameObject* anchor = bossObj->find("Model/Hips/Body/Head/HeadAnchor");
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_GE(anchor->childCount(), 7u) << "child 0 and at least six costumes";
+  EXPECT_FALSE(bossObj->getComponentsInChildren<pf::Rigidbody>(true).empty());
+  EXPECT_GE(bossObj->getComponentsInChildren<pf::Collider>(true).size(), 3u);
 }
 
 }  // namespace
