@@ -11,11 +11,14 @@
 #include "crowd/AllyTroopAnimator.h"
 #include "crowd/AudioManager.h"
 #include "crowd/BaseEnemyObj.h"
+#include "crowd/BonusFinalTrigger.h"
 #include "crowd/BoostingTrigger.h"
 #include "crowd/CharacterGenaral.h"
+#include "crowd/ChestBonusController.h"
 #include "crowd/CharactersDeathFX.h"
 #include "crowd/DestroyableObstacleFxPos.h"
 #include "crowd/EnemyColliderHandle.h"
+#include "crowd/FinalBonusCtr.h"
 #include "crowd/GunFightDetector.h"
 #include "crowd/ItemPickUp.h"
 #include "crowd/JumperTrigger.h"
@@ -118,6 +121,20 @@ void registerPads(pf::ComponentRegistry& r) {
       .field("itemType", &ItemPickUp::itemType);
 }
 
+void registerFinalBonus(pf::ComponentRegistry& r) {
+  r.add<FinalBonusCtr>("FinalBonusCtr")
+      .field("chest", &FinalBonusCtr::chest)
+      .field("deployingAnchorAlly", &FinalBonusCtr::deployingAnchorAlly)
+      .field("chestAnchor", &FinalBonusCtr::chestAnchor)
+      .field("rowSizeAlly", &FinalBonusCtr::rowSizeAlly)
+      .field("explosion", &FinalBonusCtr::explosion)
+      .field("nova", &FinalBonusCtr::nova);
+  r.add<BonusFinalTrigger>("BonusFinalTrigger");
+  r.add<ChestBonusController>("ChestBonusController")
+      .field("chestExplosion", &ChestBonusController::chestExplosion)
+      .field("coins", &ChestBonusController::coins);
+}
+
 void registerCrowdObject(pf::ComponentRegistry& r) {
   r.add<AlliesController>("AlliesController")
       .field("deadCharsContainer", &AlliesController::deadCharsContainer)
@@ -146,6 +163,7 @@ void registerCrowdComponents(pf::ComponentRegistry& registry) {
   registerCharacters(registry);
   registerCollisions(registry);
   registerPads(registry);
+  registerFinalBonus(registry);
   registerCrowdObject(registry);
   registerBattleComponents(registry);
 }

@@ -311,6 +311,8 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     wire(*parts, light, music);
   }
   if (options.buildLevel) {
+    // The level outcomes name analytics events ("level_003_bonus_win").
+    LevelController::hooks.logEvent = [](const std::string& e) { FIRhelper::logEvent(e); };
     pf::GameObject* root = pf::instantiate(scene, options.levelControllerTemplate);
     parts->level = root ? root->getComponent<LevelController>() : nullptr;
     if (!parts->level) pf::log::error("checkplay: no level controller template {}", options.levelControllerTemplate);
