@@ -2,6 +2,7 @@
 
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
+#include "crowd/EndGameBattle.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/UIController.h"
@@ -66,9 +67,12 @@ const char* levelResultName(LevelResult r) {
 LevelSession::LevelSession(pf::HeadlessRunner& runner, GameSceneParts& game, const LevelSessionDef& def)
     : runner_(runner), game_(game), def_(def) {}
 
+EndGameBattle* LevelSession::battle() const { return battle_.get(); }
+
 void LevelSession::runFrame() {
   runner_.runFrames(1);
   sinceTapSec_ += runner_.scene().time().unscaledDeltaTime;
+  if (def_.watch && phase_ != Phase::Done) def_.watch(*this);
 }
 
 void LevelSession::press(glm::vec2 p) {
@@ -102,101 +106,109 @@ void LevelSession::waitForMenu() {
   runner_.runFrames(def_.menuFrames);
 }
 
-LevelRecord LevelSession::playLevel() {
+void LevelSession::beginLevel() {
   waitForMenu();
   pf::Scene& scene = runner_.scene();
-  const GameMaster& gm = *game_.gameMaster;
-  LevelRecord rec;
-  rec.level = GameRes::Level();
-  rec.goldBefore = GameRes::Gold();
-  const bool bonus = PlayerPrefsUtil::memIdxbonusMap() > -2;
-  if (bonus) {
-    rec.kind = LevelKind::Bonus;
+  rec_ = LevelRecord{};
+  rec_.level = GameRes::Level();
+  rec_.goldBefore = GameRes::Gold();
+  bonus_ = PlayerPrefsUtil::memIdxbonusMap() > -2;
+  if (bonus_) {
+    rec_.kind = LevelKind::Bonus;
   } else if (game_.level) {
     const auto& units = game_.level->army.ListEnemys;
     const bool boss = std::any_of(units.begin(), units.end(), [](const auto& u) { return u.typeEnemy == 1; });
-    rec.kind = boss ? LevelKind::Boss : LevelKind::Normal;
+    rec_.kind = boss ? LevelKind::Boss : LevelKind::Normal;
   }
-  rec.neutrals = game_.level ? static_cast<int>(game_.level->totalAllyInMap) : 0;
-
+  rec_.neutrals = game_.level ? static_cast<int>(game_.level->totalAllyInMap) : 0;
+  battle_ = nullptr;
+  panelOpensAtStart_ = game_.ui ? game_.ui->endGamePanelOpens : 0;
   const pf::Screen screen = scene.screen();
-  const glm::vec2 start{screen.width * 0.5f, screen.height * 0.35f};
-  press(start);
-  const double startTime = scene.time().time;
-  const double startReal = scene.time().unscaledTime;
-  auto elapsedReal = [&] { return scene.time().unscaledTime - startReal; };
+  press({screen.width * 0.5f, screen.height * 0.35f});
+  startTime_ = scene.time().time;
+  startReal_ = scene.time().unscaledTime;
+  phase_ = Phase::Menu;
+}
 
-  Phase phase = Phase::Menu;
-  while (phase != Phase::Done) {
-    if (elapsedReal() > def_.cutOffSec) {
-      pf::log::error("checkplay: level {} did not end after {:.0f} s of game time; cut off", rec.level,
-                     elapsedReal());
-      release();
-      rec.result = LevelResult::CutOff;
-      rec.gameSeconds = round2(scene.time().time - startTime);
-      rec.goldAfter = GameRes::Gold();
-      rec.keys = PlayerPrefsUtil::CurrentKeyPlayer();
-      return rec;
-    }
-    runFrame();
-    switch (phase) {
-      case Phase::Menu:
-        if (gm.gameStates == GAME_STATES::INGAME) phase = Phase::Running;
-        break;
-      case Phase::Running:
-        if (game_.crowd) rec.gathered = std::max(rec.gathered, static_cast<int>(game_.crowd->memberCount()));
-        if (gm.gameStates != GAME_STATES::ENDGAME) {
-          steer(rec);
-          break;
-        }
-        release();
-        if (gm.isLosewhenRun) {
-          rec.result = LevelResult::LoseRoad;
-          phase = Phase::Done;
-        } else {
-          rec.gathered = game_.crowd ? static_cast<int>(game_.crowd->memberCount()) : 0;
-          phase = bonus ? Phase::Bonus : Phase::Battle;
-        }
-        break;
-      case Phase::Battle:
-        readBattle(rec);
-        tapAttackButton();
-        if (resultPanelWaiting()) phase = Phase::Done;
-        break;
-      case Phase::Bonus:
-        if (resultPanelWaiting()) {
-          rec.result = LevelResult::Win;
-          phase = Phase::Done;
-        }
-        break;
-      case Phase::Done: break;
-    }
-  }
-
-  if (rec.result == LevelResult::LoseRoad) {
-    // The lose panel opens after the death's interstitial; the player taps it to try again.
-    for (int64_t i = 0; i < kPanelWaitFrames && !shown(scene, game_.ui->losePanel); ++i) runFrame();
-    rec.gameSeconds = round2(scene.time().time - startTime);
-    rec.goldAfter = GameRes::Gold();
-    rec.keys = PlayerPrefsUtil::CurrentKeyPlayer();
-    runner_.runFrames(2);  // the finger's release has landed
-    press({screen.width * 0.5f, screen.height * 0.5f});
-    runFrame();
+bool LevelSession::stepLevel() {
+  pf::Scene& scene = runner_.scene();
+  const GameMaster& gm = *game_.gameMaster;
+  if (scene.time().unscaledTime - startReal_ > def_.cutOffSec) {
+    pf::log::error("checkplay: level {} did not end after {:.0f} s of game time; cut off", rec_.level,
+                   scene.time().unscaledTime - startReal_);
     release();
-    runFrame();
-    return rec;
+    rec_.result = LevelResult::CutOff;
+    phase_ = Phase::Done;
+    return true;
   }
-  rec.gameSeconds = round2(scene.time().time - startTime);
-  rec.goldAfter = GameRes::Gold();
-  rec.keys = PlayerPrefsUtil::CurrentKeyPlayer();
-  leaveResult();
-  return rec;
+  runFrame();
+  switch (phase_) {
+    case Phase::Menu:
+      if (gm.gameStates == GAME_STATES::INGAME) phase_ = Phase::Running;
+      break;
+    case Phase::Running:
+      if (game_.crowd) rec_.gathered = std::max(rec_.gathered, static_cast<int>(game_.crowd->memberCount()));
+      if (gm.gameStates != GAME_STATES::ENDGAME) {
+        steer();
+        break;
+      }
+      release();
+      if (gm.isLosewhenRun) {
+        rec_.result = LevelResult::LoseRoad;
+        // The lose panel opens after the death's interstitial; the player taps it to try again.
+        for (int64_t i = 0; i < kPanelWaitFrames && !shown(scene, game_.ui->losePanel); ++i) runFrame();
+        phase_ = Phase::Done;
+      } else {
+        rec_.gathered = game_.crowd ? static_cast<int>(game_.crowd->memberCount()) : 0;
+        goldOnArrival_ = GameRes::Gold();
+        phase_ = bonus_ ? Phase::Bonus : Phase::Battle;
+      }
+      break;
+    case Phase::Battle:
+      readBattle();
+      if (tapping_) tapAttackButton();
+      if (resultPanelWaiting()) phase_ = Phase::Done;
+      break;
+    case Phase::Bonus:
+      if (resultPanelWaiting()) {
+        rec_.result = LevelResult::Win;
+        phase_ = Phase::Done;
+      }
+      break;
+    case Phase::Done: break;
+  }
+  return phase_ == Phase::Done;
+}
+
+LevelRecord LevelSession::finishLevel() {
+  while (phase_ != Phase::Done) stepLevel();
+  pf::Scene& scene = runner_.scene();
+  rec_.gameSeconds = round2(scene.time().time - startTime_);
+  rec_.goldAfter = GameRes::Gold();
+  rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
+  // After a cut-off the scene is left as it stands, for whoever looks into it.
+  if (rec_.result != LevelResult::CutOff) leaveResult();
+  return rec_;
+}
+
+LevelRecord LevelSession::playLevel() {
+  beginLevel();
+  return finishLevel();
+}
+
+bool LevelSession::runUntilFight() {
+  beginLevel();
+  while (!stepLevel()) {
+    const EndGameBattle* b = battle_.get();
+    if (b && b->battleState == BattleState::Battle) return true;
+  }
+  return false;
 }
 
 // The finger plans one sideways shift of the whole crowd (members keep their places, so the
 // crowd moves as a block): the shift that keeps the most members out of the deadly volumes
 // just ahead and sweeps the most neutrals further ahead. With nothing to weigh it weaves.
-void LevelSession::steer(LevelRecord&) {
+void LevelSession::steer() {
   AlliesController* crowd = game_.crowd;
   AlliesMovement* movement = game_.movement;
   const pf::GameObject* front = crowd ? crowd->TopChar() : nullptr;
@@ -273,37 +285,66 @@ void LevelSession::steer(LevelRecord&) {
   moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
 }
 
-void LevelSession::tapAttackButton() {
+bool LevelSession::tapAttackButton() {
   pf::Scene& scene = runner_.scene();
+  // The finger that held the crowd forward lifts first.
   if (fingerDown_) {
     release();
-    return;
+    return false;
   }
-  if (sinceTapSec_ < def_.tapIntervalSec) return;
+  if (sinceTapSec_ < def_.tapIntervalSec) return false;
   static thread_local std::vector<pf::UiNode> nodes;
   pf::layoutUi(scene, nodes);
   for (const pf::UiNode& n : nodes) {
     if (n.object->name != kAttackButton) continue;
     const pf::UIButton* b = n.object->getComponent<pf::UIButton>();
-    if (!b || !b->enabled() || !b->interactable || !n.interactable) return;
-    press((n.min + n.max) * 0.5f);
+    if (!b || !b->enabled() || !b->interactable || !n.interactable) return false;
+    // Down on the next frame, up on the one after: the button clicks on the release.
+    const glm::vec2 at = (n.min + n.max) * 0.5f;
+    runner_.pressAt(runner_.frame() + 1, at);
+    runner_.releaseAt(runner_.frame() + 2, at);
     sinceTapSec_ = 0.0f;
-    return;
+    return true;
   }
+  return false;
 }
 
-bool LevelSession::resultPanelWaiting() const { return false; }
+bool LevelSession::resultPanelWaiting() const {
+  const UIController* ui = game_.ui;
+  return ui && ui->endGamePanelOpens > panelOpensAtStart_;
+}
 
-void LevelSession::readBattle(LevelRecord&) {}
+void LevelSession::readBattle() {
+  LevelRecord& rec = rec_;
+  if (!battle_) battle_ = runner_.scene().findComponent<EndGameBattle>();
+  const EndGameBattle* b = battle_.get();
+  if (!b) return;
+  // The fight's values are fixed at its set-up; a win clears the stored boss values after.
+  if (b->maxHpPlayer > 0.0f && !rec.fighter) {
+    rec.fighter = FightValues{b->maxPlayerDamage, static_cast<int>(b->maxHpPlayer)};
+    rec.boss = FightValues{b->bossDamage, static_cast<int>(b->maxHpEnemy)};
+  }
+  if (b->restedPlane >= 0) rec.plane = b->restedPlane;
+  rec.result = b->isWin ? LevelResult::Win : LevelResult::LoseBattle;
+}
 
 void LevelSession::leaveResult() {
   release();
   runFrame();
-  // What leaving a result panel does: the level is reloaded and the menu opens.
-  if (UIController* ui = game_.ui) {
-    ui->ReloadMap();
-    ui->OpenMenuUI();
+  // The player taps the result panel to go on; without one to tap, what leaving it does.
+  UIController* ui = game_.ui;
+  if (!ui) return;
+  pf::Scene& scene = runner_.scene();
+  if (shown(scene, ui->winPanel) || shown(scene, ui->losePanel)) {
+    const pf::Screen screen = scene.screen();
+    press({screen.width * 0.5f, screen.height * 0.5f});
+    runFrame();
+    release();
+    runFrame();
+    return;
   }
+  ui->ReloadMap();
+  ui->OpenMenuUI();
 }
 
 std::string levelLine(const LevelRecord& r) {

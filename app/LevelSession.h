@@ -14,8 +14,10 @@
 // Everything the bot does goes through the pointer, so a record depends only on the store, the
 // seed and the step.
 #include "platform/runner/HeadlessRunner.h"
+#include "platform/scene/ObjectRef.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,8 +34,8 @@ const char* levelKindName(LevelKind k);
 const char* levelResultName(LevelResult r);
 
 struct FightValues {
-  float damage = 0.0f;  // one blow
-  float health = 0.0f;  // at the start of the fight
+  int damage = 0;  // one blow
+  int health = 0;  // at the start of the fight
 };
 
 // One level as the player lived it.
@@ -52,6 +54,8 @@ struct LevelRecord {
   double gameSeconds = 0.0;  // scaled game time from the start tap to the result
 };
 
+class LevelSession;
+
 struct LevelSessionDef {
   int64_t menuFrames = 20;       // frames the menu shows before the finger goes down
   float tapIntervalSec = 0.15f;  // between attack-button taps in the battle (real seconds)
@@ -61,6 +65,8 @@ struct LevelSessionDef {
   float maxFingerStepPx = 14.0f;  // per frame
   float lookAheadUnits = 30.0f;   // neutrals further ahead are not steered to yet
   float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
+  // Called after every frame of a level (tests look into the scene through it).
+  std::function<void(LevelSession&)> watch;
 };
 
 class LevelSession {
@@ -73,15 +79,31 @@ public:
   // the scene is left as it was).
   LevelRecord playLevel();
 
+  // The same in two halves, for a look at the fight: from the menu to the first frame of the
+  // fight (false when the level ended before, by death on the road or a cut-off), then on to
+  // the result. With tapping off the bot leaves the attack button to the caller.
+  bool runUntilFight();
+  LevelRecord finishLevel();
+  void setTapping(bool on) { tapping_ = on; }
+  // Taps the attack button where it is drawn, once the finger is free and the last tap is a
+  // moment old. True when a tap went in (it lands on the next frame).
+  bool tapAttackButton();
+
+  // Gold held when the crowd reached the end area (the bonus chest pays after it).
+  int goldOnArrival() const { return goldOnArrival_; }
+  EndGameBattle* battle() const;  // this level's arena once the crowd reached it, else null
+  pf::HeadlessRunner& runner() { return runner_; }
+
 private:
   enum class Phase { Menu, Running, Battle, Bonus, Done };
 
+  void beginLevel();
+  bool stepLevel();  // one frame; true once the level has its result
   void runFrame();
   void waitForMenu();
-  void steer(LevelRecord& rec);
-  void tapAttackButton();
+  void steer();
   bool resultPanelWaiting() const;
-  void readBattle(LevelRecord& rec);
+  void readBattle();
   void leaveResult();
   void press(glm::vec2 p);
   void moveFinger(glm::vec2 p);
@@ -92,7 +114,15 @@ private:
   LevelSessionDef def_;
   glm::vec2 finger_{0.0f};
   bool fingerDown_ = false;
+  bool tapping_ = true;
   float sinceTapSec_ = 0.0f;
+  pf::Ref<EndGameBattle> battle_;  // this level's arena, once the crowd reached it
+  int panelOpensAtStart_ = 0;
+  LevelRecord rec_;
+  Phase phase_ = Phase::Done;
+  bool bonus_ = false;
+  double startTime_ = 0.0, startReal_ = 0.0;
+  int goldOnArrival_ = 0;
 };
 
 // One JSON object on one line, keys in a fixed order.
