@@ -3,6 +3,8 @@
 #include "CrowdSceneSupport.h"
 
 #include "crowd/ItemPickUp.h"
+#include "game/GameMaster.h"
+#include "game/level/LevelController.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "progression/PlayerStats.h"
@@ -75,6 +77,46 @@ TEST_F(CrowdScene, APickupNobodyTouchesStays) {
   EXPECT_FALSE(item.getComponent<ItemPickUp>()->hasEnter);
   EXPECT_TRUE(item.find("Mesh")->activeSelf());
   EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// On a laid level: three builds without a pickup make the next one certain, and a crowd that
+// runs straight down the middle collects what was placed on the first anchored module.
+TEST(PickupOnTheTrack, TheRunningCrowdCollectsTheKeyOrGiftTheTrackWasGiven) {
+  pf::MemoryStore store;
+  pf::NullAudioBackend audio;
+  pf::setStore(&store);
+  pf::setAudioBackend(&audio);
+  GameRes::Level(12);
+  PlayerPrefsUtil::countKeyGift(3);
+  {
+    pf::HeadlessRunner runner({.seed = 5});
+    auto game = buildGameScene(runner.scene());
+    runner.runFrames(2);
+    ASSERT_NE(game->level, nullptr);
+    ASSERT_FALSE(game->level->placedPickups.empty());
+    const PlacedPickup first = game->level->placedPickups.front();
+    game->gameMaster->ClickToStartGame();
+    runner.pressAt(runner.frame() + 1, {270, 480});
+    auto taken = [&] {
+      return PlayerPrefsUtil::CurrentKeyPlayer() > 0 || (PlayerStats::Instance && PlayerStats::Instance->currentSurpriseGift == 1);
+    };
+    auto passed = [&] {
+      pf::GameObject* c = game->crowd->CenterChar();
+      return c && c->transform().position().z > first.position.z + 2.0f;
+    };
+    runner.runUntil([&] { return taken() || passed(); }, 60 * 60);
+    EXPECT_TRUE(taken()) << "the " << first.type << " at z " << first.position.z << " was not collected";
+    if (first.type == "key") {
+      EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 1);
+    }
+    game.reset();
+  }
+  pf::setAudioBackend(nullptr);
+  pf::setStore(nullptr);
 }
 
 }  // namespace
