@@ -40,6 +40,8 @@ void BossController::Ragdoll(glm::vec3 velocity) {
   for (pf::Rigidbody* rb : rigidbodies) {
     rb->setKinematic(false);
     rb->setVelocity(velocity);
+    // Knocked off its feet: it flies tumbling backwards, not standing upright.
+    rb->setAngularVelocity(transform().rotation() * glm::vec3(-4.0f, 0.0f, 1.5f));
   }
   if (pf::Animator* anim = animator()) anim->setEnabled(false);
 }

@@ -145,6 +145,7 @@ void EndGameBattle::PreBattle(pf::GameObject* /*unused: the fighter is the crowd
     for (pf::GameObject* m : crowd->AlliesCrowd()) listAlly.push_back(m->ref());
   if (BattlePanel* panel = BattlePanel::Instance)
     if (pf::UIButton* btn = panel->attackBtn.get()) {
+      btn->gameObject().setActive(true);
       btn->removeAllListeners();
       pf::Ref<EndGameBattle> self(this);
       btn->addListener([self] {
@@ -446,6 +447,10 @@ void EndGameBattle::DoSlowMotion() {
 }
 
 void EndGameBattle::CheckBattleState() {
+  // Nothing is left to punch: the button goes, the bars stay for the end of the fight.
+  if (battleState == BattleState::Finish)
+    if (BattlePanel* panel = BattlePanel::Instance)
+      if (pf::UIButton* btn = panel->attackBtn.get()) btn->gameObject().setActive(false);
   if (bossHealth() <= 0.0f) {
     if (isWin) return;
     isWin = true;

@@ -95,7 +95,8 @@ struct EndBattle : crowdtest::CrowdScene {
   bool tapUntil(const std::function<bool()>& pred, int64_t maxFrames, int every = 12) {
     for (int64_t i = 0; i < maxFrames; ++i) {
       if (pred()) return true;
-      const bool shown = scene.get(game->ui->battleUI) && scene.get(game->ui->battleUI)->activeInHierarchy();
+      pf::GameObject* button = scene.findObject(BattlePanel::ATTACK_BUTTON_NAME);
+      const bool shown = button && button->activeInHierarchy();
       if (shown && i % every == 0) {
         const glm::vec2 at = attackButton();
         runner.pressAt(runner.frame() + 1, at);
