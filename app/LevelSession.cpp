@@ -2,6 +2,7 @@
 
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
+#include "crowd/BattlePanel.h"
 #include "crowd/EndGameBattle.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
@@ -26,7 +27,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kAttackButton = "AttackButton";
 // Frames to wait for a panel the flow has promised (the lose panel opens a second after a
 // death on the road); far more than any flow needs, far less than a cut-off.
 constexpr int64_t kPanelWaitFrames = 60 * 30;
@@ -219,7 +219,8 @@ void LevelSession::steer() {
 
   // Members by x, in bins of kBin units across the track.
   constexpr float kBin = 0.25f;
-  constexpr float kReach = 0.6f;  // a member's half width against obstacles and neutrals
+  constexpr float kReach = 0.6f;        // a member's half width against obstacles
+  constexpr float kGatherReach = 0.8f;  // how close a member must pass to take a neutral
   const int bins = static_cast<int>(std::ceil(2.0f * (limit + 1.0f) / kBin));
   std::vector<int> members(static_cast<size_t>(bins), 0);
   auto binOf = [&](float x) { return std::clamp(static_cast<int>((x + limit + 1.0f) / kBin), 0, bins - 1); };
@@ -259,7 +260,7 @@ void LevelSession::steer() {
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
     const glm::vec3 p = n->transform().position();
     if (p.z < frontZ - 1.0f || p.z > frontZ + def_.lookAheadUnits) continue;
-    prizes.push_back({p.x, p.x, 1.0f});
+    prizes.push_back({p.x - kGatherReach, p.x + kGatherReach, 1.0f});
   }
 
   const float wave = 3.0f * std::sin(6.2831853f * static_cast<float>(scene.time().time) / 3.0f);
@@ -269,7 +270,7 @@ void LevelSession::steer() {
     float score = 0.0f;
     for (const Span& s : danger) score -= 3.0f * s.weight * static_cast<float>(membersIn(s.minX, s.maxX, d));
     for (const Span& s : prizes)
-      if (s.minX >= left + d - 1.5f && s.minX <= right + d + 1.5f) score += 1.0f;
+      if (membersIn(s.minX, s.maxX, d) > 0) score += 1.0f;
     // Ties go to the smallest move; with nothing in view, to the weave.
     const float rest = (danger.empty() && prizes.empty()) ? wave - (0.5f * (left + right)) : 0.0f;
     score -= 0.01f * std::fabs(d - rest);
@@ -296,7 +297,7 @@ bool LevelSession::tapAttackButton() {
   static thread_local std::vector<pf::UiNode> nodes;
   pf::layoutUi(scene, nodes);
   for (const pf::UiNode& n : nodes) {
-    if (n.object->name != kAttackButton) continue;
+    if (n.object->name != BattlePanel::ATTACK_BUTTON_NAME) continue;
     const pf::UIButton* b = n.object->getComponent<pf::UIButton>();
     if (!b || !b->enabled() || !b->interactable || !n.interactable) return false;
     // Down on the next frame, up on the one after: the button clicks on the release.
