@@ -228,7 +228,7 @@ CommandRun addPlayCommand(CLI::App& root) {
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);
     if (opt->headless || opt->levels > 0) {
       if (!opt->screenshot.empty()) {
-        std::fprintf(stderr, "stampede: --screenshot needs a renderer; drop --headless\n");
+        std::fprintf(stderr, "stampede: --screenshot needs a renderer; it cannot go with --headless or --levels\n");
         return 2;
       }
       return opt->levels > 0 ? runLevels(*opt) : runHeadless(*opt);
