@@ -1,13 +1,13 @@
 #include "progression/PlayerStats.h"
 
 #include "platform/core/Log.h"
+#include "platform/resource/ResourcePath.h"
 #include "progression/GameRes.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "progression/PlayerPrefsUtil.h"
 
 #include <algorithm>
-#include <cctype>
 
 Stats Stats::at(StatKind kind, int level) {
   Stats s;
@@ -67,10 +67,7 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
 
 }  // namespace
 
-bool PlayerStats::isOutfitName(const std::string& name) {
-  if (name.size() <= 4 || name.compare(0, 4, "head") != 0) return false;
-  return std::all_of(name.begin() + 4, name.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
+bool PlayerStats::isOutfitName(const std::string& name) { return pf::isOutfitItemName(name); }
 
 void PlayerStats::awake() {
   Instance = this;

@@ -5,7 +5,7 @@
 //
 // The outfit lists have one owner, the store: every read path (the lists, CheckItem, the shop's
 // price) reloads "ItemOwned" / "ItemOpenned" first, drops repeated names and names that are not
-// an outfit item ("head" + digits) with one log line, and only then answers. The vectors below
+// an outfit item ("head" + one or two digits) with one log line, and only then answers. The vectors below
 // are that last reload, never a second source of truth.
 //
 // This folder sits below the crowd, the HUD, the ad facade and analytics, so what PlayerStats
@@ -96,7 +96,7 @@ public:
   // True when the player does not own the item yet, read from the store.
   bool CheckItem(const std::string& name);
 
-  // "head" followed by one or more digits.
+  // "head" followed by one or two digits, the one rule that also guards outfit resource paths.
   static bool isOutfitName(const std::string& name);
 
   void awake() override;

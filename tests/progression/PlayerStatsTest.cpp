@@ -273,7 +273,7 @@ TEST_F(PlayerStatsTest, DamagedListsDropRepeatsAndNamesThatAreNotOutfits) {
 TEST_F(PlayerStatsTest, OutfitOperationsRefuseNamesThatAreNotItems) {
   PlayerStats& ps = make();
   store.setString("CurrentItemOutfit", "head4");
-  for (const char* bad : {"hat", "head", "headx", "head-1", "Head2", " head2"}) {
+  for (const char* bad : {"hat", "head", "headx", "head-1", "Head2", " head2", "head100"}) {
     SCOPED_TRACE(bad);
     pf::log::LogCapture log;
     ps.CostumeUnlock(bad);
