@@ -5,6 +5,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/Random.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 #include <string>
 

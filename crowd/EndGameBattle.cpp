@@ -94,6 +94,13 @@ void EndGameBattle::GenScorePlane() {
     pf::log::warn("mylog: no score-plane pool; the arena has no planes");
     return;
   }
+  // A rebuilt level lays its arena before the old one is gone (its destroy is deferred to the
+  // end of the frame): take back the planes the leaving arena still holds, so the row is made
+  // from the pool rather than from new planes.
+  for (PlaneScore* p : std::vector<PlaneScore*>(pool->planeUse)) {
+    const EndGameBattle* owner = p->batlleEndGame.get();
+    if (!owner || owner->gameObject().isPendingDestroy()) pool->DeSpawn(*p);
+  }
   listPlane.reserve(battleRules::PLANE_COUNT);
   for (int j = 0; j < battleRules::PLANE_COUNT; ++j) {
     PlaneScore* p = pool->SpawnPlane({0.0f, 0.0f, battleRules::planeZ(arenaZ, j)}, glm::vec3(0.0f));
@@ -111,6 +118,7 @@ void EndGameBattle::releasePlanes() {
   PoolStuff* pool = PoolStuff::Instance;
   for (auto& r : listPlane)
     if (PlaneScore* p = r.get()) {
+      if (p->batlleEndGame.get() != this) continue;  // already taken back for a newer arena
       if (pool)
         pool->DeSpawn(*p);
       else
@@ -254,7 +262,6 @@ pf::Sequence EndGameBattle::DeployBattle() {
   TranformAlly(*f);
   enemyMaxHP = bossHealth();
   playerMaxHP = fighterHealth();
-  if (GameMaster* gm = GameMaster::Instance) gm->endgameStates = ENDGAME_STATES::DEPLOYMENT_STARTED;
 }
 
 void EndGameBattle::fighterArrived() {
@@ -329,7 +336,6 @@ pf::Sequence EndGameBattle::StartBattle() {
   AudioManager::PlayOneShotIfAny("BeforeFightBell", 0.7f);
   co_await pf::waitSeconds(1.5f);
   battleState = BattleState::Battle;
-  if (GameMaster* gm = GameMaster::Instance) gm->endgameStates = ENDGAME_STATES::FIGHTING;
   showTutorial(true);
   const bool firstLevel = GameRes::Level() < 2;
   co_await pf::waitSeconds(firstLevel ? 3.0f : 0.5f);
@@ -354,10 +360,7 @@ pf::Sequence EndGameBattle::HandleEnemy() {
 
 void EndGameBattle::PlayerAttack() {
   if (!canAttack || !canDoCombo || battleState != BattleState::Battle) return;
-  if (GameRes::Level() <= 1 && !bossLoopStarted_) {
-    enemyCombo = std::max(enemyCombo, 0);
-    startBossLoop();
-  }
+  if (GameRes::Level() <= 1 && !bossLoopStarted_) startBossLoop();
   comboTime = COMBO_SEC;
   showTutorial(false);
 }
@@ -371,7 +374,7 @@ void EndGameBattle::update() {
     std::string state = "Attack" + std::to_string(attackCombo);
     if (boss->currentHP <= static_cast<float>(maxPlayerDamage))
       state = "LastHit" + std::to_string(pf::sharedRandom().rangeInt(1, 5));
-    pf::log::debug("last {}", state);
+    pf::log::info("last {}", state);
     if (pf::Animator* a = fighterAnimator()) a->crossFade(state, 0.1f);
     canAttack = canDoCombo = false;
     invoke("DelayCombo", PUNCH_SPACING_SEC, [this] { DelayCombo(); });

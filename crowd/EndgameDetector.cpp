@@ -4,6 +4,7 @@
 #include "game/Utilities.h"
 #include "platform/physics/Collider.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 
 void EndgameDetector::onTriggerEnter(pf::Collider& other) {
   if (!other.gameObject().compareTag(Utilities::NEUTRAL_STANDARD_COLLIDER_TAG)) return;

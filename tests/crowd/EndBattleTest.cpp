@@ -9,6 +9,7 @@
 #include "crowd/CrowdSceneSupport.h"
 #include "crowd/EndGameBattle.h"
 #include "crowd/PlaneScore.h"
+#include "crowd/PoolStuff.h"
 #include "game/GameMaster.h"
 #include "game/UIController.h"
 #include "platform/core/Log.h"
@@ -300,6 +301,26 @@ TEST_F(PlaneRest, SevenSecondsOnOnePlaneCloseTheBattleOnce) {
   EXPECT_TRUE(battle->isFinish);
   EXPECT_TRUE(battle->endGameStarted());
   EXPECT_EQ(plane->meshRenderer->color(), PlaneScore::WIN_COLOUR);
+}
+
+TEST_F(PlaneRest, ARebuiltArenaTakesItsRowFromThePool) {
+  PoolStuff& pool = *PoolStuff::Instance;
+  pf::GameObject* old = pf::instantiate(scene, "BattleEndGame");
+  runner.runFrames(1);
+  ASSERT_EQ(pool.planeUse.size(), 200u);
+  // The next level's track is laid in the same frame the old one is destroyed.
+  scene.destroy(*old);
+  pf::GameObject* next = pf::instantiate(scene, "BattleEndGame");
+  runner.runFrames(1);
+  EndGameBattle& b = *next->getComponent<EndGameBattle>();
+  EXPECT_EQ(b.listPlane.size(), 200u);
+  EXPECT_EQ(pool.planeUse.size(), 200u);
+  EXPECT_EQ(pool.planeUse.size() + pool.planeFree.size(), size_t{PoolStuff::PREMADE}) << "no plane made anew";
+  for (auto& p : b.listPlane) {
+    ASSERT_NE(p.get(), nullptr);
+    EXPECT_TRUE(p->gameObject().activeInHierarchy());
+    EXPECT_EQ(p->batlleEndGame.get(), &b);
+  }
 }
 
 TEST(BossCostumesScene, AnIndexPastTheLastCostumeWrapsToOne) {
