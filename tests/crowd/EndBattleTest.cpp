@@ -12,6 +12,7 @@
 #include "crowd/PoolStuff.h"
 #include "game/GameMaster.h"
 #include "game/UIController.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/MeshRenderer.h"
@@ -176,6 +177,58 @@ TEST_F(EndBattle, TheFirstLevelsBossWaitsForTheFirstTap) {
   runner.releaseAt(runner.frame() + 2, at);
   runner.runFrames(4);
   EXPECT_EQ(battle->enemyCombo, 1) << "the first tap wakes the boss";
+}
+
+TEST_F(EndBattle, OneTapGivesOneSecondOfPunchesHalfASecondApart) {
+  enter({.level = 3, .atk = 1, .def = 12});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  battle->enemy->currentHP = 1e6f;  // the boss stands whatever lands
+  const glm::vec2 at = attackButton();
+  const int64_t tap = runner.frame() + 1;
+  runner.pressAt(tap, at);
+  runner.releaseAt(tap + 1, at);  // the click
+  runner.pressAt(tap + 13, at);   // a tap in the middle of the first punch: ignored
+  runner.releaseAt(tap + 14, at);
+  std::vector<int64_t> starts;
+  int last = 0;
+  for (int i = 0; i < 150; ++i) {
+    runner.runFrames(1);
+    if (battle->attackCombo != last && battle->attackCombo != 0) starts.push_back(runner.frame());
+    last = battle->attackCombo;
+  }
+  ASSERT_GE(starts.size(), 2u);
+  EXPECT_LE(starts.size(), 3u);
+  for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], 30) << "punch " << i;
+  EXPECT_LE(starts.back() - starts.front(), 61) << "no punch starts after the window closed";
+  EXPECT_EQ(battle->attackCombo, 0);
+}
+
+TEST_F(EndBattle, TheBossCyclesFourAttacksAndStopsWithTheFight) {
+  enter({.level = 3, .atk = 1, .def = 40});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->enemyCombo != 0; }, 60 * 8));
+  std::vector<int> seen{battle->enemyCombo};
+  while (seen.size() < 6) {
+    runner.runFrames(1);
+    if (battle->enemyCombo != seen.back()) seen.push_back(battle->enemyCombo);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 1, 2})) << "the fifth attack is the first again";
+  battle->battleState = BattleState::Finish;
+  runner.runFrames(42);  // 0.7 s: the loop's current wait ends and it stops
+  const int settled = battle->enemyCombo;
+  runner.runFrames(120);
+  EXPECT_EQ(battle->enemyCombo, settled);
+}
+
+TEST_F(EndBattle, ABossWithinOnePunchTakesALastHit) {
+  enter({.level = 3, .atk = 1, .def = 12});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  battle->enemy->currentHP = static_cast<float>(battle->maxPlayerDamage);
+  battle->PlayerAttack();
+  runner.runFrames(1);
+  pf::Animator* anim = battle->fighter()->getComponentInChildren<pf::Animator>(true);
+  ASSERT_NE(anim, nullptr);
+  const std::string state = anim->isInTransition() ? anim->nextState() : anim->currentState();
+  EXPECT_EQ(state.rfind("LastHit", 0), 0u) << state;
 }
 
 TEST_F(EndBattle, SlowMotionIsGivenBackWhenTheArenaGoesMidway) {
