@@ -178,6 +178,25 @@ TEST_F(WholeLevel, TheFirstBossWaitsForTheFirstTapOrThreeSeconds) {
   }
 }
 
+// A strong player wins level after level: each of the first twelve, bonus levels among them,
+// must come to its result. A track may end on a jump pad, so the crowd can reach the arena
+// in the air; it must still meet the boss.
+TEST_F(WholeLevel, EveryLevelOfAStrongRunComesToAnEnd) {
+  GTEST_SKIP() << "open fault: the arena's and the bonus area's entry triggers are 3 units high, and a crowd "
+                  "jumping off the track's last pad passes over them (levels 9 and 10, the level-7 bonus)";
+  app::LevelSessionDef def;
+  def.cutOffSec = 180.0f;
+  open({.atk = 60, .def = 60}, def);
+  for (int i = 0; i < 12; ++i) {
+    const app::LevelRecord r = session->playLevel();
+    ASSERT_NE(r.result, app::LevelResult::CutOff) << app::levelLine(r);
+    if (r.kind != app::LevelKind::Bonus && r.result != app::LevelResult::LoseRoad) {
+      EXPECT_EQ(r.result, app::LevelResult::Win) << app::levelLine(r);
+    }
+  }
+  EXPECT_GE(GameRes::Level(), 9);
+}
+
 // A level that never ends is a bug; the session must come back with a clear result rather
 // than hang. A bound shorter than the road stands in for the endless level.
 TEST_F(WholeLevel, ALevelThatRunsPastItsBoundIsCutOff) {
