@@ -18,6 +18,7 @@
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -134,8 +135,16 @@ bool LevelSession::stepLevel() {
   pf::Scene& scene = runner_.scene();
   const GameMaster& gm = *game_.gameMaster;
   if (scene.time().unscaledTime - startReal_ > def_.cutOffSec) {
-    pf::log::error("checkplay: level {} did not end after {:.0f} s of game time; cut off", rec_.level,
-                   scene.time().unscaledTime - startReal_);
+    // Say where it stuck: the state, and the crowd's place against the track's length.
+    const pf::GameObject* lead = game_.crowd ? game_.crowd->CenterChar() : nullptr;
+    const char* state = gm.gameStates == GAME_STATES::MENU     ? "menu"
+                        : gm.gameStates == GAME_STATES::INGAME ? "running"
+                                                               : "at the end";
+    rec_.error = fmt::format("did not end after {:.0f} s of game time ({}, crowd at z {:.1f} of a {:.1f} track)",
+                             scene.time().unscaledTime - startReal_, state,
+                             lead ? lead->transform().position().z : 0.0f,
+                             game_.level ? game_.level->mapLength : 0.0f);
+    pf::log::error("checkplay: level {} {}; cut off", rec_.level, rec_.error);
     release();
     rec_.result = LevelResult::CutOff;
     phase_ = Phase::Done;
@@ -362,7 +371,7 @@ std::string levelLine(const LevelRecord& r) {
   j["gold_after"] = r.goldAfter;
   j["keys"] = r.keys;
   j["game_seconds"] = r.gameSeconds;
-  if (r.result == LevelResult::CutOff) j["error"] = "the level did not end; cut off";
+  if (r.result == LevelResult::CutOff) j["error"] = "cut off: the level " + r.error;
   return j.dump();
 }
 

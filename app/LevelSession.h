@@ -52,6 +52,7 @@ struct LevelRecord {
   int goldAfter = 0;
   int keys = 0;              // chest keys held after the level
   double gameSeconds = 0.0;  // scaled game time from the start tap to the result
+  std::string error;         // after a cut-off: how far the level got
 };
 
 class LevelSession;
