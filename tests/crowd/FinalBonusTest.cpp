@@ -8,6 +8,7 @@
 #include "crowd/BaseEnemyObj.h"
 #include "crowd/ChestBonusController.h"
 #include "crowd/FinalBonusCtr.h"
+#include "crowd/Haptics.h"
 #include "game/GameMaster.h"
 #include "game/UIController.h"
 #include "game/level/LevelController.h"
@@ -78,6 +79,7 @@ TEST_F(BonusArea, ACrowdLinesUpMergesIntoItsLeadAndTheChestPaysThreeHundredInSix
   pf::GameObject* lead = scene.get(bonus->player);
   ASSERT_NE(lead, nullptr);
   const float leadScale = lead->transform().localScale.x;
+  const int vibrations = haptics::requested(VibrateKind::Vib_Max);
 
   // The line-up ends on the anchor's forward coordinate.
   runner.runFrames(static_cast<int>(FinalBonusCtr::LINE_UP_SEC * 60) - 2);
@@ -105,6 +107,8 @@ TEST_F(BonusArea, ACrowdLinesUpMergesIntoItsLeadAndTheChestPaysThreeHundredInSix
   }
   runner.runFrames(10);
   EXPECT_EQ(heard("Explosion1"), 1);
+  EXPECT_EQ(heard("CoinDrop"), 1);
+  EXPECT_EQ(haptics::requested(VibrateKind::Vib_Max) - vibrations, 1);
   EXPECT_EQ(GameRes::Gold(), 300);
   EXPECT_EQ(bonus->moneySteps, 60);
   // 60 frames of 5, none skipped or doubled.
