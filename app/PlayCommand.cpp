@@ -204,7 +204,9 @@ int runWindow(const PlayOptions& opt) {
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
   // `stampede play ...` says the same as `stampede ...`: the options belong to the game.
-  root.add_subcommand("play", "play the game (the default command)")->fallthrough();
+  root.add_subcommand("play", "play the game (the default command)")
+      ->fallthrough()
+      ->footer("Takes the game's options, listed by `stampede --help` (--headless, --levels N, --json, ...).");
   root.add_option("--data-dir", opt->dataDir, "folder of the saved progress (default: XDG data folder)");
   root.add_option("--assets", opt->assets, "assets folder (default: $STAMPEDE_ASSETS or the source tree's assets/)");
   root.add_option("--width", opt->width, "window width in pixels")->capture_default_str()->check(CLI::Range(64, 8192));
