@@ -3,6 +3,7 @@
 // the score planes.
 #include "ads/AdsHelper.h"
 #include "crowd/AlliesController.h"
+#include "crowd/AllyJumping.h"
 #include "crowd/BattlePanel.h"
 #include "crowd/BossController.h"
 #include "crowd/BossCostumes.h"
@@ -83,6 +84,19 @@ struct EndBattle : crowdtest::CrowdScene {
     runner.runFrames(2);
   }
 
+  // enter() without its run: the arena laid and the stats set.
+  void layArena(const Fighter& f) {
+    GameRes::Level(f.level);
+    P::ATKLevel(f.atk);
+    P::DEFLevel(f.def);
+    if (PlayerStats::Instance) PlayerStats::Instance->LoadData();
+    pf::InstantiateOptions o;
+    o.position = glm::vec3(0.0f, 0.0f, kArenaZ);
+    arena = pf::instantiate(scene, "BattleEndGame", o);
+    battle = arena->getComponent<EndGameBattle>();
+    runner.runFrames(2);
+  }
+
   // The attack button's centre on the screen, found by its name as a player's finger would.
   glm::vec2 attackButton() {
     std::vector<pf::UiNode> nodes;
@@ -149,6 +163,24 @@ TEST_F(EndBattle, ABossThatNeverRestsClosesOnTheNearestPlane) {
   EXPECT_TRUE(logs.contains("has not rested"));
   ASSERT_TRUE(runner.runUntil([&] { return game->ui->endGamePanelOpens > 0; }, 60 * 10));
   EXPECT_EQ(game->ui->endGamePanelOpens, 1);
+}
+
+TEST_F(EndBattle, ACrowdJumpingOffTheLastPadStillMeetsTheBoss) {
+  layArena({.level = 2, .atk = 1, .def = 1});
+  runner.pressAt(runner.frame() + 1, kCentre);
+  runner.runFrames(2);
+  // Take-off just before the entry line: the crowd crosses it near the top of its arc.
+  ASSERT_TRUE(runner.runUntil([&] { return hero().transform().position().z > kArenaZ - 4.0f; }, 300));
+  hero().getComponent<AllyJumping>()->StartJumping();
+  float highest = 0.0f;
+  const bool met = runner.runUntil(
+      [&] {
+        highest = std::max(highest, hero().transform().position().y);
+        return game->gameMaster->gameStates == GAME_STATES::ENDGAME;
+      },
+      300);
+  EXPECT_TRUE(met) << "the crowd flew over the entry line";
+  EXPECT_GT(highest, 3.0f) << "the crowd was in the air";
 }
 
 TEST_F(EndBattle, AWeakFighterLosesAndTheReplayMeetsTheSameBoss) {
