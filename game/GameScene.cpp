@@ -275,6 +275,7 @@ GameSceneParts::~GameSceneParts() {
   if (animation) scene->removeSystem(animation.get());
   if (particles) scene->removeSystem(particles.get());
   // The tween system and the physics world take themselves out of the scene.
+  if (level) LevelController::hooks.logEvent = nullptr;  // installed with the level
 }
 
 void setGameLayerMatrix(pf::PhysicsWorld& world) {
