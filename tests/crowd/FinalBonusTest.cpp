@@ -5,6 +5,7 @@
 
 #include "ads/AdsHelper.h"
 #include "crowd/AllyGrowUp.h"
+#include "crowd/AllyJumping.h"
 #include "crowd/BaseEnemyObj.h"
 #include "crowd/ChestBonusController.h"
 #include "crowd/FinalBonusCtr.h"
@@ -146,6 +147,22 @@ TEST_F(BonusArea, TheTriggerFiresOnceHoweverManyMembersEnter) {
   // One stage: one burst, one payout.
   EXPECT_EQ(heard("Explosion1"), 1);
   EXPECT_EQ(GameRes::Gold(), 300);
+}
+
+TEST_F(BonusArea, ACrowdJumpingOffTheLastPadStillReachesTheChest) {
+  run();
+  // Take-off just before the entry line: the crowd crosses it near the top of its arc.
+  ASSERT_TRUE(runner.runUntil([&] { return hero().transform().position().z > 4.0f - 3.0f; }, 300));
+  hero().getComponent<AllyJumping>()->StartJumping();
+  float highest = 0.0f;
+  const bool met = runner.runUntil(
+      [&] {
+        highest = std::max(highest, hero().transform().position().y);
+        return bonus->deployed;
+      },
+      300);
+  EXPECT_TRUE(met) << "the crowd flew over the entry line";
+  EXPECT_GT(highest, 3.0f) << "the crowd was in the air";
 }
 
 TEST_F(BonusArea, TheWinPanelOpensOnceAfterTheInterstitialWhateverItReports) {
