@@ -182,8 +182,6 @@ TEST_F(WholeLevel, TheFirstBossWaitsForTheFirstTapOrThreeSeconds) {
 // must come to its result. A track may end on a jump pad, so the crowd can reach the arena
 // in the air; it must still meet the boss.
 TEST_F(WholeLevel, EveryLevelOfAStrongRunComesToAnEnd) {
-  GTEST_SKIP() << "open fault: the bonus area's entry trigger is 3 units high, and a crowd jumping off the "
-                  "bonus track's last pad passes over it (the level-7 bonus)";
   app::LevelSessionDef def;
   def.cutOffSec = 180.0f;
   open({.atk = 60, .def = 60}, def);
