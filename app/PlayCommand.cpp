@@ -1,5 +1,6 @@
 // `stampede`: runs the game in a window, or headless when there is no display (or when asked).
 #include "app/Bot.h"
+#include "app/LevelSession.h"
 #include "app/Commands.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
@@ -20,10 +21,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
 namespace {
+
+// What the game does on a machine without a display when nothing else is asked.
+constexpr int kLevelsWithoutDisplay = 10;
 
 struct PlayOptions {
   std::string dataDir;
@@ -37,6 +42,8 @@ struct PlayOptions {
   int frames = 0;
   bool fps = false;
   bool bot = false;
+  int levels = 0;  // headless: whole levels to play instead of a number of frames
+  bool json = false;
 };
 
 // The player's store for one play session, installed as the game's store while it lives.
@@ -85,6 +92,44 @@ int runHeadless(const PlayOptions& opt) {
   return 0;
 }
 
+// Whole levels, one after another, on the saved progress: one line per level, then a summary.
+// A level that never ends stops the session (exit status 3) instead of hanging it.
+int runLevels(const PlayOptions& opt) {
+  // The lines are the output; the game's diagnostics would bury them.
+  pf::log::setConsoleLevel(spdlog::level::warn);
+  StoreSession store;
+  openStore(store, opt);
+  pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
+                             .screenWidth = opt.width,
+                             .screenHeight = opt.height,
+                             .seed = opt.seed});
+  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  LevelSession session(runner, *game);
+  const int levelBefore = GameRes::Level();
+  std::vector<LevelRecord> records;
+  for (int i = 0; i < opt.levels; ++i) {
+    records.push_back(session.playLevel());
+    const LevelRecord& r = records.back();
+    if (opt.json) {
+      std::printf("%s\n", levelLine(r).c_str());
+    } else {
+      std::printf("level %d (%s): %s, %d of %d gathered, gold %d -> %d, %.1f s\n", r.level, levelKindName(r.kind),
+                  levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore, r.goldAfter, r.gameSeconds);
+    }
+    std::fflush(stdout);
+    if (r.result == LevelResult::CutOff) break;
+  }
+  if (opt.json) {
+    std::printf("%s\n", summaryLine(records, levelBefore, GameRes::Level()).c_str());
+  } else {
+    int won = 0;
+    for (const LevelRecord& r : records) won += r.result == LevelResult::Win;
+    std::printf("%zu levels played, %d won: level %d -> %d, gold %d -> %d\n", records.size(), won, levelBefore,
+                GameRes::Level(), records.empty() ? GameRes::Gold() : records.front().goldBefore, GameRes::Gold());
+  }
+  return !records.empty() && records.back().result == LevelResult::CutOff ? 3 : 0;
+}
+
 int runWindow(const PlayOptions& opt) {
   const bool shot = !opt.screenshot.empty();
   // Pictures of the UI come from the assets; they outlive the renderer that uploads them.
@@ -112,9 +157,18 @@ int runWindow(const PlayOptions& opt) {
       std::fprintf(stderr, "stampede: %s; cannot take a screenshot\n", runner->lastError().c_str());
       return 1;
     }
-    std::printf("stampede: %s; running headless\n", runner->lastError().c_str());
+    const std::string why = runner->lastError();
     runner.reset();
-    return runHeadless(opt);
+    if (opt.frames > 0 && opt.levels == 0) {
+      std::printf("stampede: %s; running headless\n", why.c_str());
+      return runHeadless(opt);
+    }
+    PlayOptions levels = opt;
+    levels.levels = opt.levels > 0 ? opt.levels : kLevelsWithoutDisplay;
+    std::printf("stampede: %s; playing %d levels headless with the automatic player\n",
+                why.c_str(), levels.levels);
+    std::fflush(stdout);
+    return runLevels(levels);
   }
   pf::SdlAudioBackend sound(resources);
   if (sound.open())
@@ -149,6 +203,10 @@ int runWindow(const PlayOptions& opt) {
 
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
+  // `stampede play ...` says the same as `stampede ...`: the options belong to the game.
+  root.add_subcommand("play", "play the game (the default command)")
+      ->fallthrough()
+      ->footer("Takes the game's options, listed by `stampede --help` (--headless, --levels N, --json, ...).");
   root.add_option("--data-dir", opt->dataDir, "folder of the saved progress (default: XDG data folder)");
   root.add_option("--assets", opt->assets, "assets folder (default: $STAMPEDE_ASSETS or the source tree's assets/)");
   root.add_option("--width", opt->width, "window width in pixels")->capture_default_str()->check(CLI::Range(64, 8192));
@@ -163,15 +221,19 @@ CommandRun addPlayCommand(CLI::App& root) {
       ->check(CLI::NonNegativeNumber);
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
+  root.add_option("--levels", opt->levels,
+                  "headless: play this many whole levels with the automatic player and sum each up")
+      ->check(CLI::PositiveNumber);
+  root.add_flag("--json", opt->json, "with --levels: one JSON line per level, then a summary line");
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);
-    if (opt->headless) {
+    if (opt->headless || opt->levels > 0) {
       if (!opt->screenshot.empty()) {
-        std::fprintf(stderr, "stampede: --screenshot needs a renderer; drop --headless\n");
+        std::fprintf(stderr, "stampede: --screenshot needs a renderer; it cannot go with --headless or --levels\n");
         return 2;
       }
-      return runHeadless(*opt);
+      return opt->levels > 0 ? runLevels(*opt) : runHeadless(*opt);
     }
     return runWindow(*opt);
   };

@@ -11,12 +11,16 @@
 #include "crowd/AllyTroopAnimator.h"
 #include "crowd/AudioManager.h"
 #include "crowd/BaseEnemyObj.h"
+#include "crowd/BonusFinalTrigger.h"
 #include "crowd/BoostingTrigger.h"
 #include "crowd/CharacterGenaral.h"
+#include "crowd/ChestBonusController.h"
 #include "crowd/CharactersDeathFX.h"
 #include "crowd/DestroyableObstacleFxPos.h"
 #include "crowd/EnemyColliderHandle.h"
+#include "crowd/FinalBonusCtr.h"
 #include "crowd/GunFightDetector.h"
+#include "crowd/ItemPickUp.h"
 #include "crowd/JumperTrigger.h"
 #include "crowd/KingDeathFX.h"
 #include "crowd/TriggerBloodFX.h"
@@ -110,6 +114,25 @@ void registerCollisions(pf::ComponentRegistry& r) {
 void registerPads(pf::ComponentRegistry& r) {
   r.add<JumperTrigger>("JumperTrigger");
   r.add<BoostingTrigger>("BoostingTrigger").field("grapFX", &BoostingTrigger::grapFX);
+  r.add<ItemPickUp>("ItemPickUp")
+      .field("glow", &ItemPickUp::glow)
+      .field("mesh", &ItemPickUp::mesh)
+      .field("key_GrabEffect", &ItemPickUp::key_GrabEffect)
+      .field("itemType", &ItemPickUp::itemType);
+}
+
+void registerFinalBonus(pf::ComponentRegistry& r) {
+  r.add<FinalBonusCtr>("FinalBonusCtr")
+      .field("chest", &FinalBonusCtr::chest)
+      .field("deployingAnchorAlly", &FinalBonusCtr::deployingAnchorAlly)
+      .field("chestAnchor", &FinalBonusCtr::chestAnchor)
+      .field("rowSizeAlly", &FinalBonusCtr::rowSizeAlly)
+      .field("explosion", &FinalBonusCtr::explosion)
+      .field("nova", &FinalBonusCtr::nova);
+  r.add<BonusFinalTrigger>("BonusFinalTrigger");
+  r.add<ChestBonusController>("ChestBonusController")
+      .field("chestExplosion", &ChestBonusController::chestExplosion)
+      .field("coins", &ChestBonusController::coins);
 }
 
 void registerCrowdObject(pf::ComponentRegistry& r) {
@@ -140,5 +163,7 @@ void registerCrowdComponents(pf::ComponentRegistry& registry) {
   registerCharacters(registry);
   registerCollisions(registry);
   registerPads(registry);
+  registerFinalBonus(registry);
   registerCrowdObject(registry);
+  registerBattleComponents(registry);
 }

@@ -6,3 +6,5 @@ class ComponentRegistry;
 }
 
 void registerCrowdComponents(pf::ComponentRegistry& registry);
+// The end battle's share (BattleComponents.cpp), called from registerCrowdComponents.
+void registerBattleComponents(pf::ComponentRegistry& registry);

@@ -14,6 +14,7 @@ namespace trackHooks {
 void pressButton(pf::GameObject& buttonRoot);
 }  // namespace trackHooks
 
+// Defined with the end battle (EndGameBattle.cpp).
 namespace battleHooks {
 // The fighter's punch lands (animation events "Hit" and "LastHit").
 void SendDamageToEnemy(pf::GameObject& battle);
@@ -21,6 +22,7 @@ void SendDamageToEnemy(pf::GameObject& battle);
 void DoSlowMotion(pf::GameObject& battle);
 }  // namespace battleHooks
 
+// Defined with the final bonus (FinalBonusCtr.cpp).
 namespace bonusHooks {
 // The fighter's blow bursts the final-bonus chest (animation event "ExplosionChest"); the
 // chest sequence runs on the component that received the event.

@@ -172,3 +172,15 @@ void GameMaster::OnReset() {
   if (AlliesMovement* move = alliesMovement.get()) move->OnReset();
   setCameraWaitPlay();
 }
+
+void GameMaster::OnBattleWon() {
+  if (LevelController* level = LevelController::Instance) level->OnWinning();
+}
+
+void GameMaster::OnBattleLost() {
+  if (LevelController* level = LevelController::Instance) level->OnFightingLose();
+}
+
+float GameMaster::neutralsOnTrack() const {
+  return LevelController::Instance ? LevelController::Instance->totalAllyInMap : 0.0f;
+}

@@ -63,6 +63,12 @@ public:
   void OnGameOver();
   // Restores the scene for a new attempt; called when the level is reloaded.
   void OnReset();
+  // The end battle's calls into the level bookkeeping: a won battle advances the level, a lost
+  // one keeps it and its army for the replay.
+  void OnBattleWon();
+  void OnBattleLost();
+  // Neutral characters laid on the current track (0 before a track exists).
+  float neutralsOnTrack() const;
 
   void awake() override;
   void start() override;

@@ -2,7 +2,11 @@
 
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
+#include "ads/AdsHelper.h"
 #include "crowd/AudioManager.h"
+#include "crowd/BattlePanel.h"
+#include "crowd/PoolStuff.h"
+#include "crowd/BaseEnemyObj.h"
 #include "game/CameraController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
@@ -26,10 +30,13 @@
 #include "platform/template/MaterialFile.h"
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
+#include "platform/ui/UIButton.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
+#include "progression/PlayerStats.h"
+#include "services/FIRhelper.h"
 
 #include <glm/vec4.hpp>
 
@@ -119,6 +126,47 @@ pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
   return t;
 }
 
+// One health bar: a dark frame, the fill (what the battle sets) and a caption above it.
+pf::UIImage& addHealthBar(pf::GameObject& parent, const char* name, glm::vec2 pos, glm::vec4 fillColour,
+                          const char* caption) {
+  pf::GameObject& bar = addPanel(parent, name, {0.5f, 1.0f}, pos, {440, 46});
+  bar.addComponent<pf::UIImage>().color = {0.08f, 0.08f, 0.12f, 0.75f};
+  pf::GameObject& fill = pf::addUIRect(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {428, 34}).gameObject();
+  auto& image = fill.addComponent<pf::UIImage>();
+  image.color = fillColour;
+  pf::GameObject& label = addPanel(bar, "Caption", {0.5f, 1.0f}, {0, 34}, {440, 50});
+  addLabel(label, caption, 40);
+  return image;
+}
+
+// The end battle's HUD: the two health bars at the top, the big attack button low in the
+// middle with its hint above it, and the stand-in win panel. Hidden until the battle opens it.
+void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui) {
+  pf::Scene& scene = canvas.scene();
+  pf::GameObject& panelObj = scene.createObject("BattleUI", &safe);
+  panelObj.addComponent<pf::UIRect>().stretch();
+  ui.battleUI = panelObj.ref();
+  BattlePanel& panel = canvas.addComponent<BattlePanel>();  // on the canvas: alive while hidden
+  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -170}, {0.25f, 0.62f, 1.0f, 1.0f}, "YOU");
+  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -170}, {0.92f, 0.22f, 0.2f, 1.0f}, "BOSS");
+
+  pf::UIRect& btnRect = pf::addUIRect(panelObj, BattlePanel::ATTACK_BUTTON_NAME, {0.5f, 0.0f}, {0, 300}, {420, 200});
+  btnRect.raycastTarget = true;
+  pf::GameObject& btn = btnRect.gameObject();
+  btn.addComponent<pf::UIImage>().color = {1.0f, 0.55f, 0.1f, 1.0f};
+  panel.attackBtn = &btn.addComponent<pf::UIButton>();
+  pf::GameObject& btnLabel = pf::addUIRect(btn, "Label", {0.5f, 0.5f}, {0, 0}, {420, 200}).gameObject();
+  addLabel(btnLabel, "PUNCH!", 84);
+
+  pf::GameObject& hint = addPanel(panelObj, "Tutorial", {0.5f, 0.0f}, {0, 500}, {1000, 100});
+  addLabel(hint, "TAP TO PUNCH!", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
+  panel.tutorial = hint.ref();
+
+  pf::GameObject& win = addPanel(safe, "WinPanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
+  addLabel(win, "YOU WIN! TAP TO GO ON", 80).color = {1.0f, 0.85f, 0.2f, 1.0f};
+  ui.winPanel = win.ref();
+}
+
 // The HUD's panels, laid out on a 1080x1920 canvas inside the safe area: the level label and
 // the run progress bar at the top, the start prompt low on the screen, the lose panel in the
 // middle. The game flow shows and hides them; the full menus come with the HUD's own work.
@@ -153,6 +201,7 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
   addLabel(lose, "TAP TO TRY AGAIN", 80).color = {1.0f, 0.35f, 0.3f, 1.0f};
   ui.losePanel = lose.ref();
+  addBattleHud(canvas, safe, ui);
   parts.ui = &ui;
 }
 
@@ -175,11 +224,34 @@ void addCrowd(pf::Scene& scene, const GameSceneOptions& options, GameSceneParts&
   parts.movement = &crowdObj.addComponent<AlliesMovement>();
 }
 
+// The pool of score planes the end battle lays behind each arena.
+void addPlanePool(pf::Scene& scene) {
+  PoolStuff& pool = scene.createObject("PoolStuff").addComponent<PoolStuff>();
+  pool.planeTemplate.path = "ScorePlane";
+  pool.planeTemplate.resolved = pf::resources().loadTemplate(pool.planeTemplate.path);
+}
+
 void addAudio(pf::Scene& scene, GameSceneParts& parts) {
   AudioManager& audio = scene.createObject("AudioManager").addComponent<AudioManager>();
   for (const char* e : kEffects) audio.soundsFX.emplace_back(e);
   for (const char* t : kTracks) audio.musics.emplace_back(t);
   parts.audio = &audio;
+}
+
+// The stats reach the crowd, the sound player, analytics and the ad facade through these.
+void addPlayerStats(pf::Scene& scene, GameSceneParts& parts) {
+  PlayerStats& stats = scene.createObject("PlayerStats").addComponent<PlayerStats>();
+  stats.links.equipOnMainChar = [](const std::string& itemName) {
+    pf::GameObject* hero = AlliesController::Instance ? AlliesController::Instance->MainChar() : nullptr;
+    if (BaseEnemyObj* record = hero ? hero->getComponent<BaseEnemyObj>() : nullptr) record->EquipSkin(itemName);
+  };
+  stats.links.playSound = [](const std::string& name, float volume) { AudioManager::PlayOneShotIfAny(name, volume); };
+  stats.links.logEvent = [](const std::string& event) { FIRhelper::logEvent(event); };
+  stats.links.showGift = [](const std::string& placement, std::function<void(bool)> onResult) {
+    if (!AdsHelper::Instance) return;
+    AdsHelper::Instance->showGift(placement, [onResult](AD_State s) { onResult(s == AD_REWARD_OK); });
+  };
+  parts.playerStats = &stats;
 }
 
 void wire(GameSceneParts& parts, pf::GameObject& directionLight, pf::GameObject& bgMusic) {
@@ -204,6 +276,7 @@ GameSceneParts::~GameSceneParts() {
   if (animation) scene->removeSystem(animation.get());
   if (particles) scene->removeSystem(particles.get());
   // The tween system and the physics world take themselves out of the scene.
+  if (level) LevelController::hooks.logEvent = nullptr;  // installed with the level
 }
 
 void gatherIntoCrowd(GameSceneParts& parts, int count, int columns) {
@@ -259,9 +332,13 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     addHud(scene, *parts);
     addCrowd(scene, options, *parts);
     addAudio(scene, *parts);
+    addPlayerStats(scene, *parts);
+    addPlanePool(scene);
     wire(*parts, light, music);
   }
   if (options.buildLevel) {
+    // The level outcomes name analytics events ("level_003_bonus_win").
+    LevelController::hooks.logEvent = [](const std::string& e) { FIRhelper::logEvent(e); };
     pf::GameObject* root = pf::instantiate(scene, options.levelControllerTemplate);
     parts->level = root ? root->getComponent<LevelController>() : nullptr;
     if (!parts->level) pf::log::error("checkplay: no level controller template {}", options.levelControllerTemplate);

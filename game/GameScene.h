@@ -2,7 +2,7 @@
 // The game scene, assembled in code the way the authored scene holds it: the frame services
 // (physics, tweens, animation, particles, camera brain), one of each manager (game master with
 // its themes, level controller, the crowd object with its controller and movement, camera rig,
-// HUD, sound player), wired to each other. The level controller lays the current level on the
+// HUD, sound player, player stats), wired to each other. The level controller lays the current level on the
 // scene's first frame and the crowd resets to its main character; the game opens in MENU.
 //
 // Both front ends use it: the window runner and the headless tests.
@@ -36,6 +36,7 @@ class CameraController;
 class UIController;
 class AudioManager;
 class ThemesController;
+class PlayerStats;
 
 struct GameSceneOptions {
   // Lay the current level on the first frame (off: an empty scene for crowd-only tests).
@@ -68,6 +69,7 @@ struct GameSceneParts {
   pf::CameraBrain* brain = nullptr;
   UIController* ui = nullptr;
   AudioManager* audio = nullptr;
+  PlayerStats* playerStats = nullptr;
   pf::GameObject* deadChars = nullptr;
 
   pf::Scene* scene = nullptr;

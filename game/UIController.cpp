@@ -26,7 +26,8 @@ void UIController::update() {
   if (!scene().input().pointer().down) return;
   // Until the result panels exist, a tap on the lose panel goes straight to the next attempt.
   pf::GameObject* lose = resolve(losePanel);
-  if (lose && lose->activeInHierarchy()) {
+  pf::GameObject* win = resolve(winPanel);
+  if ((lose && lose->activeInHierarchy()) || (win && win->activeInHierarchy())) {
     ReloadMap();
     OpenMenuUI();
     return;
@@ -62,6 +63,8 @@ void UIController::OpenMenuUI() {
   setShown(settingOption, false);
   setShown(ingameUI, false);
   setShown(losePanel, false);
+  setShown(battleUI, false);
+  setShown(winPanel, false);
 }
 
 void UIController::OpenIngameUI() {
@@ -90,4 +93,17 @@ void UIController::ReloadMap() {
 pf::Sequence UIController::waitForNewPlay() {
   co_await pf::waitSeconds(WAIT_AFTER_RELOAD_SEC);
   isWait4NewPlay = false;
+}
+
+void UIController::OpenBattleUI() {
+  setShown(ingameUI, false);
+  setShown(levelDisplay, false);
+  setShown(processLevelBar, false);
+  setShown(battleUI, true);
+}
+
+void UIController::OpenEndGamePanel(bool isWin, bool /*isBonus*/) {
+  ++endGamePanelOpens;
+  setShown(battleUI, false);
+  setShown(isWin ? winPanel : losePanel, true);
 }

@@ -19,6 +19,11 @@ public:
   pf::ObjectRef tutorial;
   // Full-screen tap area that starts a run.
   pf::ObjectRef panelStart;
+  // The end battle's panel (attack button, health bars) and the stand-in for the win panel.
+  pf::ObjectRef battleUI;
+  pf::ObjectRef winPanel;
+  // How often the end of a battle has opened its result panel (once per battle).
+  int endGamePanelOpens = 0;
   static inline UIController* Instance = nullptr;  // the first one created
   // True during the short wait after a level reload; a start tap is ignored meanwhile.
   bool isWait4NewPlay = false;
@@ -31,6 +36,11 @@ public:
   void OpenIngameUI();
   // Death on the road: the lose panel.
   void OnGameOver();
+  // The end battle begins: the in-run HUD gives way to the battle panel.
+  void OpenBattleUI();
+  // The end battle is over: its result. Until the reward panels exist, a win shows the win
+  // panel and a loss the lose panel; a tap on either goes on to the next attempt.
+  void OpenEndGamePanel(bool isWin, bool isBonus);
   // Resets the scene for the next attempt and holds start taps off for a moment.
   void ReloadMap();
 

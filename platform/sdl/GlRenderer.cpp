@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Text3D.h"
 #include "platform/render/UiLayout.h"
 #include "platform/scene/Scene.h"
 
@@ -58,6 +59,7 @@ bool GlRenderer::init(const GlRendererDef& def) {
   ok = skyProgram_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) && ok;
   ok = particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment) && ok;
   ok = uiProgram_.build("ui", shaders::kUiVertex, shaders::kUiFragment) && ok;
+  ok = worldTextProgram_.build("worldText", shaders::kWorldTextVertex, shaders::kWorldTextFragment) && ok;
   if (!ok) return false;
   buildMeshes();
   text_.init(def_.fontPath);  // texts are optional: a missing font is logged and skipped
@@ -193,6 +195,7 @@ void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   drawShadows(camera);
+  drawWorldTexts(scene, camera);
   drawBatches(camera, true);
   drawParticles(camera);
   glDepthMask(GL_TRUE);
@@ -270,6 +273,44 @@ void GlRenderer::drawShadows(const CameraView& camera) {
   glBufferData(GL_ARRAY_BUFFER, blobs.size() * sizeof(ShadowBlob), blobs.data(), GL_STREAM_DRAW);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobs.size()));
   ++stats_.drawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::drawWorldTexts(const Scene& scene, const CameraView& camera) {
+  const auto& texts = Text3D::activeIn(scene);
+  if (texts.empty() || !text_.isReady()) return;
+  worldTextProgram_.use();
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  glUniformMatrix4fv(worldTextProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(worldTextProgram_.uniform("uCameraPos"), 1, glm::value_ptr(camera.position));
+  glUniform3fv(worldTextProgram_.uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(lighting_.skyHorizon)));
+  glUniform2f(worldTextProgram_.uniform("uFogRange"), lighting_.fogStartDistance, lighting_.fogEndDistance);
+  glUniform1i(worldTextProgram_.uniform("uTexture"), 0);
+  const GLint model = worldTextProgram_.uniform("uModel");
+  const GLint colour = worldTextProgram_.uniform("uColor");
+  glActiveTexture(GL_TEXTURE0);
+  // Painted on surfaces: a small depth offset keeps a number lying on a plane from fighting
+  // with it; culling is off so a flat text shows from either side.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -8.0f);
+  glBindVertexArray(quadVao_);
+  const float cull = lighting_.fogEndDistance;
+  for (const Text3D* t : texts) {
+    if (!t->visible || t->text.empty() || t->color.a <= 0.0f) continue;
+    const glm::vec3 at = t->transform().position();
+    if (cull > 0.0f && glm::distance(at, camera.position) > cull) continue;
+    // Rasterised tall enough to stay sharp on a phone; the quad sets the world size.
+    const TextTexture& tex = text_.get(t->text, 96);
+    if (!tex.texture || tex.height <= 0) continue;
+    const glm::mat4 m = t->quadMatrix(static_cast<float>(tex.width) / static_cast<float>(tex.height));
+    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
+    glUniform4fv(colour, 1, glm::value_ptr(t->color));
+    glBindTexture(GL_TEXTURE_2D, tex.texture);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats_.drawCalls;
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 }

@@ -62,6 +62,7 @@ private:
   void drawBatches(const CameraView& camera, bool blended);
   void drawShadows(const CameraView& camera);
   void drawParticles(const CameraView& camera);
+  void drawWorldTexts(const Scene& scene, const CameraView& camera);
   GLuint spriteTexture(const std::string& path);
   void flushUi(GLuint texture);
   void pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
@@ -74,7 +75,7 @@ private:
   RenderList list_;
   FrameLighting lighting_;
 
-  GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_;
+  GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_, worldTextProgram_;
   std::array<GpuMesh, kMeshKindCount> meshes_{};
   GLuint skyVao_ = 0, skyVbo_ = 0;
   GLuint quadVao_ = 0, quadVbo_ = 0, shadowInstances_ = 0;

@@ -7,15 +7,31 @@
 
 namespace pf {
 
+bool isVirtualVideoDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const SdlWindowDef& def) {
   close();
+  // With no display server named in the environment only a console driver can show anything;
+  // probing X11 and Wayland there just prints their complaints.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool named = asked && *asked;
+  if (!named && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     lastError_ = std::string("no display (") + SDL_GetError() + ")";
     return false;
   }
   sdlStarted_ = true;
+  // Without a display server SDL quietly falls back to its offscreen or dummy driver: a
+  // window nobody can see that never closes. Only a driver asked for by name (screenshots,
+  // tests) may be one of those.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (isVirtualVideoDriver(driver ? driver : "") && !named) {
+    lastError_ = std::string("no display (only SDL's ") + (driver ? driver : "?") + " driver is available)";
+    close();
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -5,6 +5,7 @@
 #include "platform/camera/CameraRig.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Text3D.h"
 #include "platform/scene/AutoDestroy.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
@@ -50,6 +51,11 @@ void registerRender(ComponentRegistry& registry) {
       .field("castShadow", &MeshRenderer::castShadow)
       .field("shadowRadius", &MeshRenderer::shadowRadius)
       .field("visible", &MeshRenderer::visible);
+  registry.add<Text3D>("Text3D")
+      .field("text", &Text3D::text)
+      .field("size", &Text3D::size)
+      .field("color", &Text3D::color)
+      .field("visible", &Text3D::visible);
 }
 
 void registerSceneAndCamera(ComponentRegistry& registry) {

@@ -13,6 +13,7 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Text3D.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIImage.h"
@@ -175,6 +176,38 @@ TEST_F(RenderTest, ShadowBlobDarkensTheGroundUnderACharacter) {
   EXPECT_LT(under, lit - 30);
   EXPECT_GT(soft, under);
   EXPECT_LT(soft, lit);
+}
+
+TEST_F(RenderTest, WorldTextLiesOnTheGroundAndHidesBehindWhatStandsInFront) {
+  pf::Scene& scene = runner->scene();
+  scene.createObject("Sun").addComponent<pf::DirectionalLight>();
+  pf::Material& grey = pf::MaterialLibrary::global().get("TestGround");
+  grey.color = {0.8f, 0.8f, 0.8f, 1.0f};
+  auto& ground = scene.createObject("Ground").addComponent<pf::MeshRenderer>();
+  ground.mesh = pf::MeshKind::Plane;
+  ground.size = {40, 0, 60};
+  ground.material = &grey;
+  pf::GameObject& label = scene.createObject("Label");
+  label.transform().setPosition({0.0f, 0.02f, 0.0f});
+  label.transform().setEulerAngles({90.0f, 0.0f, 0.0f});  // flat, as on a score plane
+  auto& text = label.addComponent<pf::Text3D>();
+  text.text = "888";
+  text.size = 3.0f;
+  text.color = {1.0f, 0.0f, 0.0f, 1.0f};
+  runner->setCameraProvider([](const pf::Scene&, int w, int h) {
+    return pf::CameraView::perspective({0, 10, -8}, 50, 0, 60, static_cast<float>(w) / h);
+  });
+  const pf::PixelBuffer open = renderFrames(1);
+  const int red = countNear(open, 0, 0, kW, kH, {255, 0, 0}, 90);
+  EXPECT_GT(red, 200) << "the number shows on the ground";
+
+  // A wall between the camera and the number hides it.
+  auto& wall = scene.createObject("Wall").addComponent<pf::MeshRenderer>();
+  wall.size = {12, 8, 0.5f};
+  wall.transform().setPosition({0, 4, -3});
+  wall.material = &grey;
+  const pf::PixelBuffer hidden = renderFrames(1);
+  EXPECT_LT(countNear(hidden, 0, 0, kW, kH, {255, 0, 0}, 90), red / 20);
 }
 
 // The game's own scene (level 10's generated track laid, the HUD, the game's camera) drawn

@@ -11,10 +11,11 @@ struct CommandRun {
   std::string out;  // stdout and stderr together
 };
 
-inline CommandRun runStampede(const std::string& args) {
+// prefix goes before the executable (an `env ...` that changes its environment).
+inline CommandRun runStampede(const std::string& args, const std::string& prefix = "") {
   const std::string exe = std::string(STAMPEDE_BINARY_DIR) + "/app/stampede";
   CommandRun r;
-  FILE* p = ::popen((exe + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = ::popen((prefix + (prefix.empty() ? "" : " ") + exe + " " + args + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
