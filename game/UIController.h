@@ -19,6 +19,9 @@ public:
   pf::ObjectRef tutorial;
   // Full-screen tap area that starts a run.
   pf::ObjectRef panelStart;
+  // Shown while the store cannot save (a read-only or full disk, a locked or newer file): the
+  // player must know that progress made now may be lost.
+  pf::ObjectRef saveWarning;
   static inline UIController* Instance = nullptr;  // the first one created
   // True during the short wait after a level reload; a start tap is ignored meanwhile.
   bool isWait4NewPlay = false;
@@ -44,4 +47,7 @@ private:
   pf::GameObject* resolve(pf::ObjectRef r) const;
   void setShown(pf::ObjectRef r, bool shown) const;
   pf::Sequence waitForNewPlay();
+  void showSaveWarning(bool shown);
+
+  bool saveWarningShown_ = false;
 };

@@ -25,6 +25,7 @@ void catchUp(int& level, int& delta, int playerLevel) {
 }
 
 void OnWinning(TrackGenerator& track) {
+  P::Transaction tx;  // the next level and its cleared track and army land together
   GameRes::Level(GameRes::Level() + 1);
   P::memdataenemy("");
   P::MemMapgen("");
@@ -56,12 +57,14 @@ void OnWinning(TrackGenerator& track) {
 }
 
 void OnFightingLose(TrackGenerator& track) {
+  P::Transaction tx;
   P::MemMapgen("");
   P::IsSecondPlay(1);
   track.listCurr.clear();
 }
 
 void FinishBonus(TrackGenerator& track, const std::function<void(const std::string&)>& logEvent) {
+  P::Transaction tx;
   P::memIdxbonusMap(-2);
   P::memdataenemy("");
   P::MemMapgen("");
