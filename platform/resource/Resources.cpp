@@ -1,6 +1,7 @@
 #include "platform/resource/Resources.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/JsonDepth.h"
 #include "platform/resource/ResourcePath.h"
 
 #include <stb_image.h>
@@ -31,8 +32,13 @@ std::optional<std::string> readFile(const fs::path& file) {
   return ss.str();
 }
 
-// Parses JSON with the position of a syntax error in the message.
+// Parses JSON with the position of a syntax error in the message. The nesting is measured
+// first: the parser itself copes, but every later walk over the document recurses.
 std::optional<nlohmann::json> parseJson(const std::string& text, const fs::path& file, std::string& error) {
+  if (jsonNestingDepth(text) > kMaxJsonDepth) {
+    error = fmt::format("{}: JSON nests deeper than {} levels", file.string(), kMaxJsonDepth);
+    return std::nullopt;
+  }
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
@@ -95,6 +101,12 @@ std::optional<std::string> Resources::readResource(std::string_view path, std::s
                                                    std::optional<fs::path>& file, std::string& error) const {
   file = locate(path, ext, &error);
   if (!file) return std::nullopt;
+  std::error_code ec;
+  if (const auto size = fs::file_size(*file, ec); !ec && size > kMaxResourceBytes) {
+    error = fmt::format("{}: {} bytes, more than the {} a resource may hold", file->string(), size,
+                        kMaxResourceBytes);
+    return std::nullopt;
+  }
   auto text = readFile(*file);
   if (!text) error = fmt::format("{}: cannot be read", file->string());
   return text;
