@@ -69,7 +69,7 @@ int run(const LevelOptions& o) {
     if (o.seed >= 0) opt.seed = static_cast<uint32_t>(o.seed);
     opt.bonus = o.bonus;
     const auto described = inspectLevel(base, opt);
-    if (asJson) std::printf("%s\n", described.dump().c_str());
+    if (asJson) std::printf("%s\n", dumpJson(described).c_str());
     else std::printf("%s", describeLevel(described).c_str());
     if (described.contains("error")) return 1;
   }

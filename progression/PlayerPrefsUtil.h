@@ -22,6 +22,12 @@ public:
   // their own writes. Reads inside see the scope's writes. Main loop only.
   using Transaction = pf::StoreTransaction;
 
+  // The accessors return what is stored. Readers that do arithmetic on a stored number bring
+  // it into its meaningful range first (a damaged or edited store can hold INT_MAX):
+  // upgrade and enemy strength levels with strengthLevel, counters with std::clamp.
+  static constexpr int MAX_STRENGTH_LEVEL = 1'000'000;
+  static int strengthLevel(int stored);  // within [0, MAX_STRENGTH_LEVEL]
+
   // Created on first use, never destroyed; it holds no state, the store does.
   static PlayerPrefsUtil& Instance();
 

@@ -2,14 +2,27 @@
 
 #include "progression/PlayerPrefsUtil.h"
 
+#include <algorithm>
+#include <cstdint>
+
 using P = PlayerPrefsUtil;
+
+namespace {
+
+// Past a few tracks without a pickup the chance is certain anyway; the bound keeps a damaged
+// counter from overflowing the sums below and the increment in finish().
+constexpr int MAX_COUNT = 1000;
+int storedCount() { return std::clamp(P::countKeyGift(), 0, MAX_COUNT); }
+
+}  // namespace
 
 KeyGiftRule::Pick KeyGiftRule::next(pf::Rng& rnd) {
   if (gift_) return Pick::None;  // a gift ends placement for the build
   if (!key_) {
-    const int count = P::countKeyGift();
+    const int count = storedCount();
     const int r = rnd.rangeInt(0, 100);
-    const int t = count > 2 ? 100 : P::PerGetKeyAndGift() + 7 * count - 21;
+    // 64-bit: the base percent comes from remote configuration and may be any number.
+    const int64_t t = count > 2 ? 100 : int64_t{P::PerGetKeyAndGift()} + 7 * count - 21;
     if (r > t) return Pick::None;
     P::countKeyGift(0);
     if (rnd.rangeInt(0, 100) < 51) {
@@ -20,7 +33,7 @@ KeyGiftRule::Pick KeyGiftRule::next(pf::Rng& rnd) {
     return Pick::Key;
   }
   const int r = rnd.rangeInt(0, 100);
-  if (r <= P::PerGetOnlyKeyOrGift() + 2 * P::countKeyGift() - 6) {
+  if (r <= int64_t{P::PerGetOnlyKeyOrGift()} + 2 * storedCount() - 6) {
     gift_ = true;
     return Pick::Gift;
   }
@@ -28,5 +41,5 @@ KeyGiftRule::Pick KeyGiftRule::next(pf::Rng& rnd) {
 }
 
 void KeyGiftRule::finish() {
-  if (!key_ && !gift_) P::countKeyGift(P::countKeyGift() + 1);
+  if (!key_ && !gift_) P::countKeyGift(storedCount() + 1);
 }

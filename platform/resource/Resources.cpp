@@ -187,8 +187,10 @@ std::vector<std::string> Resources::list(std::string_view folder, std::string_vi
   for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->path().extension() != ext) continue;
-    fs::path rel = fs::relative(it->path(), root_, ec);
-    if (ec) continue;
+    // Lexical: a symlink is listed under its own name, so a link out of the folder is
+    // reported as itself rather than as the (cut) name of what it points to.
+    fs::path rel = it->path().lexically_relative(root_);
+    if (rel.empty()) continue;
     std::string s = rel.generic_string();
     out.push_back(s.substr(0, s.size() - ext.size()));
   }
