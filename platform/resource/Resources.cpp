@@ -117,10 +117,8 @@ const Template* Resources::loadTemplate(std::string_view path) {
     std::optional<fs::path> file;
     auto text = readResource(path, ".json", file, error);
     if (!text) return nullptr;
-    auto doc = parseJson(*text, *file, error);
-    if (!doc) return nullptr;
     std::vector<std::string> errors;
-    auto t = parseTemplate(*doc, std::string(path), file->string(), errors);
+    auto t = parseTemplateText(*text, std::string(path), file->string(), errors);
     if (!t) {
       error = errors.front();
       for (size_t i = 1; i < errors.size(); ++i) error += "\n" + errors[i];

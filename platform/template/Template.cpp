@@ -1,5 +1,7 @@
 #include "platform/template/Template.h"
 
+#include "platform/core/JsonDepth.h"
+
 #include <fmt/format.h>
 
 #include <functional>
@@ -159,6 +161,22 @@ std::optional<Template> parseTemplate(const nlohmann::json& doc, const std::stri
   p.node(doc, t.root, true);
   if (errors.size() != before) return std::nullopt;
   return t;
+}
+
+std::optional<Template> parseTemplateText(std::string_view text, const std::string& resourcePath,
+                                          const std::string& file, std::vector<std::string>& errors) {
+  if (jsonNestingDepth(text) > kMaxJsonDepth) {
+    errors.push_back(fmt::format("{}: JSON nests deeper than {} levels", file, kMaxJsonDepth));
+    return std::nullopt;
+  }
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end());
+  } catch (const json::parse_error& e) {
+    errors.push_back(fmt::format("{}: malformed JSON at byte {}: {}", file, e.byte, e.what()));
+    return std::nullopt;
+  }
+  return parseTemplate(doc, resourcePath, file, errors);
 }
 
 }  // namespace pf

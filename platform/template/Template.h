@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -97,5 +98,10 @@ struct Template {
 // <what>"; any error makes the result empty.
 std::optional<Template> parseTemplate(const nlohmann::json& doc, const std::string& resourcePath,
                                       const std::string& file, std::vector<std::string>& errors);
+
+// The whole road from a file's text: nesting measured before parsing (kMaxJsonDepth), JSON
+// syntax errors with their byte, then parseTemplate. Errors name file.
+std::optional<Template> parseTemplateText(std::string_view text, const std::string& resourcePath,
+                                          const std::string& file, std::vector<std::string>& errors);
 
 }  // namespace pf
