@@ -243,6 +243,34 @@ TEST_P(SqliteStoreUnwritable, ShowsTheRealProgressAndSavesItOnceARetryCanWrite) 
 INSTANTIATE_TEST_SUITE_P(Kinds, SqliteStoreUnwritable, ::testing::ValuesIn(kUnwritable),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A commit that fails once the store is open (a full disk; here another process holding the
+// write lock past the wait) keeps the value in memory and saves it on a later retry.
+TEST_F(SqliteStoreFile, ACommitThatFailsIsHeldAndSavedByALaterRetry) {
+  SqliteStore s;
+  ASSERT_TRUE(s.open(file, {.busyTimeoutMs = 20, .retryIntervalMs = 5000}));
+  ASSERT_TRUE(s.setInt("game_res_gold", 10));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_FALSE(s.setInt("game_res_gold", 20));
+  EXPECT_FALSE(s.canSave());
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 20);
+  EXPECT_EQ(s.heldWrites(), 1u);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_FALSE(s.setInt("CurrentKeyPlayer", 1));  // the retry is not due yet: held as well
+  clock.advance(5000);
+  s.refresh();
+  EXPECT_TRUE(s.canSave());
+  EXPECT_EQ(s.heldWrites(), 0u);
+  s.close();
+  ASSERT_TRUE(s.open(file));
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 20);
+  EXPECT_EQ(s.getInt("CurrentKeyPlayer", 0), 1);
+}
+
 TEST_F(SqliteStoreFile, OneDamagedPageMovesTheFileAsideButEveryRowThatReadsIsKept) {
   makeStore(file, 300);  // key0..key299, many leaf pages
   {
