@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdint>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,7 +98,10 @@ TEST(SqliteStoreCrash, AKillNeverLeavesHalfAnOutcome) {
   const auto file = dir / "store.db";
   int32_t lastSeen = 1;
   uint32_t x = 2463534242u;  // seeded: how many wins each round waits for
-  for (int round = 0; round < 12; ++round) {
+  // 12 rounds in the suite; STAMPEDE_KILL_ROUNDS=100 for the longer run of docs/reliability.md.
+  const char* env = std::getenv("STAMPEDE_KILL_ROUNDS");
+  const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 12;
+  for (int round = 0; round < rounds; ++round) {
     x ^= x << 13, x ^= x >> 17, x ^= x << 5;
     const int wait = 1 + static_cast<int>(x % 60);
     int fds[2];
@@ -128,7 +132,7 @@ TEST(SqliteStoreCrash, AKillNeverLeavesHalfAnOutcome) {
     EXPECT_EQ(s.getInt("CurrentKeyPlayer", 0), stored == 1 ? 0 : stored % 4);
     lastSeen = stored;
   }
-  EXPECT_GT(lastSeen, 12);
+  EXPECT_GT(lastSeen, rounds);
 }
 
 }  // namespace
