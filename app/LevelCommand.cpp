@@ -7,6 +7,7 @@
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,9 +64,9 @@ int run(const LevelOptions& o) {
     }
   }
   const bool asJson = o.json || !o.range.empty();
-  for (int level = first; level <= last; ++level) {
+  for (int64_t level = first; level <= last; ++level) {  // 64-bit: last may be INT_MAX
     LevelInspectOptions opt;
-    opt.level = level;
+    opt.level = static_cast<int>(level);
     if (o.seed >= 0) opt.seed = static_cast<uint32_t>(o.seed);
     opt.bonus = o.bonus;
     const auto described = inspectLevel(base, opt);
