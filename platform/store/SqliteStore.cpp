@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -25,7 +26,7 @@ namespace {
 // 'STMP' in the file header marks the file as ours; a SQLite file without it is foreign.
 constexpr int kApplicationId = 0x53544d50;
 constexpr int kFormatVersion = 1;
-constexpr int kBusyTimeoutMs = 2000;
+constexpr int kRetryBusyMs = 50;
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -97,6 +98,7 @@ struct SqliteStore::Impl {
   Rows rows;     // every row, as read from the file or written since
   Rows pending;  // written, not committed yet
   int64_t dataVersion = -1;
+  int busyMs = -1;  // overrides options.busyTimeoutMs for the next connections (retries)
   IoCounts io;
   mutable bool readErrorLogged = false;
   mutable bool writeRefusalLogged = false;
@@ -154,7 +156,7 @@ struct SqliteStore::Impl {
       return isDamageCode(rc) ? Probe::NotAStore : Probe::IoError;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    sqlite3_busy_timeout(db, busyMs >= 0 ? busyMs : options.busyTimeoutMs);
 
     auto failed = [&](int code, const std::string& what) {
       reason = what;
@@ -354,6 +356,7 @@ struct SqliteStore::Impl {
     unsaved = why;
     retryWrites = true;
     nextRetryMs = clock().nowMs() + options.retryIntervalMs;
+    if (db) sqlite3_busy_timeout(db, std::min(options.busyTimeoutMs, kRetryBusyMs));  // see retryIfDue
     return false;
   }
 
@@ -402,6 +405,7 @@ struct SqliteStore::Impl {
       log::info("store: {} can be written again; progress saved", path.string());
       unsaved.clear();
       retryWrites = false;
+      sqlite3_busy_timeout(db, options.busyTimeoutMs);
     }
     return true;
   }
@@ -415,9 +419,13 @@ struct SqliteStore::Impl {
       flush();
       return;
     }
+    // Retries come with an outcome's writes, on the main loop: a file still locked is given a
+    // moment, not the full wait of the first open.
+    busyMs = std::min(options.busyTimeoutMs, kRetryBusyMs);
     std::string reason, err;
     Probe p = probe(true, false, reason);
     if ((p == Probe::Ok || p == Probe::Empty) && configure(true, p == Probe::Empty, err) && loadRows()) {
+      busyMs = -1;
       flush();
       return;
     }
