@@ -7,6 +7,7 @@
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,13 +64,13 @@ int run(const LevelOptions& o) {
     }
   }
   const bool asJson = o.json || !o.range.empty();
-  for (int level = first; level <= last; ++level) {
+  for (int64_t level = first; level <= last; ++level) {  // 64-bit: last may be INT_MAX
     LevelInspectOptions opt;
-    opt.level = level;
+    opt.level = static_cast<int>(level);
     if (o.seed >= 0) opt.seed = static_cast<uint32_t>(o.seed);
     opt.bonus = o.bonus;
     const auto described = inspectLevel(base, opt);
-    if (asJson) std::printf("%s\n", described.dump().c_str());
+    if (asJson) std::printf("%s\n", dumpJson(described).c_str());
     else std::printf("%s", describeLevel(described).c_str());
     if (described.contains("error")) return 1;
   }

@@ -198,6 +198,10 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addLabel(start, "HOLD TO RUN", 72);
   ui.panelStart = start.ref();
 
+  pf::GameObject& warning = addPanel(safe, "SaveWarning", {0.5f, 1.0f}, {0, -60}, {1000, 60});
+  addLabel(warning, "PROGRESS CANNOT BE SAVED", 40).color = {1.0f, 0.55f, 0.35f, 1.0f};
+  ui.saveWarning = warning.ref();
+
   pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
   addLabel(lose, "TAP TO TRY AGAIN", 80).color = {1.0f, 0.35f, 0.3f, 1.0f};
   ui.losePanel = lose.ref();

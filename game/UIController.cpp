@@ -7,6 +7,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/KeyValueStore.h"
 #include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
@@ -18,9 +19,21 @@ void UIController::awake() { pf::claimInstance(Instance, this); }
 
 void UIController::onDestroy() { pf::releaseInstance(Instance, this); }
 
-void UIController::start() { OpenMenuUI(); }
+void UIController::start() {
+  if (pf::GameObject* w = resolve(saveWarning)) w->setActive(false);
+  OpenMenuUI();
+}
+
+void UIController::showSaveWarning(bool shown) {
+  if (shown == saveWarningShown_) return;
+  saveWarningShown_ = shown;
+  setShown(saveWarning, shown);
+}
 
 void UIController::update() {
+  // The store may lose or regain its file at any time (it retries by itself): one cheap
+  // question per frame, no file access.
+  showSaveWarning(!pf::store().canSave());
   // The start panel is one full-screen tap area: the press itself starts the run, so the
   // finger that tapped is already holding the crowd forward.
   if (!scene().input().pointer().down) return;

@@ -24,6 +24,9 @@ public:
   pf::ObjectRef winPanel;
   // How often the end of a battle has opened its result panel (once per battle).
   int endGamePanelOpens = 0;
+  // Shown while the store cannot save (a read-only or full disk, a locked or newer file): the
+  // player must know that progress made now may be lost.
+  pf::ObjectRef saveWarning;
   static inline UIController* Instance = nullptr;  // the first one created
   // True during the short wait after a level reload; a start tap is ignored meanwhile.
   bool isWait4NewPlay = false;
@@ -54,4 +57,7 @@ private:
   pf::GameObject* resolve(pf::ObjectRef r) const;
   void setShown(pf::ObjectRef r, bool shown) const;
   pf::Sequence waitForNewPlay();
+  void showSaveWarning(bool shown);
+
+  bool saveWarningShown_ = false;
 };

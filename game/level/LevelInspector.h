@@ -20,9 +20,12 @@ struct LevelInspectOptions {
 };
 
 // base is only read. The process's store, clock and shared generator are restored afterwards.
-// Fields: level, kind, trackSource, seed, mapString, mapLength, totalAllyInMap, modules
+// Fields: level (the level built: stored numbers below 1 build level 1), kind, trackSource, seed, mapString, mapLength, totalAllyInMap, modules
 // [{code, name, length, z}], pickups [{type, z}], armySource, army.
 nlohmann::ordered_json inspectLevel(const pf::KeyValueStore& base, const LevelInspectOptions& options);
 
-// A few lines for people.
+// A few lines for people. Reads whatever the document holds (the army part is stored text).
 std::string describeLevel(const nlohmann::ordered_json& level);
+
+// One line of JSON; bytes that are not UTF-8 (stored strings may hold any) become U+FFFD.
+std::string dumpJson(const nlohmann::ordered_json& doc);

@@ -11,11 +11,14 @@ struct CommandRun {
   std::string out;  // stdout and stderr together
 };
 
-// prefix goes before the executable (an `env ...` that changes its environment).
-inline CommandRun runStampede(const std::string& args, const std::string& prefix = "") {
+// prefix goes before the executable (an `env ...` that changes its environment);
+// timeoutSec > 0: the run is killed after that long (a hang then fails instead of stalling the
+// suite); it is a guard, never what a test measures.
+inline CommandRun runStampede(const std::string& args, const std::string& prefix = "", int timeoutSec = 0) {
   const std::string exe = std::string(STAMPEDE_BINARY_DIR) + "/app/stampede";
+  const std::string guard = timeoutSec > 0 ? "timeout -s KILL " + std::to_string(timeoutSec) + " " : "";
   CommandRun r;
-  FILE* p = ::popen((prefix + (prefix.empty() ? "" : " ") + exe + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = ::popen((guard + prefix + (prefix.empty() ? "" : " ") + exe + " " + args + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);

@@ -146,6 +146,19 @@ TEST_F(ContentValidator, ModuleListsMustHoldModulesOfTheirKind) {
   }
 }
 
+TEST_F(ContentValidator, ALinkOutOfTheFolderIsReportedUnderItsOwnName) {
+  Fixture f;
+  Fixture outside;
+  outside.write("secrets/passwords.txt", "not for the game");
+  std::filesystem::create_directories(f.dir / "Modules");
+  std::filesystem::create_symlink(outside.dir / "secrets/passwords.txt", f.dir / "Modules/Evil.json");
+  AssetReport r = run(f);
+  bool named = false;
+  for (auto& e : r.errors) named = named || e.find("Modules/Evil.json") != std::string::npos;
+  EXPECT_TRUE(named) << (r.errors.empty() ? "no error" : r.errors[0]);
+  for (auto& e : r.errors) EXPECT_EQ(e.find("passwo"), std::string::npos) << e;
+}
+
 TEST_F(ContentValidator, AMissingFolderIsAnError) {
   AssetReport r = validateAssets("/nonexistent/stampede/assets", pf::componentRegistry());
   ASSERT_EQ(r.errors.size(), 1u);

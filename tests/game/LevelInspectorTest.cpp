@@ -4,6 +4,8 @@
 #include "platform/core/Clock.h"
 #include "platform/store/MemoryStore.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 using ojson = nlohmann::ordered_json;
@@ -86,4 +88,38 @@ TEST(LevelInspector, StartsFromTheGivenStoreAndLeavesItAlone) {
   EXPECT_EQ(base.snapshot(), before);
   EXPECT_EQ(&pf::store(), processStore);
   EXPECT_EQ(&pf::clock(), processClock);
+}
+
+// Player stores hold whatever an old build, a crash or an editor left: the inspector describes
+// them instead of stopping on a JSON type error or on bytes that are not UTF-8.
+TEST(LevelInspector, OddStoredValuesAreDescribedNotThrown) {
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"AlliesANumber", "mem_data_enemylv", R"({"enemys":[],"allies":5})"},
+      {"EnemysAnObject", "mem_data_enemylv", R"({"enemys":{"a":1},"allies":{"blood":1}})"},
+      {"UnitsOfAnyShape", "mem_data_enemylv", R"({"enemys":[7,{"typeEnemy":"boss"}],"allies":[]})"},
+      {"MapNotUtf8", "mem_map_genlv", "2001,2002,2003\xff\xfe,2004"},
+      {"DeepArmy", "mem_data_enemylv", std::string(5000, '[') + std::string(5000, ']')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::MemoryStore base;
+    base.setInt("game_res_level", 12);
+    base.setString(c.key, c.value);
+    const ojson l = inspect(base, 12, 3);
+    const std::string line = dumpJson(l);
+    EXPECT_FALSE(line.empty());
+    EXPECT_NE(describeLevel(l).find("army ("), std::string::npos);
+    EXPECT_TRUE(ojson::parse(line, nullptr, false).is_object());  // valid JSON, bytes replaced
+  }
+}
+
+TEST(LevelInspector, ReportsTheLevelActuallyBuilt) {
+  pf::MemoryStore base;
+  EXPECT_EQ(inspect(base, -5, 1)["level"], 1);
+  EXPECT_EQ(inspect(base, 2147483647, 1)["level"], 1'000'000);
 }
