@@ -26,6 +26,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
 #include "platform/ui/UICanvas.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
@@ -61,6 +62,7 @@ void addServices(pf::Scene& scene, GameSceneParts& parts) {
   setGameLayerMatrix(*parts.physics);
   parts.physics->attach(scene);
   parts.tweens = std::make_unique<pf::TweenSystem>(scene);
+  parts.uiEvents = std::make_unique<pf::UIEventSystem>(scene);
   parts.animation = std::make_unique<pf::AnimationSystem>();
   scene.addSystem(parts.animation.get());
   parts.particles = std::make_unique<pf::ParticleSystemsUpdater>();

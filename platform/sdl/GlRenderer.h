@@ -66,6 +66,8 @@ private:
   void flushUi(GLuint texture);
   void pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
                   GLuint texture);
+  void pushUiSliced(glm::vec2 min, glm::vec2 max, float border, float uvBorder, glm::vec4 color, GLuint texture);
+  void setUiClip(const UiElement& e);
 
   GlRendererDef def_;
   bool ready_ = false;
@@ -82,6 +84,8 @@ private:
   GLuint uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
   std::vector<UiVertex> uiVertices_;
   GLuint uiTexture_ = 0;
+  bool uiClipped_ = false;
+  glm::vec2 uiClipMin_{0.0f}, uiClipMax_{0.0f};
   UiDrawList uiList_;
   GlText text_;
   std::map<std::string, GLuint> sprites_;  // 0 = failed to load (not retried)
