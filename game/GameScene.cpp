@@ -6,6 +6,7 @@
 #include "game/CameraController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
+#include "game/LocalizedText.h"
 #include "game/UIController.h"
 #include "game/Utilities.h"
 #include "game/content/ContentComponents.h"
@@ -26,6 +27,7 @@
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
 #include "platform/ui/UICanvas.h"
+#include "progression/LanguageKeys.h"
 #include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
@@ -149,6 +151,7 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
 
   pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.0f}, {0, 330}, {1000, 120});
   addLabel(start, "HOLD TO RUN", 72);
+  start.addComponent<LocalizedText>().set(LangKeys::holdToRun);
   ui.panelStart = start.ref();
 
   pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});

@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
+#include "progression/LanguageKeys.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "services/FIRhelper.h"
 
@@ -56,7 +57,9 @@ void UIController::OpenMenuUI() {
   setShown(processLevelBar, true);
   setShown(levelDisplay, true);
   if (pf::GameObject* label = resolve(levelDisplay))
-    if (auto* text = label->getComponent<pf::UIText>()) text->text = fmt::format("Level {}", GameRes::Level());
+    if (auto* text = label->getComponent<pf::UIText>())
+      text->text = PlayerPrefsUtil::memIdxbonusMap() >= -1 ? langText(LangKeys::bonuslevel)
+                                                           : langText(LangKeys::level) + std::to_string(GameRes::Level());
   setShown(menuUI, true);
   setShown(tutorial, true);
   setShown(settingOption, false);
