@@ -6,6 +6,7 @@
 #include "game/CameraController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
+#include "game/HudStyle.h"
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
 #include "game/Utilities.h"
@@ -26,6 +27,7 @@
 #include "platform/template/MaterialFile.h"
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
+#include "platform/ui/UIAnimations.h"
 #include "platform/ui/UICanvas.h"
 #include "progression/LanguageKeys.h"
 #include "platform/ui/UIEventSystem.h"
@@ -136,26 +138,41 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   ui.settingOption = scene.createObject("SettingOption", &safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();
 
-  pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -150}, {600, 90});
-  addLabel(level, "", 64);
+  pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -250}, {700, 110});
+  addLabel(level, "", 84);
   ui.levelDisplay = level.ref();
 
-  pf::GameObject& bar = addPanel(safe, "ProcessLevelBar", {0.5f, 1.0f}, {0, -240}, {640, 44});
-  ui.processLevelBar = bar.ref();
-  pf::GameObject& fill = scene.createObject("Fill", &bar);  // the first child: the game master fills it
-  fill.addComponent<pf::UIRect>().stretch();
-  auto& fillImage = fill.addComponent<pf::UIImage>();
-  fillImage.color = {1.0f, 0.78f, 0.18f, 1.0f};
-  fillImage.setFillAmount(0.0f);
-  bar.addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.55f};
+  ui.processLevelBar = hud::addProgressBar(safe, {0.5f, 1.0f}, {0, -370}, {600, 56}).ref();
+
+  // Gold, keys and settings along the top of the menu.
+  pf::GameObject& menu = *scene.get(ui.menuUI);
+  hud::addCoinCounter(menu, {0.0f, 1.0f}, {220, -90});
+  hud::addKeySlots(menu, {0.5f, 1.0f}, {60, -90});
+  hud::addButton(menu, {.name = "SettingButton",
+                        .anchor = {1.0f, 1.0f},
+                        .position = {-100, -90},
+                        .size = {140, 140},
+                        .color = hud::ButtonColor::Blue,
+                        .icon = "UI/Gear"});
 
   pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.0f}, {0, 330}, {1000, 120});
-  addLabel(start, "HOLD TO RUN", 72);
+  addLabel(start, "HOLD TO RUN", 84).color = {1.0f, 0.96f, 0.7f, 1.0f};
   start.addComponent<LocalizedText>().set(LangKeys::holdToRun);
+  pf::ui::pulse(start, 1.08f, 0.7f);
   ui.panelStart = start.ref();
 
-  pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
-  addLabel(lose, "TAP TO TRY AGAIN", 80).color = {1.0f, 0.35f, 0.3f, 1.0f};
+  pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {880, 640});
+  hud::addSliced(lose, "UI/Panel", 90.0f);
+  pf::GameObject& title = addPanel(lose, "Title", {0.5f, 1.0f}, {0, -120}, {760, 120});
+  addLabel(title, "", 84).color = {1.0f, 0.42f, 0.32f, 1.0f};
+  title.addComponent<LocalizedText>().set(LangKeys::levelFailed);
+  hud::addButton(lose, {.name = "TryAgain",
+                        .anchor = {0.5f, 0.0f},
+                        .position = {0, 170},
+                        .size = {560, 180},
+                        .color = hud::ButtonColor::Orange,
+                        .label = LangKeys::tryAgain,
+                        .fontSize = 76});
   ui.losePanel = lose.ref();
   parts.ui = &ui;
 }

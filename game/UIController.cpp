@@ -2,6 +2,7 @@
 
 #include "game/CameraController.h"
 #include "game/GameMaster.h"
+#include "game/HudStyle.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -24,7 +25,8 @@ void UIController::start() { OpenMenuUI(); }
 void UIController::update() {
   // The start panel is one full-screen tap area: the press itself starts the run, so the
   // finger that tapped is already holding the crowd forward.
-  if (!scene().input().pointer().down) return;
+  const pf::Pointer& pointer = scene().input().pointer();
+  if (!pointer.down) return;
   // Until the result panels exist, a tap on the lose panel goes straight to the next attempt.
   pf::GameObject* lose = resolve(losePanel);
   if (lose && lose->activeInHierarchy()) {
@@ -32,6 +34,8 @@ void UIController::update() {
     OpenMenuUI();
     return;
   }
+  // A tap on a button of the menu (settings, shop) is that button's, not a start.
+  if (pointer.overUI) return;
   pf::GameObject* start = resolve(panelStart);
   if (start && start->activeInHierarchy() && GameMaster::Instance) GameMaster::Instance->ClickToStartGame();
 }
@@ -56,6 +60,8 @@ void UIController::OpenMenuUI() {
   setShown(panelStart, true);
   setShown(processLevelBar, true);
   setShown(levelDisplay, true);
+  if (pf::GameObject* bar = resolve(processLevelBar))
+    if (auto* ends = bar->getComponent<LevelBarLabels>()) ends->refresh();
   if (pf::GameObject* label = resolve(levelDisplay))
     if (auto* text = label->getComponent<pf::UIText>())
       text->text = PlayerPrefsUtil::memIdxbonusMap() >= -1 ? langText(LangKeys::bonuslevel)

@@ -450,9 +450,15 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
         }
         at = glm::floor(at);  // whole pixels keep glyphs sharp
         if (e.shadow) {
-          const glm::vec2 d = glm::vec2(1.0f, -1.0f) * std::max(1.0f, std::round(e.fontPx / 16.0f));
-          pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.1f, 0.45f * e.color.a},
-                     t->texture);
+          // A dark rim all round and a drop below: light text stays readable over sky and snow.
+          const float px = static_cast<float>(t->height);
+          const glm::vec4 rim{0.05f, 0.07f, 0.2f, 0.5f * e.color.a};
+          const float r = std::max(1.0f, std::round(px / 26.0f));
+          const glm::vec2 drop = glm::vec2(0.0f, -1.0f) * std::max(2.0f, std::round(px / 12.0f));
+          pushUiQuad(at + drop, at + drop + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
+          for (glm::vec2 d : {glm::vec2(-r, 0), glm::vec2(r, 0), glm::vec2(0, -r), glm::vec2(0, r), glm::vec2(-r, -r),
+                              glm::vec2(r, -r), glm::vec2(-r, r), glm::vec2(r, r)})
+            pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
         }
         pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t->texture);
         break;

@@ -20,7 +20,8 @@
 namespace pf {
 
 struct GlRendererDef {
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // Bold reads at a glance on small screens and over busy scenery.
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   // Decodes a sprite's resource path to RGBA rows from the top; false when it cannot. Without
   // it (or on failure) sprites draw as plain tinted rectangles.
   std::function<bool(const std::string& path, PixelBuffer& out)> loadSprite;
