@@ -452,7 +452,7 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
         if (e.shadow) {
           // A dark rim all round and a drop below: light text stays readable over sky and snow.
           const float px = static_cast<float>(t->height);
-          const glm::vec4 rim{0.05f, 0.07f, 0.2f, 0.5f * e.color.a};
+          const glm::vec4 rim{0.1f, 0.08f, 0.1f, 0.5f * e.color.a};
           const float r = std::max(1.0f, std::round(px / 26.0f));
           const glm::vec2 drop = glm::vec2(0.0f, -1.0f) * std::max(2.0f, std::round(px / 12.0f));
           pushUiQuad(at + drop, at + drop + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
