@@ -129,7 +129,7 @@ pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
 // middle. The game flow shows and hides them; the full menus come with the HUD's own work.
 void addHud(pf::Scene& scene, GameSceneParts& parts) {
   pf::GameObject& canvas = scene.createObject("Canvas");
-  canvas.addComponent<pf::UICanvas>();
+  canvas.addComponent<pf::UICanvas>().screenMatchMode = pf::ScreenMatchMode::Expand;
   UIController& ui = canvas.addComponent<UIController>();
   pf::GameObject& safe = addPanel(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
@@ -155,7 +155,11 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
                         .color = hud::ButtonColor::Blue,
                         .icon = "UI/Gear"});
 
-  pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.0f}, {0, 330}, {1000, 120});
+  pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.0f}, {0, 330}, {0, 120});
+  // Across the screen with a margin, so a long translation shrinks instead of leaving it.
+  start.getComponent<pf::UIRect>()->anchorMin.x = 0.0f;
+  start.getComponent<pf::UIRect>()->anchorMax.x = 1.0f;
+  start.getComponent<pf::UIRect>()->sizeDelta.x = -160.0f;
   addLabel(start, "HOLD TO RUN", 84).color = {1.0f, 0.96f, 0.7f, 1.0f};
   start.addComponent<LocalizedText>().set(LangKeys::holdToRun);
   pf::ui::pulse(start, 1.08f, 0.7f);

@@ -389,3 +389,26 @@ TEST_F(UiToolkitTest, WidgetAnimationsRunOnRealTimeAndLandOnTheirEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Expand keeps the whole 1080x1920 layout on screen whatever its shape; matching by width and
+// height halfway pushes a full-width row off a tall phone.
+TEST(UiCanvasScale, ExpandFitsTheReferenceLayoutOnEveryScreenShape) {
+  struct Case {
+    glm::vec2 screen;
+    float expand;
+  } cases[] = {{{540, 960}, 0.5f}, {{720, 960}, 0.5f}, {{420, 980}, 420.0f / 1080.0f}, {{1080, 2520}, 1.0f}};
+  pf::UICanvas canvas;
+  for (const Case& c : cases) {
+    canvas.screenMatchMode = pf::ScreenMatchMode::Expand;
+    const float k = canvas.scaleFactor(c.screen);
+    EXPECT_FLOAT_EQ(k, c.expand) << c.screen.x << "x" << c.screen.y;
+    EXPECT_LE(1080.0f * k, c.screen.x + 1e-3f);
+    EXPECT_LE(1920.0f * k, c.screen.y + 1e-3f);
+  }
+  canvas.screenMatchMode = pf::ScreenMatchMode::MatchWidthOrHeight;
+  EXPECT_GT(1080.0f * canvas.scaleFactor({420, 980}), 420.0f) << "the fault Expand avoids";
+}
+
+}  // namespace
