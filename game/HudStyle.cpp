@@ -1,5 +1,7 @@
 #include "game/HudStyle.h"
 
+#include "game/ButtonController.h"
+#include "game/KeyDisplay.h"
 #include "game/LocalizedText.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 
+#include <algorithm>
 #include <string>
 
 namespace hud {
@@ -68,7 +71,8 @@ pf::UIText& addText(pf::GameObject& o, float fontSize, glm::vec4 color) {
 pf::GameObject& addButton(pf::GameObject& parent, const ButtonDef& def) {
   pf::GameObject& b = rect(parent, def.name, def.anchor, def.position, def.size);
   addSliced(b, buttonSprite(def.color), 0.3f * std::min(def.size.x, def.size.y));
-  b.getComponent<pf::UIRect>()->raycastTarget = true;
+  auto& button = b.addComponent<ButtonController>();
+  button.buttonType = def.color == ButtonColor::Purple ? ButtonType::ADs : ButtonType::Normal;
   const bool hasLabel = !def.label.key.empty();
   const float pad = 0.12f * def.size.y;
   float labelLeft = pad;
@@ -112,7 +116,11 @@ pf::GameObject& addKeySlots(pf::GameObject& parent, glm::vec2 anchor, glm::vec2 
   auto& h = row.addComponent<pf::UIHorizontalLayoutGroup>();
   h.spacing = 6;
   const char* names[3] = {"Key0", "Key1", "Key2"};
-  for (const char* n : names) rect(row, n, {0.5f, 0.5f}, {0, 0}, {100, 100}).addComponent<pf::UIImage>().sprite = "UI/KeyEmpty";
+  for (const char* n : names) {
+    pf::GameObject& slot = rect(row, n, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    slot.addComponent<pf::UIImage>().sprite = "UI/KeyEmpty";
+    slot.addComponent<KeyDisplay>();
+  }
   return row;
 }
 

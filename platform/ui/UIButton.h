@@ -21,8 +21,9 @@ public:
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void removeAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
-  // Runs the click listeners now (also used by code that "presses" a button).
-  void click();
+  // Runs the click listeners now (also used by code that "presses" a button). A game button
+  // may add its own action after them.
+  virtual void click();
   // Called when the pointer goes down on the button: for press animations only, never for
   // the button's action (that would run it twice per tap).
   std::function<void()> onPointerDown;
