@@ -101,6 +101,7 @@ pf::GameObject& addCoinCounter(pf::GameObject& parent, glm::vec2 anchor, glm::ve
   addSliced(pill, "UI/PanelDark", 55.0f);
   pf::GameObject& coin = rect(pill, "Coin", {0.0f, 0.5f}, {30, 0}, {130, 130});
   coin.addComponent<pf::UIImage>().sprite = "UI/Coin";
+  coin.tag = "Pos_Coin";  // where reward coins fly to (ItemToUI)
   pf::GameObject& text = stretched(pill, "CoinText");
   auto* r = text.getComponent<pf::UIRect>();
   r->anchoredPosition = {45, 0};

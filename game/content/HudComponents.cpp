@@ -1,6 +1,7 @@
 // Declares the HUD's components to the template registry, so panels and their effects can be
 // authored as templates.
 #include "game/ButtonController.h"
+#include "game/ItemToUI.h"
 #include "game/KeyDisplay.h"
 #include "game/LocalizedText.h"
 #include "game/ParticlesRenderer.h"
@@ -17,6 +18,7 @@ void registerHudComponents(pf::ComponentRegistry& registry) {
       .field("stateCap", &LocalizedText::stateCap)
       .field("defaulttxt", &LocalizedText::defaulttxt)
       .field("suffix", &LocalizedText::suffix);
+  registry.add<ItemToUI>("ItemToUI").field("posInUI", &ItemToUI::posInUI);
   registry.add<ParticlesRenderer>("ParticlesRenderer")
       .field("particleTexture", &ParticlesRenderer::particleTexture)
       .field("particleSprite", &ParticlesRenderer::particleSprite)

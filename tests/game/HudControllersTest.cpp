@@ -3,6 +3,7 @@
 #include "game/ButtonController.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
+#include "game/ItemToUI.h"
 #include "game/KeyDisplay.h"
 #include "game/SettingsController.h"
 #include "game/UIController.h"
@@ -12,6 +13,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UILayoutGroup.h"
 #include "progression/Language.h"
 #include "progression/PlayerPrefsUtil.h"
@@ -179,6 +181,40 @@ TEST_F(TabletTest, AWideScreenResizesTheUpgradeGridCells) {
 TEST_F(HudControllersTest, APhoneScreenKeepsTheAuthoredUpgradeCells) {
   build();
   EXPECT_EQ(find("GroupBtUpdate").getComponent<pf::UIGridLayoutGroup>()->cellSize, glm::vec2(318, 408));
+}
+
+}  // namespace
+
+namespace {
+
+// A reward coin flies from the middle of the screen to the coin counter in one second and is
+// gone when it arrives; without a counter it just goes.
+TEST_F(HudControllersTest, ARewardCoinFliesToTheCounterAndIsGoneOnArrival) {
+  build();
+  pf::GameObject& counterCoin = *runner.scene().findObjectsWithTag(ItemToUI::POS_COIN_TAG).front();
+  pf::GameObject& coin = pf::addUIRect(find("Canvas"), "FlyingCoin", {0.5f, 0.5f}, {0, 0}, {80, 80}).gameObject();
+  coin.addComponent<pf::UIImage>().sprite = "UI/Coin";
+  const pf::ObjectRef ref = coin.ref();
+  coin.addComponent<ItemToUI>();
+  runner.runFrames(30);
+  ASSERT_TRUE(runner.scene().isAlive(ref)) << "still on its way after half a second";
+  const glm::vec2 halfway = centreOf(coin);
+  runner.runFrames(29);
+  ASSERT_TRUE(runner.scene().isAlive(ref));
+  const glm::vec2 target = centreOf(counterCoin), near = centreOf(coin);
+  EXPECT_LT(glm::distance(near, target), glm::distance(halfway, target));
+  EXPECT_LT(glm::distance(near, target), 2.0f);
+  runner.runFrames(3);
+  EXPECT_FALSE(runner.scene().isAlive(ref));
+
+  counterCoin.tag = "Untagged";
+  pf::log::LogCapture logs;
+  pf::GameObject& lost = pf::addUIRect(find("Canvas"), "LostCoin", {0.5f, 0.5f}, {0, 0}, {80, 80}).gameObject();
+  const pf::ObjectRef lostRef = lost.ref();
+  lost.addComponent<ItemToUI>();
+  runner.runFrames(1);
+  EXPECT_FALSE(runner.scene().isAlive(lostRef));
+  EXPECT_TRUE(logs.contains("no coin counter"));
 }
 
 }  // namespace
