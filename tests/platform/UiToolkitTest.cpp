@@ -127,6 +127,12 @@ TEST_F(UiToolkitTest, APressAloneRunsNoActionAndATapSpendsOnce) {
   runner.runFrames(40);
   EXPECT_EQ(gold, 800);
   EXPECT_FLOAT_EQ(buy.transform().localScale.x, 1.0f) << "the bounce ends where it began";
+
+  // A quick tap whose press and release reach the same frame is still one tap.
+  runner.pressAt(runner.frame() + 1, kOnA);
+  runner.releaseAt(runner.frame() + 1, kOnA);
+  runner.runFrames(3);
+  EXPECT_EQ(gold, 600);
 }
 
 // Tiles on a swiped page: a swipe goes to the page's drag handler and never taps the tile the
