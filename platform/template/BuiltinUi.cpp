@@ -7,6 +7,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILayoutGroup.h"
 #include "platform/ui/UIRect.h"
+#include "platform/ui/UIScrollRect.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIText.h"
 
@@ -91,6 +92,10 @@ void registerUiComponents(ComponentRegistry& registry) {
       .field("constraintCount", &UIGridLayoutGroup::constraintCount)
       .field("childAlignment", &UIGridLayoutGroup::childAlignment);
   registry.add<UIMask>("UIMask").field("showMaskGraphic", &UIMask::showMaskGraphic);
+  registry.add<UIScrollRect>("UIScrollRect")
+      .field("content", &UIScrollRect::content)
+      .field("horizontal", &UIScrollRect::horizontal)
+      .field("vertical", &UIScrollRect::vertical);
 }
 
 }  // namespace pf

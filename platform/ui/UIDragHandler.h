@@ -14,7 +14,7 @@ namespace pf {
 struct PointerEventData {
   glm::vec2 pressPosition{0.0f};  // screen pixels, bottom-left origin
   glm::vec2 position{0.0f};       // now
-  glm::vec2 delta{0.0f};          // since the previous drag event
+  glm::vec2 delta{0.0f};          // since the previous drag event (beginDrag: since the press)
 };
 
 class UIDragHandler : public Component {

@@ -14,6 +14,7 @@
 #include "platform/ui/UILayoutGroup.h"
 #include "platform/ui/UIMeshGraphic.h"
 #include "platform/ui/UIRect.h"
+#include "platform/ui/UIScrollRect.h"
 #include "platform/ui/UISlider.h"
 #include "platform/ui/UIText.h"
 
@@ -415,6 +416,42 @@ TEST(UiCanvasScale, ExpandFitsTheReferenceLayoutOnEveryScreenShape) {
   }
   canvas.screenMatchMode = pf::ScreenMatchMode::MatchWidthOrHeight;
   EXPECT_GT(1080.0f * canvas.scaleFactor({420, 980}), 420.0f) << "the fault Expand avoids";
+}
+
+}  // namespace
+
+namespace {
+
+// A masked list taller than its panel: a swipe scrolls it (and taps nothing), the content
+// stops where its end meets the panel's edge, and a tap on a row that scrolled into view
+// clicks that row.
+TEST_F(UiToolkitTest, AScrollingListFollowsTheFingerWithinItsEnds) {
+  // View 400x400 canvas px = screen 170..370 x 380..580; list 400x1200, top-aligned.
+  auto& view = widget("List", nullptr, {0, 0}, {400, 400});
+  view.gameObject().addComponent<pf::UIMask>();
+  auto& list = pf::addUIRect(view.gameObject(), "Content", {0.5f, 1.0f}, {0, 0}, {400, 1200});
+  list.pivot = {0.5f, 1.0f};
+  auto& scroll = view.gameObject().addComponent<pf::UIScrollRect>();
+  scroll.content = list.gameObject().ref();
+  std::vector<int> clicks(6, 0);
+  for (int i = 0; i < 6; ++i) {
+    auto& row = pf::addUIRect(list.gameObject(), "Row", {0.5f, 1.0f}, {0, -100.0f - 200.0f * i}, {380, 180});
+    row.gameObject().addComponent<pf::UIButton>().addListener([&clicks, i] { ++clicks[i]; });
+  }
+  // Row 0 spans screen y 535..525 +-45 around 530; swipe it up by 100 screen px.
+  swipe({270, 530}, {270, 630}, 5);
+  EXPECT_EQ(clicks, std::vector<int>(6, 0)) << "a swipe taps nothing";
+  EXPECT_FLOAT_EQ(list.anchoredPosition.y, 200.0f) << "100 screen px are 200 canvas px";
+  // Row 2 is now at screen y 530 - 200 + 100 = 430: a tap there clicks it.
+  swipe({270, 430}, {270, 430}, 1);
+  EXPECT_EQ(clicks[2], 1);
+  // Far past the end: the list stops with its bottom on the panel's bottom (800 canvas px up),
+  // and it cannot be pulled down past its top either.
+  swipe({270, 400}, {270, 950}, 5);
+  EXPECT_FLOAT_EQ(list.anchoredPosition.y, 800.0f);
+  swipe({270, 560}, {270, 0}, 5);
+  EXPECT_FLOAT_EQ(list.anchoredPosition.y, 0.0f);
+  EXPECT_FLOAT_EQ(list.anchoredPosition.x, 0.0f) << "horizontal scrolling is off";
 }
 
 }  // namespace
