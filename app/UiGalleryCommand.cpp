@@ -9,11 +9,13 @@
 #include "game/LocalizedText.h"
 #include "game/ParticlesRenderer.h"
 #include "game/UIController.h"
+#include "game/content/ContentComponents.h"
 #include "platform/core/Log.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/resource/Resources.h"
 #include "platform/sdl/WindowRunner.h"
+#include "platform/template/Instantiate.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/ui/UIAnimations.h"
 #include "platform/ui/UICanvas.h"
@@ -114,29 +116,18 @@ void buildGallery(pf::Scene& scene) {
   hud::addButton(panel, {.name = "Continue", .anchor = {0.5f, 0.0f}, .position = {0, 90}, .size = {560, 150},
                          .color = hud::ButtonColor::Orange, .label = LangKeys::continueText});
 
-  // Confetti over everything, on real time.
-  pf::GameObject& fx = rect(canvas, "Confetti", {0.5f, 1.0f}, {0, -40}, {100, 100});
-  auto& ps = fx.addComponent<pf::ParticleSystem>();
-  ps.randomSeed = 7;
-  ps.shape = pf::EmitterShape::Box;
-  ps.boxSize = {1000, 10, 0};
-  ps.startSpeed = pf::MinMaxFloat(0, 150);
-  ps.startLifetime = 3.0f;
-  ps.startSize = pf::MinMaxFloat(26, 46);
-  ps.startRotation = pf::MinMaxFloat(0, 360);
-  ps.angularVelocity = pf::MinMaxFloat(-200, 200);
-  ps.gravityModifier = 30.0f;  // canvas pixels per second squared, over 9.81: the pieces fall
-  ps.rateOverTime = 60;
-  ps.startColor = pf::MinMaxColor(glm::vec4(1.0f, 0.3f, 0.4f, 1.0f), glm::vec4(0.3f, 0.8f, 1.0f, 1.0f));
-  ps.textureSheet = {.enabled = true, .tilesX = 4, .tilesY = 2, .cycleCount = 0.0f};
-  auto& r = fx.addComponent<ParticlesRenderer>();
-  r.particleTexture = "UI/Confetti";
-  r.Initialize();
+  // Sparkles behind the reward, confetti over everything: the authored UI effects.
+  pf::InstantiateOptions at;
+  at.parent = &reward;
+  pf::instantiate(scene, "Effects/UISparkles", at);
+  at.parent = &canvas;
+  pf::instantiate(scene, "Effects/UIConfetti", at);
 }
 
 int renderAll(const std::string& outDir) {
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
+  registerContentComponents();
   pf::Resources resources(pf::defaultAssetsRoot());
   pf::MemoryStore store;
   pf::setStore(&store);
