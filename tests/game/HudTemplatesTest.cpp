@@ -56,7 +56,8 @@ TEST(HudTemplates, APanelTemplateBuildsItsWidgetsWithTheirFields) {
                                           {"type": "ButtonController", "fields": {"buttonType": 1}}]}]},
       {"name": "Sparkles", "components": [
         {"type": "UIRect"},
-        {"type": "ParticleSystem", "fields": {"playOnAwake": false}},
+        {"type": "ParticleSystem", "fields": {"playOnAwake": false, "randomSeed": 7,
+                                              "textureSheet": {"tilesX": 4, "tilesY": 2, "mode": "SingleRow"}}},
         {"type": "ParticlesRenderer", "fields": {"particleTexture": "UI/Sparkle"}}]}
     ]})", report);
   ASSERT_NE(panel, nullptr);
@@ -72,6 +73,9 @@ TEST(HudTemplates, APanelTemplateBuildsItsWidgetsWithTheirFields) {
   auto* sparkles = panel->find("Sparkles")->getComponent<ParticlesRenderer>();
   EXPECT_TRUE(sparkles->enabled()) << "it found the particle system beside it";
   EXPECT_EQ(sparkles->mainTexture(), "UI/Sparkle");
+  EXPECT_EQ(sparkles->textureSheetAnimationFrames(), 8) << "the sheet reached the renderer";
+  EXPECT_EQ(panel->find("Sparkles")->getComponent<pf::ParticleSystem>()->textureSheet.mode,
+            pf::TextureSheet::Mode::SingleRow);
 }
 
 TEST(HudTemplates, AMalformedWidgetFieldIsReportedByName) {
