@@ -1,7 +1,7 @@
 #pragma once
 // Receives drags that start on its widget or on any widget below it (a swipe across a page of
 // tiles goes to the page's handler). A drag begins once the pressed pointer has moved
-// UIEventSystem::dragThresholdPx from where it went down; from then on the press is no longer
+// UIEventSystem::dragThreshold() from where it went down; from then on the press is no longer
 // a tap, so the tile under the finger does not click on release.
 #include "platform/scene/Component.h"
 

@@ -7,6 +7,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <algorithm>
+
 namespace pf {
 
 UIEventSystem::UIEventSystem(Scene& scene) : scene_(&scene) {
@@ -20,6 +22,11 @@ UIEventSystem::~UIEventSystem() {
 }
 
 UIEventSystem* UIEventSystem::of(const Scene& scene) { return scene.service<UIEventSystem>(); }
+
+float UIEventSystem::dragThreshold(const Scene& scene) const {
+  const Screen& s = const_cast<Scene&>(scene).screen();
+  return std::max(dragThresholdPx, dragThresholdFraction * static_cast<float>(std::min(s.width, s.height)));
+}
 
 GameObject* UIEventSystem::pressedObject() const { return scene_->get(pressed_); }
 
@@ -72,7 +79,7 @@ void UIEventSystem::hold(Scene& scene, glm::vec2 at) {
       lastAt_ = at;
       return;
     }
-    if (glm::distance(at, pressAt_) >= dragThresholdPx) {
+    if (glm::distance(at, pressAt_) >= dragThreshold(scene)) {
       if (auto* h = obj->getComponentInParent<UIDragHandler>(); h && h->enabled()) {
         dragging_ = true;
         dragTarget_ = h->gameObject().ref();

@@ -6,7 +6,7 @@
 //           pressed look and runs onPointerDown (press animations); a slider takes the value
 //           under the finger.
 //   move    a slider follows the finger. Anything else becomes a drag once the finger is
-//           dragThresholdPx from where it went down: the nearest UIDragHandler at or above the
+//           dragThreshold() from where it went down: the nearest UIDragHandler at or above the
 //           pressed widget gets beginDrag, then drag on every move, and the press is cancelled.
 //   up      a drag ends (endDrag); otherwise a button still pressed clicks once, if the finger
 //           is released over that same button.
@@ -37,8 +37,12 @@ public:
 
   static UIEventSystem* of(const Scene& scene);
 
-  // How far (screen pixels) a pressed finger moves before the touch is a drag, not a tap.
+  // How far a pressed finger moves before the touch is a drag, not a tap: the larger of a
+  // fixed number of screen pixels and a share of the screen's shorter side (a finger's
+  // wobble grows with the pixel density).
   float dragThresholdPx = 12.0f;
+  float dragThresholdFraction = 0.02f;
+  float dragThreshold(const Scene& scene) const;
 
   // The widget the current touch pressed (null between touches or after it was cancelled).
   GameObject* pressedObject() const;

@@ -169,6 +169,12 @@ TEST_F(UiToolkitTest, ASwipeDragsThePageAndNeverTapsTheTileUnderTheFinger) {
   EXPECT_EQ(tileClicks, 1);
   EXPECT_EQ(begins, 0);
 
+  // The threshold grows with the pixel density: 2 % of the shorter side on a sharp phone.
+  EXPECT_FLOAT_EQ(events.dragThreshold(scene()), 12.0f);
+  scene().screen().resize(1080, 2400);
+  EXPECT_FLOAT_EQ(events.dragThreshold(scene()), 21.6f);
+  scene().screen().resize(540, 960);
+
   // A press on the page itself, off every tile, also drags it.
   swipe({270, 300}, {100, 300}, 4);
   EXPECT_EQ(begins, 1);
