@@ -220,7 +220,8 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   // Gold, keys and settings along the top of the menu.
   pf::GameObject& menu = *scene.get(ui.menuUI);
   hud::addCoinCounter(menu, {0.0f, 1.0f}, {220, -90});
-  ui.keysDisplay = hud::addKeySlots(menu, {0.5f, 1.0f}, {60, -90}).ref();
+  // The keys stay on screen during a run, where they are picked up.
+  ui.keysDisplay = hud::addKeySlots(safe, {0.5f, 1.0f}, {60, -90}).ref();
   ui.settingButton = hud::addButton(menu, {.name = "SettingButton",
                         .anchor = {1.0f, 1.0f},
                         .position = {-100, -90},
