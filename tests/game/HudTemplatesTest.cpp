@@ -3,6 +3,7 @@
 #include "game/LocalizedText.h"
 #include "game/ParticlesRenderer.h"
 #include "game/content/ContentComponents.h"
+#include "platform/render/UiLayout.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/Instantiate.h"
@@ -87,6 +88,33 @@ TEST(HudTemplates, AMalformedWidgetFieldIsReportedByName) {
       {"type": "UIRect", "fields": {"sizeDelta": [1, 2, 3]}}]})", report);
   ASSERT_FALSE(report.ok());
   EXPECT_NE(report.errors.front().find("sizeDelta"), std::string::npos) << report.errors.front();
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped panel effects load, find their particle system and draw quads within a few
+// frames, also over a paused game.
+TEST(HudTemplates, TheShippedUiEffectsPlayOverAPausedGame) {
+  registerContentComponents();
+  for (const char* path : {"Effects/UIConfetti", "Effects/UISparkles"}) {
+    pf::HeadlessRunner runner;
+    pf::GameObject& canvas = runner.scene().createObject("Canvas");
+    canvas.addComponent<pf::UICanvas>();
+    pf::InstantiateOptions at;
+    at.parent = &canvas;
+    pf::GameObject* fx = pf::instantiate(runner.scene(), path, at);
+    ASSERT_NE(fx, nullptr) << path;
+    runner.scene().time().timeScale = 0.0f;
+    runner.runFrames(20);
+    pf::UiDrawList list;
+    pf::buildUiDrawList(runner.scene(), list);
+    size_t quads = 0;
+    for (const auto& e : list)
+      if (e.kind == pf::UiElement::Kind::Mesh) quads += e.mesh.size() / 4;
+    EXPECT_GT(quads, 0u) << path;
+  }
 }
 
 }  // namespace
