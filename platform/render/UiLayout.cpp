@@ -140,6 +140,13 @@ void visit(const Scene& scene, GameObject& obj, Frame parent, const Placement* p
   }
   const auto& children = obj.transform().children();
   if (children.empty()) return;
+  const auto* row = obj.getComponent<UIHorizontalLayoutGroup>();
+  const auto* grid = obj.getComponent<UIGridLayoutGroup>();
+  if (!(row && row->enabled()) && !(grid && grid->enabled())) {
+    // Most widgets place their children by anchors: no placement table to build.
+    for (Transform* child : children) visit(scene, child->gameObject(), f, nullptr, out);
+    return;
+  }
   std::vector<std::optional<Placement>> placements;
   placeChildren(obj, f, placements);
   for (size_t i = 0; i < children.size(); ++i)
