@@ -1,4 +1,4 @@
-// `stampede ui-gallery --out DIR`: pictures of the HUD and of every widget of the UI toolkit on
+// `stampede ui-gallery --out DIR`: pictures of the HUD (menu, settings, lose panel) and of every widget of the UI toolkit on
 // a phone (9:16), a tablet (3:4) and a tall phone (9:21) screen, in every language of the
 // table, so a designer sees at once whether a text spills out of its box. Needs a GL context
 // (a display, xvfb or SDL_VIDEODRIVER=offscreen). The player's store is never touched.
@@ -138,7 +138,7 @@ int renderAll(const std::string& outDir) {
   for (const std::string& code : languages().codes()) {
     languages().setLanguage(code);
     for (const Shot& screen : kScreens)
-      for (const char* view : {"menu", "lose", "gallery"}) {
+      for (const char* view : {"menu", "settings", "lose", "gallery"}) {
         pf::WindowRunnerDef def;
         def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
           const pf::Image* img = resources.loadImage(path);
@@ -165,6 +165,7 @@ int renderAll(const std::string& outDir) {
           game->ui->OnGameOver();
         }
         if (std::string(view) == "gallery") buildGallery(runner->scene());
+        if (std::string(view) == "settings" && game->ui) game->ui->OpenSettingOptions();
         runner->run(60);
         pf::PixelBuffer image;
         const std::string file =

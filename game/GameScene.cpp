@@ -134,6 +134,7 @@ pf::GameObject& addSettings(pf::GameObject& safe) {
   root.addComponent<pf::UIRect>().stretch();
   pf::GameObject& panel = addPanel(root, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 1180});
   hud::addSliced(panel, "UI/Panel", 90.0f);
+  panel.getComponent<pf::UIRect>()->raycastTarget = true;  // a tap on the panel is not a start
   pf::GameObject& title = addPanel(panel, "Title", {0.5f, 1.0f}, {0, -110}, {720, 110});
   addLabel(title, "", 80).color = {0.95f, 0.6f, 0.15f, 1.0f};
   title.addComponent<LocalizedText>().set(LangKeys::settings);
@@ -208,7 +209,6 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
   ui.menuUI = scene.createObject("MainMenu", &safe).ref();
   ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
-  ui.settingOption = addSettings(safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();
 
   pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -250}, {700, 110});
@@ -253,6 +253,8 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
                         .label = LangKeys::tryAgain,
                         .fontSize = 76});
   ui.losePanel = lose.ref();
+  // Last, so it is drawn over the rest of the HUD.
+  ui.settingOption = addSettings(safe).ref();
   parts.ui = &ui;
 }
 

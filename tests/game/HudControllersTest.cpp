@@ -129,6 +129,9 @@ TEST_F(HudControllersTest, SettingsSwitchesAreStoredAndTheCloseButtonReturnsToTh
   ASSERT_TRUE(settingsPanel.activeInHierarchy());
   EXPECT_FALSE(find("MainMenu").activeSelf());
   runner.runFrames(40);  // scaled in
+  tap(*settingsPanel.find("Panel/Title"));  // the panel between its buttons: not a start
+  EXPECT_EQ(game->gameMaster->gameStates, GAME_STATES::MENU);
+  EXPECT_TRUE(settingsPanel.activeInHierarchy());
 
   pf::GameObject& music = find("Music");
   pf::GameObject& vibration = find("Vibration");
