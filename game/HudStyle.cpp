@@ -148,17 +148,17 @@ pf::GameObject& addProgressBar(pf::GameObject& parent, glm::vec2 anchor, glm::ve
 
 }  // namespace hud
 
-void CoinCounter::onEnable() {
-  pf::Ref<pf::UIText> text(gameObject().getComponent<pf::UIText>());
-  if (text) text->text = std::to_string(GameRes::Gold());
-  token_ = GameRes::OnAddGold.subscribe([text](int, int balance, float) {
-    if (text) text->text = std::to_string(balance);
-  });
+void CoinCounter::awake() {
+  token_ = GameRes::OnAddGold.subscribe([this](int, int balance, float) { show(balance); });
+  scene().addTeardownHook([token = token_] { GameRes::OnAddGold.unsubscribe(token); });
 }
 
-void CoinCounter::onDisable() {
-  GameRes::OnAddGold.unsubscribe(token_);
-  token_ = 0;
+void CoinCounter::onEnable() { show(GameRes::Gold()); }
+
+void CoinCounter::onDestroy() { GameRes::OnAddGold.unsubscribe(token_); }
+
+void CoinCounter::show(int balance) {
+  if (auto* text = gameObject().getComponent<pf::UIText>()) text->text = std::to_string(balance);
 }
 
 void LevelBarLabels::refresh() {

@@ -52,13 +52,17 @@ pf::GameObject& addProgressBar(pf::GameObject& parent, glm::vec2 anchor, glm::ve
 
 }  // namespace hud
 
-// Shows the gold balance on the UIText of its object and follows every change of it.
+// Shows the gold balance on the UIText of its object and follows every change of it. The
+// subscription ends when the counter is destroyed or its scene closes (which runs no
+// lifecycle calls), so a later gold change never reaches a freed counter.
 class CoinCounter : public pf::Component {
 public:
+  void awake() override;
   void onEnable() override;
-  void onDisable() override;
+  void onDestroy() override;
 
 private:
+  void show(int balance);
   uint64_t token_ = 0;
 };
 

@@ -15,6 +15,8 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UILayoutGroup.h"
+#include "platform/ui/UIText.h"
+#include "progression/GameRes.h"
 #include "progression/Language.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "progression/StoreKeys.h"
@@ -218,6 +220,30 @@ TEST_F(HudControllersTest, ARewardCoinFliesToTheCounterAndIsGoneOnArrival) {
   runner.runFrames(1);
   EXPECT_FALSE(runner.scene().isAlive(lostRef));
   EXPECT_TRUE(logs.contains("no coin counter"));
+}
+
+}  // namespace
+
+namespace {
+
+// The coin counter follows the balance, and a gold change after its scene closed reaches
+// nothing (the closed scene ran no lifecycle calls).
+TEST(CoinCounterTest, FollowsTheBalanceAndLetsGoWhenItsSceneCloses) {
+  pf::MemoryStore store;
+  pf::setStore(&store);
+  const size_t before = GameRes::OnAddGold.handlerCount();
+  {
+    pf::HeadlessRunner runner;
+    std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene(), {.buildLevel = false});
+    runner.runFrames(2);
+    GameRes::AddGold(250, "test", false, 0);
+    EXPECT_EQ(runner.scene().findObject("CoinText")->getComponent<pf::UIText>()->text, "250");
+    EXPECT_GT(GameRes::OnAddGold.handlerCount(), before);
+    game.reset();
+  }
+  EXPECT_EQ(GameRes::OnAddGold.handlerCount(), before);
+  GameRes::AddGold(10, "test", false, 0);  // would reach a freed counter
+  pf::setStore(nullptr);
 }
 
 }  // namespace
