@@ -15,5 +15,7 @@ CommandRun addPlayCommand(CLI::App& root);
 CommandRun addLevelCommand(CLI::App& root);
 // `stampede validate-assets`: the content validator.
 CommandRun addValidateCommand(CLI::App& root);
+// `stampede ui-gallery --out DIR`: the HUD and the UI widgets on three screens, every language.
+CommandRun addUiGalleryCommand(CLI::App& root);
 
 }  // namespace app

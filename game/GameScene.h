@@ -21,6 +21,7 @@ namespace pf {
 class Scene;
 class PhysicsWorld;
 class TweenSystem;
+class UIEventSystem;
 class AnimationSystem;
 class ParticleSystemsUpdater;
 class VirtualCamera;
@@ -56,6 +57,7 @@ struct GameSceneParts {
   std::unique_ptr<pf::TweenSystem> tweens;
   std::unique_ptr<pf::AnimationSystem> animation;
   std::unique_ptr<pf::ParticleSystemsUpdater> particles;
+  std::unique_ptr<pf::UIEventSystem> uiEvents;
 
   // The managers (owned by the scene).
   GameMaster* gameMaster = nullptr;

@@ -27,6 +27,10 @@ public:
   // Shown while the store cannot save (a read-only or full disk, a locked or newer file): the
   // player must know that progress made now may be lost.
   pf::ObjectRef saveWarning;
+  // The key counter: three slots carrying KeyDisplay.
+  pf::ObjectRef keysDisplay;
+  // Opens the settings panel (a ButtonController).
+  pf::ObjectRef settingButton;
   static inline UIController* Instance = nullptr;  // the first one created
   // True during the short wait after a level reload; a start tap is ignored meanwhile.
   bool isWait4NewPlay = false;
@@ -46,6 +50,15 @@ public:
   void OpenEndGamePanel(bool isWin, bool isBonus);
   // Resets the scene for the next attempt and holds start taps off for a moment.
   void ReloadMap();
+  void OpenSettingOptions();
+  // The key counter from the stored key count ("CurrentKeyPlayer", 0 to 3).
+  void DisplayCurrentKey();
+  // On a wide screen (height / width below 1.4) the menu's upgrade buttons take cells sized
+  // to the grid's share of the screen height, so three fit across.
+  void setSafeArea();
+
+  static constexpr float WIDE_SCREEN_RATIO = 1.4f;
+  static constexpr float UPGRADE_CELL_ASPECT = 318.0f / 408.0f;
 
   uint32_t ticks() const override { return pf::TickUpdate; }
   void awake() override;

@@ -228,7 +228,7 @@ private:
 }  // namespace
 
 const std::vector<std::string>& nonTemplateFolders() {
-  static const std::vector<std::string> folders = {"Animations", "Animators", "Materials", "LevelConfig"};
+  static const std::vector<std::string> folders = {"Animations", "Animators", "Materials", "LevelConfig", "Language"};
   return folders;
 }
 

@@ -7,6 +7,8 @@
 void registerGameComponents(pf::ComponentRegistry& registry) {
   // Track records, surface variants and the level controller's module lists.
   registerLevelComponents(registry);
+  // Buttons, key slots, localised texts and UI particles of the panels.
+  registerHudComponents(registry);
 }
 
 void registerContentComponents(pf::ComponentRegistry& registry) {

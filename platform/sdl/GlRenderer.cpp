@@ -379,6 +379,41 @@ void GlRenderer::flushUi(GLuint texture) {
   uiVertices_.clear();
 }
 
+void GlRenderer::setUiClip(const UiElement& e) {
+  const bool clipped = e.isClipped();
+  if (clipped == uiClipped_ && (!clipped || (e.clipMin == uiClipMin_ && e.clipMax == uiClipMax_))) return;
+  flushUi(uiTexture_);
+  uiClipped_ = clipped;
+  uiClipMin_ = e.clipMin;
+  uiClipMax_ = e.clipMax;
+  if (!clipped) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  const glm::vec2 lo = glm::clamp(glm::floor(e.clipMin), glm::vec2(0.0f), glm::vec2(width_, height_));
+  const glm::vec2 hi = glm::clamp(glm::ceil(e.clipMax), lo, glm::vec2(width_, height_));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(lo.y), static_cast<GLsizei>(hi.x - lo.x),
+            static_cast<GLsizei>(hi.y - lo.y));
+}
+
+// Nine cells: the corners keep the picture's border unscaled, edges stretch one way, the
+// middle both. Texture rows run from the top (v = 0), screen rows from the bottom.
+void GlRenderer::pushUiSliced(glm::vec2 min, glm::vec2 max, float border, float uvBorder, glm::vec4 color,
+                              GLuint texture) {
+  const float b = std::min({border, 0.5f * (max.x - min.x), 0.5f * (max.y - min.y)});
+  const float xs[4] = {min.x, min.x + b, max.x - b, max.x};
+  const float ys[4] = {min.y, min.y + b, max.y - b, max.y};
+  const float us[4] = {0.0f, uvBorder, 1.0f - uvBorder, 1.0f};
+  const float vs[4] = {1.0f, 1.0f - uvBorder, uvBorder, 0.0f};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+      pushUiQuad({xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row + 1]}, {us[col + 1], vs[row]},
+                 color, texture);
+    }
+}
+
 void GlRenderer::drawUiList(const UiDrawList& list) {
   if (!ready_ || list.empty()) return;
   glDisable(GL_DEPTH_TEST);
@@ -392,22 +427,57 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
   glBindVertexArray(uiVao_);
   glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   uiTexture_ = whiteTexture_;
+  uiClipped_ = false;
+  glDisable(GL_SCISSOR_TEST);
   for (const UiElement& e : list) {
     ++stats_.uiElements;
+    setUiClip(e);
     switch (e.kind) {
       case UiElement::Kind::Rect:
       case UiElement::Kind::Sprite: {
         const float fill = std::clamp(e.fill, 0.0f, 1.0f);
         if (fill <= 0.0f || e.color.a <= 0.0f) break;
-        const GLuint tex = e.kind == UiElement::Kind::Sprite ? spriteTexture(e.sprite) : whiteTexture_;
+        GLuint tex = e.kind == UiElement::Kind::Sprite ? spriteTexture(e.sprite) : whiteTexture_;
+        if (!tex) tex = whiteTexture_;
         const glm::vec2 max{e.min.x + (e.max.x - e.min.x) * fill, e.max.y};
-        pushUiQuad(e.min, max, {0.0f, 0.0f}, {fill, 1.0f}, e.color, tex ? tex : whiteTexture_);
+        if (e.border > 0.0f && tex != whiteTexture_)
+          pushUiSliced(e.min, max, e.border, e.uvBorder, e.color, tex);  // a sliced bar keeps its round ends
+        else
+          pushUiQuad(e.min, max, {0.0f, 0.0f}, {fill, 1.0f}, e.color, tex);
+        break;
+      }
+      case UiElement::Kind::Mesh: {
+        if (e.color.a <= 0.0f || e.mesh.size() < 4) break;
+        GLuint tex = e.sprite.empty() ? whiteTexture_ : spriteTexture(e.sprite);
+        if (!tex) tex = whiteTexture_;
+        if (tex != uiTexture_) {
+          flushUi(uiTexture_);
+          uiTexture_ = tex;
+        }
+        auto vertex = [](const UiMeshVertex& v) {
+          // Mesh coordinates count v from the bottom of the picture; textures from the top.
+          return UiVertex{v.position.x, v.position.y, v.uv.x, 1.0f - v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a};
+        };
+        for (size_t q = 0; q + 3 < e.mesh.size(); q += 4) {
+          const UiVertex a = vertex(e.mesh[q]), b = vertex(e.mesh[q + 1]), c = vertex(e.mesh[q + 2]),
+                         d = vertex(e.mesh[q + 3]);
+          uiVertices_.insert(uiVertices_.end(), {a, b, c, a, c, d});
+        }
         break;
       }
       case UiElement::Kind::Text: {
-        const TextTexture& t = text_.get(e.text, static_cast<int>(std::lround(e.fontPx)));
-        if (!t.texture || e.color.a <= 0.0f) break;
-        const glm::vec2 size{static_cast<float>(t.width), static_cast<float>(t.height)};
+        const TextTexture* t = &text_.get(e.text, static_cast<int>(std::lround(e.fontPx)));
+        if (!t->texture || e.color.a <= 0.0f) break;
+        const glm::vec2 box = e.max - e.min;
+        if (e.shrinkToFit && box.x > 0.0f && box.y > 0.0f && (t->width > box.x || t->height > box.y * 1.15f)) {
+          // One smaller size that fits both ways; the line height has some air above the
+          // capitals, so a line may be a little taller than its box.
+          const float k = std::min(box.x / static_cast<float>(t->width), box.y * 1.15f / static_cast<float>(t->height));
+          const int px = std::max(6, static_cast<int>(std::floor(e.fontPx * k)));
+          t = &text_.get(e.text, px);
+          if (!t->texture) break;
+        }
+        const glm::vec2 size{static_cast<float>(t->width), static_cast<float>(t->height)};
         glm::vec2 at;
         switch (e.align) {
           case TextAlign::Left: at.x = e.min.x; break;
@@ -421,16 +491,24 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
         }
         at = glm::floor(at);  // whole pixels keep glyphs sharp
         if (e.shadow) {
-          const glm::vec2 d = glm::vec2(1.0f, -1.0f) * std::max(1.0f, std::round(e.fontPx / 16.0f));
-          pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.1f, 0.45f * e.color.a},
-                     t.texture);
+          // A dark rim all round and a drop below: light text stays readable over sky and snow.
+          const float px = static_cast<float>(t->height);
+          const glm::vec4 rim{0.1f, 0.08f, 0.1f, 0.5f * e.color.a};
+          const float r = std::max(1.0f, std::round(px / 26.0f));
+          const glm::vec2 drop = glm::vec2(0.0f, -1.0f) * std::max(2.0f, std::round(px / 12.0f));
+          pushUiQuad(at + drop, at + drop + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
+          for (glm::vec2 d : {glm::vec2(-r, 0), glm::vec2(r, 0), glm::vec2(0, -r), glm::vec2(0, r), glm::vec2(-r, -r),
+                              glm::vec2(r, -r), glm::vec2(-r, r), glm::vec2(r, r)})
+            pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
         }
-        pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t.texture);
+        pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t->texture);
         break;
       }
     }
   }
   flushUi(uiTexture_);
+  glDisable(GL_SCISSOR_TEST);
+  uiClipped_ = false;
   glDisable(GL_BLEND);
 }
 

@@ -20,7 +20,8 @@
 namespace pf {
 
 struct GlRendererDef {
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // Bold reads at a glance on small screens and over busy scenery.
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   // Decodes a sprite's resource path to RGBA rows from the top; false when it cannot. Without
   // it (or on failure) sprites draw as plain tinted rectangles.
   std::function<bool(const std::string& path, PixelBuffer& out)> loadSprite;
@@ -67,6 +68,8 @@ private:
   void flushUi(GLuint texture);
   void pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
                   GLuint texture);
+  void pushUiSliced(glm::vec2 min, glm::vec2 max, float border, float uvBorder, glm::vec4 color, GLuint texture);
+  void setUiClip(const UiElement& e);
 
   GlRendererDef def_;
   bool ready_ = false;
@@ -83,6 +86,8 @@ private:
   GLuint uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
   std::vector<UiVertex> uiVertices_;
   GLuint uiTexture_ = 0;
+  bool uiClipped_ = false;
+  glm::vec2 uiClipMin_{0.0f}, uiClipMax_{0.0f};
   UiDrawList uiList_;
   GlText text_;
   std::map<std::string, GLuint> sprites_;  // 0 = failed to load (not retried)

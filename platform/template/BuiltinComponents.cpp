@@ -1,5 +1,5 @@
 // Declares the platform's own components (colliders, mesh renderers, animator, particles,
-// audio) to the template registry, each with its serialisable fields.
+// audio, screen widgets) to the template registry, each with its serialisable fields.
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/CameraRig.h"
@@ -72,6 +72,7 @@ void registerSceneAndCamera(ComponentRegistry& registry) {
 }  // namespace
 
 void registerPhysicsComponents(ComponentRegistry& registry);  // BuiltinPhysics.cpp
+void registerUiComponents(ComponentRegistry& registry);       // BuiltinUi.cpp
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
   registerRender(registry);
@@ -80,6 +81,7 @@ void registerBuiltinComponents(ComponentRegistry& registry) {
   registerParticleComponents(registry);
   registerAudioComponents(registry);
   registerSceneAndCamera(registry);
+  registerUiComponents(registry);
 }
 
 }  // namespace pf

@@ -17,6 +17,8 @@
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UILayoutGroup.h"
+#include "platform/ui/UIText.h"
 #include "platform/ui/UIRect.h"
 #include "platform/sdl/WindowRunner.h"
 
@@ -251,7 +253,8 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheGamesCrowd) {
   EXPECT_EQ(large.drawCalls, small.drawCalls);
   EXPECT_EQ(large.sceneDrawCalls, small.sceneDrawCalls);
   EXPECT_EQ(large.instances - small.instances, 950 * perCharacter);
-  EXPECT_LE(large.drawCalls, 20);
+  // The 3D scene stays a handful of batches; the HUD adds its own, whatever the crowd.
+  EXPECT_LE(large.sceneDrawCalls, 20);
 }
 
 TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextNearTheBottomLeft) {
@@ -342,6 +345,57 @@ TEST_F(RenderTest, ImagesDrawTheirSpriteCutToTheFillAmount) {
   const Rgb broken = pixel(img, kW / 2, kH / 2 + 50);
   EXPECT_EQ(broken.b, 255);
   EXPECT_EQ(broken.g, 0);
+}
+
+// Canvas pixels of the 1080x1920 layout are quarter pixels on the 270x480 test window.
+class RenderUiTest : public RenderTest {
+protected:
+  pf::GameObject& canvasWithBackdrop() {
+    pf::GameObject& canvas = runner->scene().createObject("Canvas");
+    canvas.addComponent<pf::UICanvas>();
+    pf::GameObject& back = pf::addUIRect(canvas, "Back", {0.5f, 0.5f}, {0, 0}, {0, 0}).gameObject();
+    back.getComponent<pf::UIRect>()->stretch();
+    back.addComponent<pf::UIImage>().color = {0, 0, 0, 1};
+    return canvas;
+  }
+  static int bright(const pf::PixelBuffer& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (pixel(img, x, y).r > 128) ++n;
+    return n;
+  }
+};
+
+// A long label in a narrow box: shrunk, it stays inside; left at its size, it spills out (so
+// the check can see the fault it guards against).
+TEST_F(RenderUiTest, TextShrinksToFitItsBox) {
+  pf::GameObject& canvas = canvasWithBackdrop();
+  // A 400x120 canvas-pixel box: screen x 85..185, y 225..255 from the top.
+  pf::GameObject& o = pf::addUIRect(canvas, "Label", {0.5f, 0.5f}, {0, 0}, {400, 120}).gameObject();
+  auto& text = o.addComponent<pf::UIText>();
+  text.text = "MANTÉN PARA CORRER";
+  text.fontSize = 100;
+  pf::PixelBuffer img = renderFrames(1);
+  EXPECT_GT(bright(img, 85, 200, 185, 280), 50);
+  EXPECT_EQ(bright(img, 0, 0, 84, kH) + bright(img, 186, 0, kW, kH), 0);
+  text.shrinkToFit = false;
+  img = renderFrames(1);
+  EXPECT_GT(bright(img, 0, 0, 84, kH) + bright(img, 186, 0, kW, kH), 50);
+}
+
+// A mask cuts what lies below it to its own rectangle on screen.
+TEST_F(RenderUiTest, MasksCutChildrenToTheirRectangle) {
+  pf::GameObject& canvas = canvasWithBackdrop();
+  // Mask: 400x400 canvas px = screen 85..185 x 190..290 (from the top).
+  pf::GameObject& mask = pf::addUIRect(canvas, "Scroll", {0.5f, 0.5f}, {0, 0}, {400, 400}).gameObject();
+  mask.addComponent<pf::UIMask>().showMaskGraphic = false;
+  mask.addComponent<pf::UIImage>();
+  pf::GameObject& page = pf::addUIRect(mask, "Page", {0.5f, 0.5f}, {200, 0}, {800, 800}).gameObject();
+  page.addComponent<pf::UIImage>().color = {1, 1, 1, 1};
+  const pf::PixelBuffer img = renderFrames(1);
+  EXPECT_EQ(bright(img, 110, 215, 185, 265), 75 * 50) << "the page shows inside the mask";
+  EXPECT_EQ(bright(img, 0, 0, kW, 189) + bright(img, 0, 291, kW, kH) + bright(img, 186, 0, kW, kH), 0);
 }
 
 TEST(SdlInputTest, PointerHasItsOriginBottomLeftInDrawablePixels) {
