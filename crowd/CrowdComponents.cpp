@@ -27,6 +27,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Material.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
 #include "platform/physics/Rigidbody.h"
@@ -213,4 +215,33 @@ void registerCrowdComponents(pf::ComponentRegistry& registry) {
   registerObstacles(registry);
   registerTraps(registry);
   registerCrowdObject(registry);
+}
+
+namespace {
+
+std::string pathOf(const pf::GameObject& obj, const pf::GameObject& root) {
+  std::string path;
+  for (const pf::GameObject* o = &obj; o && o != &root; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    path = path.empty() ? o->name : o->name + "/" + path;
+  return path.empty() ? "<root>" : path;
+}
+
+void collectFaults(const pf::GameObject& obj, const pf::GameObject& root, bool wired, std::vector<std::string>& out) {
+  const std::string where = pathOf(obj, root);
+  if (auto* o = obj.getComponent<CyclingObstacle>())
+    if (std::string why = o->authoringFault(); !why.empty()) out.push_back(where + ": " + o->kind() + ": " + why);
+  if (auto* b = obj.getComponent<Obstacle_RollingBall>())
+    if (std::string why = b->authoringFault(); !why.empty()) out.push_back(where + ": Obstacle_RollingBall: " + why);
+  if (wired)
+    if (auto* t = obj.getComponent<TriggerButton>())
+      if (std::string why = t->authoringFault(); !why.empty()) out.push_back(where + ": TriggerButton: " + why);
+  for (pf::Transform* ch : obj.transform().children()) collectFaults(ch->gameObject(), root, wired, out);
+}
+
+}  // namespace
+
+std::vector<std::string> hazardFaults(const pf::GameObject& root, bool wired) {
+  std::vector<std::string> out;
+  collectFaults(root, root, wired, out);
+  return out;
 }

@@ -5,21 +5,22 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
-bool PhaseCycle::check(const pf::Component& owner, const char* kind) const {
+std::string PhaseCycle::fault(const pf::Component& owner) const {
+  if (count <= 0 || !build) return "it has no phases";
   for (int i = 0; i < count; ++i) {
     const ObstaclePhase p = build(i);
-    if (!(p.durationSec > 0.0f)) {
-      pf::log::warn("obstacle {} '{}': phase {} lasts {} s, the obstacle stays still", kind,
-                    owner.gameObject().name, i + 1, p.durationSec);
-      return false;
-    }
-    if (!p.part.isNull() && !owner.scene().get(p.part)) {
-      pf::log::warn("obstacle {} '{}': phase {} moves a part that does not exist, the obstacle stays still",
-                    kind, owner.gameObject().name, i + 1);
-      return false;
-    }
+    // An endless chain of empty tweens would never leave the frame.
+    if (!(p.durationSec > 0.0f)) return fmt::format("phase {} lasts {} s", i + 1, p.durationSec);
+    if (!p.part.isNull() && !owner.scene().get(p.part)) return fmt::format("phase {} moves a part that does not exist", i + 1);
   }
-  return count > 0;
+  return {};
+}
+
+bool PhaseCycle::check(const pf::Component& owner, const char* kind) const {
+  const std::string why = fault(owner);
+  if (why.empty()) return true;
+  pf::log::warn("obstacle {} '{}': {}, the obstacle stays still", kind, owner.gameObject().name, why);
+  return false;
 }
 
 void PhaseCycle::run(pf::Component& owner, int i) {

@@ -52,6 +52,8 @@ public:
   // endless chain of empty tweens would never leave the frame) or moves nothing; the obstacle
   // then stays still.
   bool check(const pf::Component& owner, const char* kind) const;
+  // The same test without the log line: why the phases cannot run, or empty.
+  std::string fault(const pf::Component& owner) const;
   // Makes phase i now.
   void run(pf::Component& owner, int i);
 

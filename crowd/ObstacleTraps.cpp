@@ -94,18 +94,24 @@ void Obstacle31_BearTrap::onTriggerEnter(pf::Collider&) {
   if (auto* c = gameObject().getComponent<pf::Collider>()) c->setEnabled(false);
 }
 
+std::string Obstacle_RollingBall::authoringFault() const {
+  if (!scene().get(theBall)) return "it has no ball";
+  if (tranPaths.empty() || !scene().get(tranPaths[0])) return "it has no path marker";
+  if (!(duration > 0.0f)) return fmt::format("its duration is {} s", duration);
+  return {};
+}
+
 void Obstacle_RollingBall::onTriggerEnter(pf::Collider&) {
   if (triggered) return;
   triggered = true;
-  pf::GameObject* ball = scene().get(theBall);
-  pf::GameObject* first = tranPaths.empty() ? nullptr : scene().get(tranPaths[0]);
-  if (!ball || !first) {
-    pf::log::warn("obstacle Obstacle_RollingBall '{}': no ball or no path marker, the ball stays still",
-                  gameObject().name);
+  if (const std::string why = authoringFault(); !why.empty()) {
+    pf::log::warn("obstacle Obstacle_RollingBall '{}': {}, the ball stays still", gameObject().name, why);
     return;
   }
+  pf::GameObject* ball = scene().get(theBall);
+  pf::GameObject* first = scene().get(tranPaths[0]);
   pf::TweenSystem* tweens = pf::TweenSystem::of(scene());
-  if (!tweens || !(duration > 0.0f)) return;
+  if (!tweens) return;
   pf::Ref<Obstacle_RollingBall> self(this);
   tweens->move(*ball, {.to = first->transform().position(), .space = pf::Space::World, .durationSec = duration,
                        .onComplete = [self] {

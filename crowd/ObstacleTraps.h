@@ -9,6 +9,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <string>
 #include <vector>
 
 namespace pf {
@@ -92,6 +93,8 @@ public:
   bool triggered = false;
 
   void onTriggerEnter(pf::Collider& other) override;
+  // Why it cannot roll (no ball, no marker, no time), or empty; the validator reports it.
+  std::string authoringFault() const;
 
 private:
   void rollAlongPath();

@@ -42,6 +42,20 @@ ObstaclePhase scaleTo(glm::vec3 s, uint8_t axes, float sec, Ease ease, float del
 
 }  // namespace
 
+std::string CyclingObstacle::authoringFault() const {
+  if (!runs()) return {};
+  PhaseCycle probe;
+  probe.count = phaseCount();
+  probe.build = [this](int i) { return phase(i); };
+  return probe.fault(*this);
+}
+
+std::string Obstacle19_DualRotatingPendulums::authoringFault() const {
+  if (!canRotate) return {};
+  if (!scene().get(rotatingPart1) || !scene().get(rotatingPart2)) return "a pendulum part is missing";
+  return CyclingObstacle::authoringFault();
+}
+
 void CyclingObstacle::begin(int first) {
   cycle_.count = phaseCount();
   cycle_.build = [this](int i) { return phase(i); };
@@ -175,8 +189,8 @@ ObstaclePhase Obstacle16_RollingSpikeCylinder_Movement::phase(int i) const {
 
 void Obstacle19_DualRotatingPendulums::start() {
   if (!canRotate) return;
-  if (!scene().get(rotatingPart1) || !scene().get(rotatingPart2)) {
-    pf::log::warn("obstacle {} '{}': a pendulum part is missing, the obstacle stays still", kind(), gameObject().name);
+  if (const std::string why = authoringFault(); !why.empty()) {
+    pf::log::warn("obstacle {} '{}': {}, the obstacle stays still", kind(), gameObject().name, why);
     return;
   }
   begin(0);

@@ -10,18 +10,24 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
 
+#include <string>
+
 // Shared start-up of the self-running obstacles.
 class CyclingObstacle : public pf::Component {
 public:
   // True once the cycle was refused (bad authored values); the obstacle stays still.
   bool refused() const { return refused_; }
+  // Why the authored values cannot run (empty when they can, or when the obstacle is
+  // authored not to move): the content validator reports it, start() refuses it.
+  virtual std::string authoringFault() const;
+  virtual const char* kind() const = 0;
 
 protected:
-  virtual const char* kind() const = 0;
+  // False for an obstacle authored to stand still (`moving` false and the like).
+  virtual bool runs() const { return true; }
   virtual int phaseCount() const = 0;
   virtual ObstaclePhase phase(int i) const = 0;
-  // Validates the phases and runs phase `first`; phase count 0 (a switched-off obstacle) is
-  // not a fault.
+  // Validates the phases and runs phase `first`, or logs why not and stays still.
   void begin(int first);
   PhaseCycle cycle_;
 
@@ -50,6 +56,7 @@ public:
   void start() override;
 
 protected:
+  bool runs() const override { return moving; }
   const char* kind() const override { return "Obstacle1_MovingLongBox"; }
   int phaseCount() const override { return 2; }
   ObstaclePhase phase(int i) const override;
@@ -64,6 +71,7 @@ public:
   void start() override;
 
 protected:
+  bool runs() const override { return moving; }
   const char* kind() const override { return "Obstacle_XMovement"; }
   int phaseCount() const override { return 2; }
   ObstaclePhase phase(int i) const override;
@@ -89,6 +97,7 @@ public:
   void start() override;
 
 protected:
+  bool runs() const override { return moving; }
   const char* kind() const override { return "Obstacle5_Saw_Horizontal_Movement"; }
   int phaseCount() const override { return 2; }  // 0 right, 1 left
   ObstaclePhase phase(int i) const override;
@@ -180,7 +189,10 @@ public:
   bool canRotate = true;
   void start() override;
 
+  std::string authoringFault() const override;
+
 protected:
+  bool runs() const override { return canRotate; }
   const char* kind() const override { return "Obstacle19_DualRotatingPendulums"; }
   int phaseCount() const override { return 4; }
   ObstaclePhase phase(int i) const override;

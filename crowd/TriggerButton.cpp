@@ -9,23 +9,39 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
 
-void TriggerButton::start() {
-  buttonAnimator = gameObject().getComponent<pf::Animator>();
+pf::GameObject* TriggerButton::trapHolder() const {
+  pf::Transform* parent = transform().parent();
+  if (!parent) return nullptr;
+  if (trapAnimatorIndex == -1) return &parent->gameObject();
+  if (trapAnimatorIndex < 0) return nullptr;
+  return parent->gameObject().child(static_cast<size_t>(trapAnimatorIndex));
+}
+
+std::string TriggerButton::authoringFault() const {
   if (usingScript) {
-    bool any = false;
-    for (const auto& e : trapElements) any = any || e.isValid();
-    if (!any) pf::log::warn("TriggerButton '{}': no trap element to fire, the button only clicks", gameObject().name);
-    return;
+    for (const auto& e : trapElements)
+      if (e.isValid()) return {};
+    return "no trap element to fire";
   }
   pf::Transform* parent = transform().parent();
-  pf::GameObject* holder = nullptr;
-  if (parent && trapAnimatorIndex == -1) holder = &parent->gameObject();
-  else if (parent && trapAnimatorIndex >= 0) holder = parent->gameObject().child(static_cast<size_t>(trapAnimatorIndex));
+  if (!parent) return "no parent holds its trap";
+  const size_t children = parent->children().size();
+  if (trapAnimatorIndex < -1 || (trapAnimatorIndex >= 0 && static_cast<size_t>(trapAnimatorIndex) >= children))
+    return fmt::format("trapAnimatorIndex {} is past its parent's {} children", trapAnimatorIndex, children);
+  if (!trapHolder()->getComponent<pf::Animator>())
+    return trapAnimatorIndex == -1 ? std::string("its parent has no animation controller")
+                                   : fmt::format("child {} of its parent has no animation controller", trapAnimatorIndex);
+  return {};
+}
+
+void TriggerButton::start() {
+  buttonAnimator = gameObject().getComponent<pf::Animator>();
+  // Authoring faults the validator also names: the button still clicks, the trap stays still.
+  if (const std::string why = authoringFault(); !why.empty())
+    pf::log::warn("TriggerButton '{}': {}, the trap stays still", gameObject().name, why);
+  if (usingScript) return;
+  pf::GameObject* holder = trapHolder();
   obstacleAnimator = holder ? holder->getComponent<pf::Animator>() : nullptr;
-  // Authoring faults the validator also names; the button still clicks, the trap stays still.
-  if (!obstacleAnimator)
-    pf::log::warn("TriggerButton '{}': no trap animation at {} {}, the trap stays still", gameObject().name,
-                  trapAnimatorIndex == -1 ? "the parent" : "child", trapAnimatorIndex);
 }
 
 void TriggerButton::OnButtonTriggered() {

@@ -6,6 +6,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
 
+#include <string>
 #include <vector>
 
 namespace pf {
@@ -25,4 +26,11 @@ public:
 
   void start() override;
   void OnButtonTriggered();
+  // Why the button cannot set off a trap (no trap element; a trapAnimatorIndex past the
+  // parent's children; no animation controller there), or empty. Read by the validator on
+  // modules, and logged once by start().
+  std::string authoringFault() const;
+
+private:
+  pf::GameObject* trapHolder() const;
 };

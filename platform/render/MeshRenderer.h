@@ -23,8 +23,10 @@
 
 namespace pf {
 
-enum class MeshKind : uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Named };
-inline constexpr int kMeshKindCount = 8;
+// Saw: a toothed disc facing z. Blade: an axe blade facing z, its edge down. Spikes: a bed of
+// spikes on a plate, tips up.
+enum class MeshKind : uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Saw, Blade, Spikes, Named };
+inline constexpr int kMeshKindCount = 11;
 
 const char* meshKindName(MeshKind kind);
 // Parses "Box", "Sphere", ... (case-sensitive); false for an unknown name.
