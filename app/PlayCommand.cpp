@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -37,6 +38,7 @@ struct PlayOptions {
   int frames = 0;
   bool fps = false;
   bool bot = false;
+  std::vector<std::string> modules;
 };
 
 // The player's store for one play session, installed as the game's store while it lives.
@@ -64,6 +66,7 @@ int runHeadless(const PlayOptions& opt) {
                              .seed = opt.seed});
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  useTestTrack(*game, opt.modules);
   const int level = GameRes::Level();
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
@@ -124,6 +127,7 @@ int runWindow(const PlayOptions& opt) {
   StoreSession store;
   openStore(store, opt);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  useTestTrack(*game, opt.modules);
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -157,6 +161,7 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--fixed-step", opt->fixedStep, "seconds per frame instead of real time (0: real time)")
       ->check(CLI::Range(0.0f, 1.0f));
   root.add_flag("--headless", opt->headless, "run without a window");
+  root.add_option("--module", opt->modules, "lay these track modules instead of the level (repeatable: Modules/Obstacle_14)");
   root.add_option("--screenshot", opt->screenshot, "render, write this PNG file and exit");
   root.add_option("--frames", opt->frames,
                   "frames to run (0: until the window closes; 600 headless, 30 for a screenshot)")

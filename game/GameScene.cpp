@@ -243,3 +243,12 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
   }
   return parts;
 }
+
+void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules) {
+  if (!parts.level || modules.empty()) return;
+  LevelController& lc = *parts.level;
+  lc.testing = true;
+  lc.testingModules.clear();
+  for (const std::string& path : modules) lc.testingModules.push_back({path, pf::resources().loadTemplate(path)});
+  lc.buildCatalog();
+}

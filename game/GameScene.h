@@ -16,6 +16,7 @@
 // after it); the scene objects belong to the scene.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf {
 class Scene;
@@ -79,3 +80,7 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
 // colliders never with its own kind (its standard collider sits inside its gatherer), track
 // enemies never with neutrals (they charge at and kill crowd members only).
 void setGameLayerMatrix(pf::PhysicsWorld& world);
+
+// Lays these track modules (resource paths) instead of the current level, the designers' test
+// track; call after buildGameScene and before the first frame. Empty: the real level.
+void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules);
