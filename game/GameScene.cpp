@@ -4,6 +4,7 @@
 #include "crowd/AlliesMovement.h"
 #include "crowd/AudioManager.h"
 #include "game/CameraController.h"
+#include "game/EnviromentController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
 #include "game/UIController.h"
@@ -85,6 +86,13 @@ void addThemes(pf::GameObject& master, GameSceneParts& parts) {
     themes.colorsBossDeathFx.push_back(e.body);
     themes.colorsBossDeathFxSmoke.push_back(e.smoke);
     ++i;
+  }
+  // Where a smashed obstacle's effect comes from: the shared destruction effect, kept hidden.
+  pf::InstantiateOptions fx;
+  fx.parent = &master;
+  if (pf::GameObject* effect = pf::instantiate(master.scene(), "Effects/DestructionFX", fx)) {
+    effect->setActive(false);
+    themes.obstacleDestructionFX = effect->ref();
   }
   parts.themes = &themes;
 }
@@ -237,6 +245,12 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     wire(*parts, light, music);
   }
   if (options.buildLevel) {
+    // The scenery first: every track build ends by stretching it to the track.
+    pf::GameObject* env = pf::instantiate(scene, "Environment/EnviromentController");
+    parts->environment = env ? env->getComponent<EnviromentController>() : nullptr;
+    LevelController::hooks.displayEnvironment = [](float mapLength) {
+      if (EnviromentController::Instance) EnviromentController::Instance->DisplayEnvironment(mapLength);
+    };
     pf::GameObject* root = pf::instantiate(scene, options.levelControllerTemplate);
     parts->level = root ? root->getComponent<LevelController>() : nullptr;
     if (!parts->level) pf::log::error("checkplay: no level controller template {}", options.levelControllerTemplate);

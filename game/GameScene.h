@@ -37,6 +37,7 @@ class CameraController;
 class UIController;
 class AudioManager;
 class ThemesController;
+class EnviromentController;
 
 struct GameSceneOptions {
   // Lay the current level on the first frame (off: an empty scene for crowd-only tests).
@@ -60,6 +61,7 @@ struct GameSceneParts {
   // The managers (owned by the scene).
   GameMaster* gameMaster = nullptr;
   ThemesController* themes = nullptr;
+  EnviromentController* environment = nullptr;  // null without a level
   LevelController* level = nullptr;  // null when no level was asked for
   AlliesController* crowd = nullptr;
   AlliesMovement* movement = nullptr;
