@@ -41,6 +41,7 @@ public:
   Material* material = nullptr;       // shared; null draws the default white material
   bool castShadow = false;            // soft round blob on the ground under the object
   float shadowRadius = 0.0f;          // blob radius; 0 takes half the larger of size.x, size.z
+  bool shadowOnly = false;            // draws only its blob (a character's shadow), no mesh
   bool visible = true;                // hidden renderers stay registered but draw nothing
 
   // Instance colour: overrides the shared material's colour for this renderer only.

@@ -49,6 +49,7 @@ void registerRender(ComponentRegistry& registry) {
               })
       .field("castShadow", &MeshRenderer::castShadow)
       .field("shadowRadius", &MeshRenderer::shadowRadius)
+      .field("shadowOnly", &MeshRenderer::shadowOnly)
       .field("visible", &MeshRenderer::visible);
 }
 
