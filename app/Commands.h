@@ -15,5 +15,7 @@ CommandRun addPlayCommand(CLI::App& root);
 CommandRun addLevelCommand(CLI::App& root);
 // `stampede validate-assets`: the content validator.
 CommandRun addValidateCommand(CLI::App& root);
+// `stampede module-report`: members in and out of every module, straight and on best paths.
+CommandRun addModuleReportCommand(CLI::App& root);
 
 }  // namespace app
