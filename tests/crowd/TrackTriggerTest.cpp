@@ -1,12 +1,15 @@
 // Pressure buttons on the real templates: members standing on the pad fire the trap once,
 // through the trap's animation (found by trapAnimatorIndex) or its script-driven elements;
-// a button whose trap is missing clicks, logs once and leaves everything still.
+// a button whose trap is missing clicks, logs once and leaves everything still. And the traps
+// that fire on their own trigger: bear trap, rolling ball, fragile crates.
 #include "CrowdSceneSupport.h"
 #include "crowd/ObstacleTraps.h"
 #include "crowd/TriggerButton.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/tween/Tween.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +98,86 @@ TEST_F(PressureButton, MissingTrapsLogOnceAndStayStill) {
     scene.destroy(b.gameObject());
     step();
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct SelfFiringTrap : CrowdScene {
+  pf::GameObject& place(const char* path, glm::vec3 at) {
+    pf::InstantiateOptions o;
+    o.position = at;
+    return *pf::instantiate(scene, path, o);
+  }
+};
+
+// The jaws wait open (their own collider and the deadly one do not set each other off), snap
+// on the first character and stay shut; the trigger is spent.
+TEST_F(SelfFiringTrap, BearTrapSnapsOnceOnTheFirstCharacter) {
+  pf::GameObject& trap = place("Obstacles/BearTrap", {0, 0, 12});
+  step();
+  step();
+  auto* anim = trap.getComponent<pf::Animator>();
+  auto* sensor = trap.getComponent<pf::Collider>();
+  EXPECT_TRUE(sensor->enabled());
+  EXPECT_EQ(anim->currentState(), "Idle");
+  pf::GameObject& victim = character({0, 0, 12}, true);
+  step();
+  EXPECT_EQ(anim->currentState(), "BearTrapActive");
+  EXPECT_FALSE(sensor->enabled());
+  EXPECT_TRUE(status(victim).isDeath());
+}
+
+// Two markers: the ball drops to the first, then rolls along a one-point path to the second.
+TEST_F(SelfFiringTrap, RollingBallGoesToItsFirstMarkerThenAlongThePath) {
+  pf::GameObject& root = scene.createObject("Boulder");
+  pf::GameObject& ball = scene.createObject("Ball", &root);
+  ball.transform().setPosition({0, 8, 30});
+  pf::GameObject& m0 = scene.createObject("M0", &root);
+  m0.transform().setPosition({2, 1, 28});
+  pf::GameObject& m1 = scene.createObject("M1", &root);
+  m1.transform().setPosition({-3, 1, 14});
+  pf::GameObject& sensor = scene.createObject("Sensor", &root);
+  sensor.transform().setPosition({0, 0, 10});
+  auto& box = sensor.addComponent<pf::BoxCollider>();
+  box.size = {14, 2, 1};
+  box.isTrigger = true;
+  auto& rolling = sensor.addComponent<Obstacle_RollingBall>();
+  rolling.theBall = ball.ref();
+  rolling.tranPaths = {m0.ref(), m1.ref()};
+  rolling.duration = 1.0f;
+  step();
+  EXPECT_EQ(ball.transform().position(), glm::vec3(0, 8, 30)) << "still until someone comes";
+  character({0, 0, 10}, true);
+  step();
+  EXPECT_TRUE(rolling.triggered);
+  // It passes through the first marker (within a frame's travel: the path takes over in the
+  // frame the approach ends) and ends exactly on the second.
+  float closest = 1e9f;
+  for (int f = 0; f < 120; ++f) {
+    runner.runFrames(1);
+    closest = std::min(closest, glm::distance(ball.transform().position(), m0.transform().position()));
+  }
+  EXPECT_LT(closest, 0.3f);
+  EXPECT_LT(glm::distance(ball.transform().position(), m1.transform().position()), 1e-3f);
+  ASSERT_EQ(rolling.pos.size(), 1u);
+  EXPECT_EQ(rolling.pos[0], m1.transform().position());
+}
+
+// The crates are knocked forward and up by the member that runs into them; the member dies.
+TEST_F(SelfFiringTrap, FragileCratesAreKnockedAwayAndKillEvenABoostingMember) {
+  pf::GameObject& crates = place("Obstacles/FragileCrates", {0, 0, 12});
+  step();
+  const glm::vec3 before = crates.transform().position();
+  EXPECT_EQ(before, glm::vec3(0, 0, 12)) << "held still until hit";
+  pf::GameObject& member = character({0, 0, 12}, true);
+  status(member).invulnerable = true;
+  step();
+  EXPECT_TRUE(status(member).isDeath());
+  runner.runFrames(20);
+  const glm::vec3 after = crates.transform().position();
+  EXPECT_GT(after.z, before.z + 0.1f) << "knocked forward";
 }
 
 }  // namespace
