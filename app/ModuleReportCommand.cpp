@@ -118,17 +118,7 @@ RunResult runModule(const std::string& module, int members, std::optional<float>
     pf::Scene& scene = runner.scene();
     AlliesController& crowd = *game->crowd;
     // The crowd a player brings to this module: members gathered in a block behind the hero.
-    const int perRow = 5;
-    for (int i = 1; i < members; ++i) {
-      pf::InstantiateOptions o;
-      o.parent = &crowd.gameObject();
-      o.position = {-1.6f + 0.8f * static_cast<float>(i % perRow), 0.0f, -0.8f * static_cast<float>(i / perRow)};
-      pf::GameObject* c = pf::instantiate(scene, "Characters/NeutralChar", o);
-      if (!c) break;
-      c->child(0)->layer = *pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER);
-      if (pf::GameObject* g = c->find("Gatherer")) g->setActive(false);
-      crowd.OnCrowdGrowth();
-    }
+    gatherCrowdOf(*game, members);
     runner.runFrames(1);
     const PlacedModule* placed = nullptr;
     for (const PlacedModule& m : game->level->placedModules)

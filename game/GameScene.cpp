@@ -23,6 +23,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/template/Instantiate.h"
+#include "platform/template/Layers.h"
 #include "platform/template/MaterialFile.h"
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
@@ -265,4 +266,22 @@ void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules
   lc.testingModules.clear();
   for (const std::string& path : modules) lc.testingModules.push_back({path, pf::resources().loadTemplate(path)});
   lc.buildCatalog();
+}
+
+void gatherCrowdOf(GameSceneParts& parts, int members) {
+  if (!parts.crowd) return;
+  AlliesController& crowd = *parts.crowd;
+  pf::Scene& scene = crowd.scene();
+  const int ally = *pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER);
+  constexpr int kPerRow = 5;
+  for (int i = static_cast<int>(crowd.memberCount()); i < members; ++i) {
+    pf::InstantiateOptions o;
+    o.parent = &crowd.gameObject();
+    o.position = {-1.6f + 0.8f * static_cast<float>(i % kPerRow), 0.0f, -0.8f * static_cast<float>(i / kPerRow)};
+    pf::GameObject* c = pf::instantiate(scene, "Characters/NeutralChar", o);
+    if (!c) return;
+    c->child(0)->layer = ally;
+    if (pf::GameObject* g = c->find("Gatherer")) g->setActive(false);
+    crowd.OnCrowdGrowth();
+  }
 }

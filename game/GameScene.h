@@ -86,3 +86,8 @@ void setGameLayerMatrix(pf::PhysicsWorld& world);
 // Lays these track modules (resource paths) instead of the current level, the designers' test
 // track; call after buildGameScene and before the first frame. Empty: the real level.
 void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules);
+
+// Gives the crowd `members` in all (the main character and gathered neutral characters in a
+// block behind it), as if they had been gathered: for designer tools and pictures. Call after
+// the first frame (the crowd has reset to its main character).
+void gatherCrowdOf(GameSceneParts& parts, int members);
