@@ -17,5 +17,7 @@ CommandRun addLevelCommand(CLI::App& root);
 CommandRun addValidateCommand(CLI::App& root);
 // `stampede ui-gallery --out DIR`: the HUD and the UI widgets on three screens, every language.
 CommandRun addUiGalleryCommand(CLI::App& root);
+// `stampede module-report`: members in and out of every module, straight and on best paths.
+CommandRun addModuleReportCommand(CLI::App& root);
 
 }  // namespace app

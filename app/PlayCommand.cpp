@@ -11,6 +11,9 @@
 #include "platform/render/Renderer.h"
 #include "platform/resource/Resources.h"
 #include "platform/runner/HeadlessRunner.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
@@ -44,7 +47,29 @@ struct PlayOptions {
   bool bot = false;
   int levels = 0;  // headless: whole levels to play instead of a number of frames
   bool json = false;
+  std::vector<std::string> modules;
+  int crowd = 0;
 };
+
+// Gives the crowd its members once it has reset to the main character (the frame after the
+// scene opens), then leaves.
+class StartCrowd : public pf::Component {
+public:
+  GameSceneParts* game = nullptr;
+  int members = 0;
+  uint32_t ticks() const override { return pf::TickUpdate; }
+  void update() override {
+    if (game) gatherCrowdOf(*game, members);
+    scene().destroy(gameObject());
+  }
+};
+
+void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
+  if (members <= 1) return;
+  auto& c = scene.createObject("StartCrowd").addComponent<StartCrowd>();
+  c.game = &game;
+  c.members = members;
+}
 
 // The player's store for one play session, installed as the game's store while it lives.
 struct StoreSession {
@@ -71,6 +96,8 @@ int runHeadless(const PlayOptions& opt) {
                              .seed = opt.seed});
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  useTestTrack(*game, opt.modules);
+  addStartCrowd(runner.scene(), *game, opt.crowd);
   const int level = GameRes::Level();
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
@@ -178,6 +205,8 @@ int runWindow(const PlayOptions& opt) {
   StoreSession store;
   openStore(store, opt);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  useTestTrack(*game, opt.modules);
+  addStartCrowd(runner->scene(), *game, opt.crowd);
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -215,6 +244,9 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--fixed-step", opt->fixedStep, "seconds per frame instead of real time (0: real time)")
       ->check(CLI::Range(0.0f, 1.0f));
   root.add_flag("--headless", opt->headless, "run without a window");
+  root.add_option("--module", opt->modules, "lay these track modules instead of the level (repeatable: Modules/Obstacle_14)");
+  root.add_option("--crowd", opt->crowd, "start the run with this many members (pictures, tests of a module)")
+      ->check(CLI::Range(0, 1000));
   root.add_option("--screenshot", opt->screenshot, "render, write this PNG file and exit");
   root.add_option("--frames", opt->frames,
                   "frames to run (0: until the window closes; 600 headless, 30 for a screenshot)")

@@ -1,6 +1,6 @@
 #pragma once
-// Calls from the crowd into game pieces that are built elsewhere and later: pressure buttons,
-// the end battle and the final bonus. Each hook is a no-op until its piece exists; the crowd's
+// Calls from the crowd into game pieces that are built elsewhere: pressure buttons, the end
+// battle and the final bonus. Each hook is a no-op until its piece exists; the crowd's
 // rules that lead to them (which contact presses a button, which animation event hits) are in
 // place, so wiring a piece in is a change to its hook alone.
 namespace pf {

@@ -122,7 +122,10 @@ void GameMaster::UpdateProgressBar(bool boosting) {
   const float speed =
       boosting ? Utilities::CROWD_BOOSTED_MOVING_SPEED : Utilities::CROWD_STANDARD_MOVING_SPEED;
   currentRunDistance += speed * time().dt();
+  ShowProgress();
+}
 
+void GameMaster::ShowProgress() {
   UIController* ui = uiController.get();
   pf::GameObject* bar = ui ? scene().get(ui->processLevelBar) : nullptr;
   pf::GameObject* fillObj = bar ? bar->child(0) : nullptr;
@@ -163,6 +166,7 @@ pf::Sequence GameMaster::OpenGameOverPanel() {
 
 void GameMaster::OnReset() {
   currentRunDistance = 0.0f;
+  ShowProgress();  // a retry starts with an empty bar, not the last run's
   // The palette of the themes component on this object (the scene puts it here).
   ThemesController* themes = gameObject().getComponent<ThemesController>();
   if (!themes) themes = themesController.get();

@@ -59,6 +59,8 @@ public:
   // Called by the crowd movement each frame the crowd moves forward.
   void OnAlliesMoving(bool updateProgress, bool boosting);
   void UpdateProgressBar(bool boosting);
+  // Fills the HUD progress bar from currentRunDistance and the track length.
+  void ShowProgress();
   // Ends the attempt by death on the road.
   void OnGameOver();
   // Restores the scene for a new attempt; called when the level is reloaded.

@@ -8,6 +8,7 @@
 #include "crowd/PoolStuff.h"
 #include "crowd/BaseEnemyObj.h"
 #include "game/CameraController.h"
+#include "game/EnviromentController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
 #include "game/HudStyle.h"
@@ -102,6 +103,13 @@ void addThemes(pf::GameObject& master, GameSceneParts& parts) {
     themes.colorsBossDeathFx.push_back(e.body);
     themes.colorsBossDeathFxSmoke.push_back(e.smoke);
     ++i;
+  }
+  // Where a smashed obstacle's effect comes from: the shared destruction effect, kept hidden.
+  pf::InstantiateOptions fx;
+  fx.parent = &master;
+  if (pf::GameObject* effect = pf::instantiate(master.scene(), "Effects/DestructionFX", fx)) {
+    effect->setActive(false);
+    themes.obstacleDestructionFX = effect->ref();
   }
   parts.themes = &themes;
 }
@@ -446,9 +454,42 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
   if (options.buildLevel) {
     // The level outcomes name analytics events ("level_003_bonus_win").
     LevelController::hooks.logEvent = [](const std::string& e) { FIRhelper::logEvent(e); };
+    // The scenery first: every track build ends by stretching it to the track.
+    pf::GameObject* env = pf::instantiate(scene, "Environment/EnviromentController");
+    parts->environment = env ? env->getComponent<EnviromentController>() : nullptr;
+    LevelController::hooks.displayEnvironment = [](float mapLength) {
+      if (EnviromentController::Instance) EnviromentController::Instance->DisplayEnvironment(mapLength);
+    };
     pf::GameObject* root = pf::instantiate(scene, options.levelControllerTemplate);
     parts->level = root ? root->getComponent<LevelController>() : nullptr;
     if (!parts->level) pf::log::error("checkplay: no level controller template {}", options.levelControllerTemplate);
   }
   return parts;
+}
+
+void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules) {
+  if (!parts.level || modules.empty()) return;
+  LevelController& lc = *parts.level;
+  lc.testing = true;
+  lc.testingModules.clear();
+  for (const std::string& path : modules) lc.testingModules.push_back({path, pf::resources().loadTemplate(path)});
+  lc.buildCatalog();
+}
+
+void gatherCrowdOf(GameSceneParts& parts, int members) {
+  if (!parts.crowd) return;
+  AlliesController& crowd = *parts.crowd;
+  pf::Scene& scene = crowd.scene();
+  const int ally = *pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER);
+  constexpr int kPerRow = 5;
+  for (int i = static_cast<int>(crowd.memberCount()); i < members; ++i) {
+    pf::InstantiateOptions o;
+    o.parent = &crowd.gameObject();
+    o.position = {-1.6f + 0.8f * static_cast<float>(i % kPerRow), 0.0f, -0.8f * static_cast<float>(i / kPerRow)};
+    pf::GameObject* c = pf::instantiate(scene, "Characters/NeutralChar", o);
+    if (!c) return;
+    c->child(0)->layer = ally;
+    if (pf::GameObject* g = c->find("Gatherer")) g->setActive(false);
+    crowd.OnCrowdGrowth();
+  }
 }

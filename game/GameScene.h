@@ -16,6 +16,7 @@
 // after it); the scene objects belong to the scene.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf {
 class Scene;
@@ -38,6 +39,7 @@ class UIController;
 class AudioManager;
 class ThemesController;
 class PlayerStats;
+class EnviromentController;
 
 struct GameSceneOptions {
   // Lay the current level on the first frame (off: an empty scene for crowd-only tests).
@@ -62,6 +64,7 @@ struct GameSceneParts {
   // The managers (owned by the scene).
   GameMaster* gameMaster = nullptr;
   ThemesController* themes = nullptr;
+  EnviromentController* environment = nullptr;  // null without a level
   LevelController* level = nullptr;  // null when no level was asked for
   AlliesController* crowd = nullptr;
   AlliesMovement* movement = nullptr;
@@ -88,3 +91,12 @@ void gatherIntoCrowd(GameSceneParts& parts, int count, int columns = 11);
 // colliders never with its own kind (its standard collider sits inside its gatherer), track
 // enemies never with neutrals (they charge at and kill crowd members only).
 void setGameLayerMatrix(pf::PhysicsWorld& world);
+
+// Lays these track modules (resource paths) instead of the current level, the designers' test
+// track; call after buildGameScene and before the first frame. Empty: the real level.
+void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules);
+
+// Gives the crowd `members` in all (the main character and gathered neutral characters in a
+// block behind it), as if they had been gathered: for designer tools and pictures. Call after
+// the first frame (the crowd has reset to its main character).
+void gatherCrowdOf(GameSceneParts& parts, int members);

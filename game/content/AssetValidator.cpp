@@ -1,5 +1,6 @@
 #include "game/content/AssetValidator.h"
 
+#include "crowd/CrowdComponents.h"
 #include "game/Utilities.h"
 #include "game/level/ItemMapModel.h"
 #include "game/level/LevelDataValidator.h"
@@ -109,6 +110,8 @@ private:
     for (auto& e : tr.errors) error(e);
     for (auto& type : tr.unknownTypes) unknown_[type].insert(t->resourcePath);
     checkModuleRecord(*t, root);
+    const bool module = root.getComponent<ItemMapModel>() != nullptr;
+    for (const std::string& f : hazardFaults(root, module)) error(fmt::format("{}: {}", t->file, f));
   }
 
   // Tags, misplaced records, materials and module lists, from the template's own data.

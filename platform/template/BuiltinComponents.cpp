@@ -50,6 +50,7 @@ void registerRender(ComponentRegistry& registry) {
               })
       .field("castShadow", &MeshRenderer::castShadow)
       .field("shadowRadius", &MeshRenderer::shadowRadius)
+      .field("shadowOnly", &MeshRenderer::shadowOnly)
       .field("visible", &MeshRenderer::visible);
   registry.add<Text3D>("Text3D")
       .field("text", &Text3D::text)

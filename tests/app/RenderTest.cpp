@@ -247,14 +247,14 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheGamesCrowd) {
   // What one gathered character draws: its visible mesh renderers.
   int perCharacter = 0;
   for (const pf::MeshRenderer* m : game->crowd->gameObject().child(1)->getComponentsInChildren<pf::MeshRenderer>())
-    perCharacter += m->visible ? 1 : 0;
+    perCharacter += m->visible && !m->shadowOnly ? 1 : 0;  // shadows are blobs, not instances
   ASSERT_GT(perCharacter, 0);
 
   EXPECT_EQ(large.drawCalls, small.drawCalls);
   EXPECT_EQ(large.sceneDrawCalls, small.sceneDrawCalls);
   EXPECT_EQ(large.instances - small.instances, 950 * perCharacter);
-  // The 3D scene stays a handful of batches; the HUD adds its own, whatever the crowd.
-  EXPECT_LE(large.sceneDrawCalls, 20);
+  // The 3D scene (track, scenery, crowd) stays a few dozen batches; the HUD adds its own.
+  EXPECT_LE(large.sceneDrawCalls, 40);
 }
 
 TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextNearTheBottomLeft) {
