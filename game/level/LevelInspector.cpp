@@ -58,7 +58,23 @@ void ensureRegistered() {
   done = true;
 }
 
+// One decimal, without a trailing ".0": 9.285714 reads 9.3, 11 reads 11.
+std::string shown(const ojson& v) {
+  if (!v.is_number()) return v.dump();
+  std::string s = fmt::format("{:.1f}", v.get<double>());
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s == "-0" ? "0" : s;
+}
+
 }  // namespace
+
+uint32_t levelSeed(uint32_t runSeed, int level) {
+  // splitmix64's finaliser over (seed, level): every input bit moves about half the output bits.
+  uint64_t z = (static_cast<uint64_t>(runSeed) << 32 | static_cast<uint32_t>(level)) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
+}
 
 ojson inspectLevel(const pf::KeyValueStore& base, const LevelInspectOptions& options) {
   ensureRegistered();
@@ -127,12 +143,12 @@ std::string describeLevel(const ojson& l) {
     for (const auto& u : units) bosses += u.value("typeEnemy", 0) == 1 ? 1 : 0;
     s += fmt::format("  {} enemies, {} boss", units.size() - bosses, bosses);
     if (!units.empty())
-      s += fmt::format("; first: blood {} power {} armor {}", units[0]["blood"].dump(), units[0]["power"].dump(),
-                       units[0]["armor"].dump());
+      s += fmt::format("; first: blood {} power {} armor {}", shown(units[0]["blood"]), shown(units[0]["power"]),
+                       shown(units[0]["armor"]));
     s += "\n";
     if (army.contains("allies"))
-      s += fmt::format("  allies: blood {} power {} armor {}\n", army["allies"]["blood"].dump(),
-                       army["allies"]["power"].dump(), army["allies"]["armor"].dump());
+      s += fmt::format("  allies: blood {} power {} armor {}\n", shown(army["allies"]["blood"]),
+                       shown(army["allies"]["power"]), shown(army["allies"]["armor"]));
   } else {
     s += "  none\n";
   }

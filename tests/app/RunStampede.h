@@ -8,13 +8,13 @@ namespace apptest {
 
 struct CommandRun {
   int status = -1;  // exit status, -1 when it did not exit normally
-  std::string out;  // stdout and stderr together
+  std::string out;  // stdout and stderr together (stdout alone when asked)
 };
 
-inline CommandRun runStampede(const std::string& args) {
+inline CommandRun runStampede(const std::string& args, bool withStderr = true) {
   const std::string exe = std::string(STAMPEDE_BINARY_DIR) + "/app/stampede";
   CommandRun r;
-  FILE* p = ::popen((exe + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = ::popen((exe + " " + args + (withStderr ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (!p) return r;
   char buf[4096];
   while (size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
