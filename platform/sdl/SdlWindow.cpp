@@ -5,12 +5,37 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace pf {
+
+namespace {
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+}  // namespace
+
+bool displayAvailable() {
+#ifdef __linux__
+  // Without a display server SDL still finds a driver that draws nowhere (offscreen) and
+  // starts a whole GL stack for it; a driver asked for by name is always tried.
+  return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+#else
+  return true;
+#endif
+}
 
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const SdlWindowDef& def) {
   close();
+  if (!displayAvailable()) {
+    lastError_ = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     lastError_ = std::string("no display (") + SDL_GetError() + ")";
     return false;

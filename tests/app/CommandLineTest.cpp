@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -37,6 +38,20 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// Sets an environment variable for this scope (and the commands it runs).
+struct ScopedEnv {
+  std::string name, before;
+  bool had = false;
+  ScopedEnv(const char* n, const char* value) : name(n) {
+    if (const char* v = std::getenv(n)) before = v, had = true;
+    setenv(n, value, 1);
+  }
+  ~ScopedEnv() {
+    if (had) setenv(name.c_str(), before.c_str(), 1);
+    else unsetenv(name.c_str());
+  }
+};
+
 TEST_F(CommandLine, OptionsSayWhatTheyDoAndRefuseWhatTheyCannotDo) {
   std::ofstream(dir / "plain-file") << "x";
   const std::string unwritable = "--data-dir " + (dir / "plain-file" / "data").string();
@@ -65,6 +80,17 @@ TEST_F(CommandLine, OptionsSayWhatTheyDoAndRefuseWhatTheyCannotDo) {
   }
 }
 
+// Without a display the game goes headless at once, without starting a window stack that
+// would draw nowhere.
+TEST_F(CommandLine, WithoutADisplayTheGameRunsHeadless) {
+  const ScopedEnv noX("DISPLAY", ""), noWayland("WAYLAND_DISPLAY", ""), noDriver("SDL_VIDEODRIVER", "");
+  const apptest::CommandRun r = apptest::runStampede("--frames 3 --data-dir " + dir.string());
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("stampede: no display"), std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("ran 3 frames headless"), std::string::npos) << r.out.substr(0, 4000);
+  EXPECT_EQ(r.out.find("render: OpenGL"), std::string::npos) << "a GL context was made";
+}
+
 TEST_F(CommandLine, TheSummaryNamesTheLevelPlayedAndTrackPiecesLogOneLineEach) {
   {
     pf::SqliteStore store;
@@ -86,6 +112,7 @@ TEST_F(CommandLine, TheSummaryNamesTheLevelPlayedAndTrackPiecesLogOneLineEach) {
 }
 
 TEST_F(CommandLine, AScreenshotNamedJpgIsAJpeg) {
+  const ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
   const fs::path shot = dir / "shot.jpg";
   const apptest::CommandRun r = apptest::runStampede("--screenshot " + shot.string() + " --frames 2 --data-dir " +
                                                      dir.string());
