@@ -1,11 +1,11 @@
 // The command line as a new user meets it: each option says what it does and does what it says.
 #include "app/RunStampede.h"
+#include "app/ScopedEnv.h"
 #include "platform/store/SqliteStore.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -38,19 +38,7 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-// Sets an environment variable for this scope (and the commands it runs).
-struct ScopedEnv {
-  std::string name, before;
-  bool had = false;
-  ScopedEnv(const char* n, const char* value) : name(n) {
-    if (const char* v = std::getenv(n)) before = v, had = true;
-    setenv(n, value, 1);
-  }
-  ~ScopedEnv() {
-    if (had) setenv(name.c_str(), before.c_str(), 1);
-    else unsetenv(name.c_str());
-  }
-};
+using apptest::ScopedEnv;
 
 TEST_F(CommandLine, OptionsSayWhatTheyDoAndRefuseWhatTheyCannotDo) {
   std::ofstream(dir / "plain-file") << "x";

@@ -1,6 +1,7 @@
 // A long windowed run must not grow: the offscreen driver's swap never waits, so a renderer
 // that leaves pacing to the swap piles up frames (and their stream buffers) without bound.
 #include "app/DemoScene.h"
+#include "app/ScopedEnv.h"
 #include "platform/sdl/WindowRunner.h"
 
 #include <gtest/gtest.h>
@@ -21,24 +22,11 @@ long residentKiB() {
   return -1;
 }
 
-// Mesa's software rasteriser on two threads (a CI machine's count) queues frames behind the
-// CPU, as a slow GPU would; on one thread it would draw each frame before the next starts.
-struct TwoRasterThreads {
-  std::string before;
-  bool had = false;
-  TwoRasterThreads() {
-    if (const char* v = std::getenv("LP_NUM_THREADS")) before = v, had = true;
-    setenv("LP_NUM_THREADS", "2", 1);
-  }
-  ~TwoRasterThreads() {
-    if (had) setenv("LP_NUM_THREADS", before.c_str(), 1);
-    else unsetenv("LP_NUM_THREADS");
-  }
-};
-
 TEST(RenderMemory, ALongOffscreenRunStaysFlat) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  const TwoRasterThreads threads;
+  const apptest::ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  // Mesa's software rasteriser on two threads (a CI machine's count) queues frames behind the
+  // CPU, as a slow GPU would; on one thread it would draw each frame before the next starts.
+  const apptest::ScopedEnv rasterThreads("LP_NUM_THREADS", "2");
   pf::WindowRunner runner;
   pf::WindowRunnerDef def;
   def.window.width = 540;
