@@ -136,7 +136,6 @@ void GlRenderer::buildMeshes() {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   // Blob instances come from the stream buffer, pointed at per draw.
-
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
@@ -442,7 +441,10 @@ GLuint GlRenderer::spriteTexture(const std::string& path) {
 void GlRenderer::endFrame() {
   glBindVertexArray(0);
   text_.endFrame();
-  if (ready_) slots_[static_cast<size_t>(slot_)].fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  if (!ready_) return;
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  if (slot.fence) glDeleteSync(slot.fence);  // a frame ended twice keeps the later fence
+  slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlRenderer::readPixels(PixelBuffer& out) {
