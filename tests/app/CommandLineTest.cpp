@@ -131,7 +131,11 @@ TEST_F(CommandLine, LevelRangesGiveEveryLevelItsOwnRepeatableSeed) {
     }
     ASSERT_EQ(levels.size(), 10u) << r.out.substr(0, 2000);
     EXPECT_EQ(seeds.size(), 10u) << seed;
-    EXPECT_EQ(maps.size(), 10u) << "every generated track differs" << seed;
+    // With a fixed run seed the tracks are known to differ; from the clock two short tracks
+    // could match by chance.
+    if (!seed.empty()) {
+      EXPECT_EQ(maps.size(), 10u) << "every generated track differs";
+    }
     // A line's seed rebuilds that level alone.
     const nlohmann::json& eighth = levels[2];
     const apptest::CommandRun one =
