@@ -18,10 +18,14 @@
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/MemoryStore.h"
 #include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,8 @@ namespace {
 
 // What the game does on a machine without a display when nothing else is asked.
 constexpr int kLevelsWithoutDisplay = 10;
+constexpr int kHeadlessFrames = 1200;  // --frames 0 headless
+constexpr int kScreenshotFrames = 30;  // --frames 0 with --screenshot
 
 struct PlayOptions {
   std::string dataDir;
@@ -71,6 +77,9 @@ void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
   c.members = members;
 }
 
+// Set when this session's store is the in-memory stand-in: the run goes on, but ends non-zero.
+bool progressNotKept = false;
+
 // The player's store for one play session, installed as the game's store while it lives.
 struct StoreSession {
   std::unique_ptr<pf::KeyValueStore> store;
@@ -84,10 +93,11 @@ struct StoreSession {
 void openStore(StoreSession& session, const PlayOptions& opt) {
   if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
   session.store = pf::openUserStore(opt.dataDir);
+  progressNotKept = !session.store->canSave();
 }
 
 int runHeadless(const PlayOptions& opt) {
-  const int frames = opt.frames > 0 ? opt.frames : 1200;
+  const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
   StoreSession store;
   openStore(store, opt);
   pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
@@ -98,11 +108,14 @@ int runHeadless(const PlayOptions& opt) {
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner.scene(), *game, opt.crowd);
-  const int level = GameRes::Level();
+  int level = GameRes::Level();
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
   for (int i = 0; i < frames; ++i) {
     runner.runFrames(1);
+    // The level is built on the first frame; it is the one played even when the store held
+    // something that is not a level number.
+    if (i == 0 && game->level && game->level->levelBuilt > 0) level = game->level->levelBuilt;
     if (game->crowd) mostMembers = std::max(mostMembers, game->crowd->memberCount());
   }
   const GameMaster& gm = *game->gameMaster;
@@ -215,10 +228,10 @@ int runWindow(const PlayOptions& opt) {
     runner->run(opt.frames);
     return 0;
   }
-  const int frames = opt.frames > 0 ? opt.frames : 30;
+  const int frames = opt.frames > 0 ? opt.frames : kScreenshotFrames;
   runner->run(frames);
   pf::PixelBuffer image;
-  if (!runner->readFrame(image) || !pf::writePng(image, opt.screenshot)) {
+  if (!runner->readFrame(image) || !pf::writeImage(image, opt.screenshot)) {
     std::fprintf(stderr, "stampede: screenshot %s failed\n", opt.screenshot.c_str());
     return 1;
   }
@@ -247,10 +260,25 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--module", opt->modules, "lay these track modules instead of the level (repeatable: Modules/Obstacle_14)");
   root.add_option("--crowd", opt->crowd, "start the run with this many members (pictures, tests of a module)")
       ->check(CLI::Range(0, 1000));
-  root.add_option("--screenshot", opt->screenshot, "render, write this PNG file and exit");
+  root.add_option("--screenshot", opt->screenshot, "render, write this picture (.png or .jpg) and exit")
+      ->check(CLI::Validator(
+          [](const std::string& path) {
+            return pf::imageFileKind(path) != pf::ImageFileKind::Unknown
+                       ? std::string()
+                       : "'" + path + "' is not a .png or .jpg file name";
+          },
+          "FILE.png|FILE.jpg"));
   root.add_option("--frames", opt->frames,
-                  "frames to run (0: until the window closes; 600 headless, 30 for a screenshot)")
-      ->check(CLI::NonNegativeNumber);
+                  fmt::format("frames to run (0: until the window closes; {} headless, {} for a screenshot)",
+                              kHeadlessFrames, kScreenshotFrames))
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            long long n = -1;
+            return CLI::detail::lexical_cast(text, n) && n >= 0 && n <= std::numeric_limits<int>::max()
+                       ? std::string()
+                       : "'" + text + "' is not a frame count (0 or more)";
+          },
+          "FRAMES"));
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
   root.add_option("--levels", opt->levels,
@@ -265,9 +293,17 @@ CommandRun addPlayCommand(CLI::App& root) {
         std::fprintf(stderr, "stampede: --screenshot needs a renderer; it cannot go with --headless or --levels\n");
         return 2;
       }
-      return opt->levels > 0 ? runLevels(*opt) : runHeadless(*opt);
     }
-    return runWindow(*opt);
+    const int status = opt->levels > 0 ? runLevels(*opt) : opt->headless ? runHeadless(*opt) : runWindow(*opt);
+    if (status == 0 && progressNotKept) {
+      // Scripts must be able to tell that the run's progress is gone.
+      std::fflush(stdout);
+      std::fprintf(stderr, "stampede: progress was not saved: %s\n",
+                   dir.ok() ? ("the store in " + dir.path.string() + " cannot be opened").c_str()
+                            : ("data folder " + dir.path.string() + ": " + dir.error).c_str());
+      return 1;
+    }
+    return status;
   };
 }
 

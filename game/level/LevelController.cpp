@@ -107,6 +107,7 @@ void LevelController::TryLevel(int level, bool isStart) {
     pf::log::warn("checkplay: level {} is not a level number, building level 1", level);
     level = 1;
   }
+  levelBuilt = level;
   if (P::memIdxbonusMap() < -1) {
     if (track.listCurr.empty()) LoadMapifHasGen(level);
     LoadArmyIfHasGen(level);

@@ -59,7 +59,24 @@ void ensureRegistered() {
   done = true;
 }
 
+// One decimal, without a trailing ".0": 9.285714 reads 9.3, 11 reads 11.
+// Army strengths, to one decimal as numbers on screen are.
+std::string oneDecimal(const ojson& v) {
+  if (!v.is_number()) return dumpJson(v);
+  std::string s = fmt::format("{:.1f}", v.get<double>());
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s == "-0" ? "0" : s;
+}
+
 }  // namespace
+
+uint32_t levelSeed(uint32_t runSeed, int level) {
+  // splitmix64's finaliser over (seed, level): every input bit moves about half the output bits.
+  uint64_t z = (static_cast<uint64_t>(runSeed) << 32 | static_cast<uint32_t>(level)) + 0x9E3779B97F4A7C15ull;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return static_cast<uint32_t>((z ^ (z >> 31)) >> 16);
+}
 
 ojson inspectLevel(const pf::KeyValueStore& base, const LevelInspectOptions& options) {
   ensureRegistered();
@@ -118,6 +135,7 @@ const ojson* member(const ojson& o, const char* key) {
 }
 
 std::string shown(const ojson* v) { return v ? dumpJson(*v) : std::string("?"); }
+std::string strength(const ojson* v) { return v ? oneDecimal(*v) : std::string("?"); }
 
 std::string text(const ojson& o, const char* key) {
   const ojson* v = member(o, key);
@@ -162,8 +180,8 @@ std::string describeLevel(const ojson& l) {
     s += fmt::format("  {} enemies, {} boss", units->size() - bosses, bosses);
     if (!units->empty()) {
       const ojson& first = (*units)[0];
-      s += fmt::format("; first: blood {} power {} armor {}", shown(member(first, "blood")),
-                       shown(member(first, "power")), shown(member(first, "armor")));
+      s += fmt::format("; first: blood {} power {} armor {}", strength(member(first, "blood")),
+                       strength(member(first, "power")), strength(member(first, "armor")));
     }
     s += "\n";
   } else {
@@ -171,8 +189,8 @@ std::string describeLevel(const ojson& l) {
   }
   if (const ojson* allies = army ? member(*army, "allies") : nullptr) {
     if (allies->is_object())
-      s += fmt::format("  allies: blood {} power {} armor {}\n", shown(member(*allies, "blood")),
-                       shown(member(*allies, "power")), shown(member(*allies, "armor")));
+      s += fmt::format("  allies: blood {} power {} armor {}\n", strength(member(*allies, "blood")),
+                       strength(member(*allies, "power")), strength(member(*allies, "armor")));
     else
       s += fmt::format("  allies: {} (not an object, ignored)\n", shown(allies));
   }

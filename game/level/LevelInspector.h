@@ -24,8 +24,14 @@ struct LevelInspectOptions {
 // [{code, name, length, z}], pickups [{type, z}], armySource, army.
 nlohmann::ordered_json inspectLevel(const pf::KeyValueStore& base, const LevelInspectOptions& options);
 
-// A few lines for people. Reads whatever the document holds (the army part is stored text).
+// A few lines for people. Army strengths are shown to one decimal, as numbers on screen are
+// (the JSON keeps the saved form).
 std::string describeLevel(const nlohmann::ordered_json& level);
+
+// The seed of level `level` in a run of several levels seeded with runSeed: neighbouring levels
+// and levels of one difficulty band get different seeds, and the same run seed gives the same
+// seeds again.
+uint32_t levelSeed(uint32_t runSeed, int level);
 
 // One line of JSON; bytes that are not UTF-8 (stored strings may hold any) become U+FFFD.
 std::string dumpJson(const nlohmann::ordered_json& doc);

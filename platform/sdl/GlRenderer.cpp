@@ -21,17 +21,40 @@ namespace {
 
 void* offsetPtr(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
-// Binds the per-instance model matrix (4 columns) and colour of MeshInstance.
-void bindMeshInstanceAttributes() {
+// Points an attribute of the bound vertex array at the bound array buffer, from `base` on.
+void attribute(GLuint index, GLint floats, GLsizei stride, size_t base, size_t offset, GLuint divisor) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, floats, GL_FLOAT, GL_FALSE, stride, offsetPtr(base + offset));
+  glVertexAttribDivisor(index, divisor);
+}
+
+// The per-instance model matrix (4 columns) and colour of MeshInstance.
+void bindMeshInstanceAttributes(size_t base) {
   const GLsizei stride = sizeof(MeshInstance);
-  for (GLuint col = 0; col < 4; ++col) {
-    glEnableVertexAttribArray(2 + col);
-    glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride, offsetPtr(sizeof(glm::vec4) * col));
-    glVertexAttribDivisor(2 + col, 1);
-  }
-  glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, offsetPtr(offsetof(MeshInstance, color)));
-  glVertexAttribDivisor(6, 1);
+  for (GLuint col = 0; col < 4; ++col) attribute(2 + col, 4, stride, base, sizeof(glm::vec4) * col, 1);
+  attribute(6, 4, stride, base, offsetof(MeshInstance, color), 1);
+}
+
+// Shadow blobs: centre+radius, alpha.
+void bindShadowAttributes(size_t base) {
+  attribute(1, 4, sizeof(ShadowBlob), base, 0, 1);
+  attribute(2, 1, sizeof(ShadowBlob), base, offsetof(ShadowBlob, alpha), 1);
+}
+
+// Particles: centre+size, colour, rotation = 9 floats per instance (ParticleInstance).
+void bindParticleAttributes(size_t base) {
+  static_assert(sizeof(ParticleInstance) == 9 * sizeof(float));
+  const GLsizei stride = sizeof(ParticleInstance);
+  attribute(1, 4, stride, base, 0, 1);
+  attribute(2, 4, stride, base, 4 * sizeof(float), 1);
+  attribute(3, 1, stride, base, 8 * sizeof(float), 1);
+}
+
+// UI vertices: position, texture coordinate, colour (GlRenderer::UiVertex).
+void bindUiAttributes(size_t base, GLsizei stride) {
+  attribute(0, 2, stride, base, 0, 0);
+  attribute(1, 2, stride, base, 2 * sizeof(float), 0);
+  attribute(2, 4, stride, base, 4 * sizeof(float), 0);
 }
 
 }  // namespace
@@ -40,13 +63,17 @@ GlRenderer::~GlRenderer() {
   if (!ready_) return;
   for (GpuMesh& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
-    GLuint bufs[3] = {m.vertices, m.indices, m.instances};
-    glDeleteBuffers(3, bufs);
+    GLuint bufs[2] = {m.vertices, m.indices};
+    glDeleteBuffers(2, bufs);
   }
   GLuint vaos[4] = {skyVao_, quadVao_, particleVao_, uiVao_};
   glDeleteVertexArrays(4, vaos);
-  GLuint bufs[5] = {skyVbo_, quadVbo_, shadowInstances_, particleInstances_, uiVbo_};
-  glDeleteBuffers(5, bufs);
+  GLuint bufs[2] = {skyVbo_, quadVbo_};
+  glDeleteBuffers(2, bufs);
+  for (StreamSlot& slot : slots_) {
+    if (slot.fence) glDeleteSync(slot.fence);
+    glDeleteBuffers(1, &slot.buffer);
+  }
   glDeleteTextures(1, &whiteTexture_);
   for (auto& [path, tex] : sprites_)
     if (tex) glDeleteTextures(1, &tex);
@@ -86,10 +113,8 @@ void GlRenderer::buildMeshes() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint16_t), data.indices.data(),
                  GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
-    glGenBuffers(1, &m.instances);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    bindMeshInstanceAttributes();
   }
+  for (StreamSlot& slot : slots_) glGenBuffers(1, &slot.buffer);
 
   // Full-screen triangle for the sky.
   const float sky[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
@@ -112,46 +137,15 @@ void GlRenderer::buildMeshes() {
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glGenBuffers(1, &shadowInstances_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(0));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(offsetof(ShadowBlob, alpha)));
-  glVertexAttribDivisor(2, 1);
-
-  // Particles: centre+size, colour, rotation = 9 floats per instance (ParticleInstance).
-  static_assert(sizeof(ParticleInstance) == 9 * sizeof(float));
+  // Blob instances come from the stream buffer, pointed at per draw.
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glGenBuffers(1, &particleInstances_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
-  const GLsizei pstride = sizeof(ParticleInstance);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(0));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(4 * sizeof(float)));
-  glVertexAttribDivisor(2, 1);
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, pstride, offsetPtr(8 * sizeof(float)));
-  glVertexAttribDivisor(3, 1);
 
-  // UI: a stream of textured, tinted triangles.
+  // UI: a stream of textured, tinted triangles, also from the stream buffer.
   glGenVertexArrays(1, &uiVao_);
-  glBindVertexArray(uiVao_);
-  glGenBuffers(1, &uiVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(2 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(4 * sizeof(float)));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -162,10 +156,37 @@ void GlRenderer::buildMeshes() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+size_t GlRenderer::stream(const void* data, size_t bytes, size_t align) {
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  const size_t at = (streamUsed_ + align - 1) / align * align;
+  glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
+  if (at + bytes > slot.capacity) {
+    // Rare: the buffer grows to the largest frame seen. Draws already issued keep the data
+    // they were given; the rest of this frame writes into the new storage.
+    slot.capacity = std::max({slot.capacity * 2, at + bytes, size_t{256} * 1024});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.capacity), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  streamUsed_ = at + bytes;
+  return at;
+}
+
 void GlRenderer::beginFrame(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   stats_ = {};
+  // This frame's buffer was last written two frames ago: wait until the GPU is done with it.
+  // That also keeps at most kFramesInFlight frames queued whatever the swap does.
+  slot_ = (slot_ + 1) % kFramesInFlight;
+  streamUsed_ = 0;
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  if (slot.fence) {
+    constexpr GLuint64 kSecondNs = 1'000'000'000;
+    GLenum waited = glClientWaitSync(slot.fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecondNs);
+    while (waited == GL_TIMEOUT_EXPIRED) waited = glClientWaitSync(slot.fence, 0, kSecondNs);
+    glDeleteSync(slot.fence);
+    slot.fence = nullptr;
+  }
   glViewport(0, 0, width_, height_);
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -242,10 +263,9 @@ void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
     const glm::vec3 e = b->material ? b->material->emissive : glm::vec3(0.0f);
     glUniform3fv(emissive, 1, glm::value_ptr(e));
     glUniform1f(unlit, b->material && b->material->unlit ? 1.0f : 0.0f);
+    const size_t base = stream(b->instances.data(), b->instances.size() * sizeof(MeshInstance), alignof(glm::vec4));
     glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    glBufferData(GL_ARRAY_BUFFER, b->instances.size() * sizeof(MeshInstance), b->instances.data(),
-                 GL_STREAM_DRAW);
+    bindMeshInstanceAttributes(base);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b->instances.size()));
     ++stats_.drawCalls;
@@ -268,9 +288,9 @@ void GlRenderer::drawShadows(const CameraView& camera) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);
+  const size_t base = stream(blobs.data(), blobs.size() * sizeof(ShadowBlob), alignof(glm::vec4));
   glBindVertexArray(quadVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-  glBufferData(GL_ARRAY_BUFFER, blobs.size() * sizeof(ShadowBlob), blobs.data(), GL_STREAM_DRAW);
+  bindShadowAttributes(base);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobs.size()));
   ++stats_.drawCalls;
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -329,9 +349,9 @@ void GlRenderer::drawParticles(const CameraView& camera) {
   glUniform3fv(particleProgram_.uniform("uCameraRight"), 1, glm::value_ptr(right));
   glUniform3fv(particleProgram_.uniform("uCameraUp"), 1, glm::value_ptr(up));
   glDisable(GL_CULL_FACE);
+  const size_t base = stream(parts.data(), parts.size() * sizeof(ParticleInstance), alignof(glm::vec4));
   glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
-  glBufferData(GL_ARRAY_BUFFER, parts.size() * sizeof(ParticleInstance), parts.data(), GL_STREAM_DRAW);
+  bindParticleAttributes(base);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(parts.size()));
   ++stats_.drawCalls;
   glEnable(GL_CULL_FACE);
@@ -373,7 +393,8 @@ void GlRenderer::pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::
 void GlRenderer::flushUi(GLuint texture) {
   if (uiVertices_.empty()) return;
   glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
-  glBufferData(GL_ARRAY_BUFFER, uiVertices_.size() * sizeof(UiVertex), uiVertices_.data(), GL_STREAM_DRAW);
+  const size_t base = stream(uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), alignof(glm::vec4));
+  bindUiAttributes(base, sizeof(UiVertex));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
   ++stats_.drawCalls;
   uiVertices_.clear();
@@ -425,7 +446,6 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
   glUniform1i(uiProgram_.uniform("uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   uiTexture_ = whiteTexture_;
   uiClipped_ = false;
   glDisable(GL_SCISSOR_TEST);
@@ -540,6 +560,10 @@ GLuint GlRenderer::spriteTexture(const std::string& path) {
 void GlRenderer::endFrame() {
   glBindVertexArray(0);
   text_.endFrame();
+  if (!ready_) return;
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  if (slot.fence) glDeleteSync(slot.fence);  // a frame ended twice keeps the later fence
+  slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlRenderer::readPixels(PixelBuffer& out) {

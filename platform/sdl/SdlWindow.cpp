@@ -5,19 +5,41 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace pf {
 
 bool isVirtualVideoDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+namespace {
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+}  // namespace
+
+bool displayAvailable() {
+#ifdef __linux__
+  // Without a display server SDL still finds a driver that draws nowhere (offscreen) and
+  // starts a whole GL stack for it; a driver asked for by name is always tried.
+  return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+#else
+  return true;
+#endif
+}
 
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const SdlWindowDef& def) {
   close();
-  // With no display server named in the environment only a console driver can show anything;
-  // probing X11 and Wayland there just prints their complaints.
+  if (!displayAvailable()) {
+    lastError_ = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return false;
+  }
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const bool named = asked && *asked;
-  if (!named && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "KMSDRM");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     lastError_ = std::string("no display (") + SDL_GetError() + ")";
     return false;

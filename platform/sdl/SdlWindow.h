@@ -19,6 +19,10 @@ struct SdlWindowDef {
   bool hidden = false;  // screenshots and tests need no visible window
 };
 
+// False when no window can be shown: no display server named and no SDL video driver asked
+// for (SDL_VIDEODRIVER, e.g. "offscreen" for pictures without a screen). Reads no library.
+bool displayAvailable();
+
 class SdlWindow {
 public:
   SdlWindow() = default;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using ojson = nlohmann::ordered_json;
 
 namespace {
@@ -122,4 +124,25 @@ TEST(LevelInspector, ReportsTheLevelActuallyBuilt) {
   pf::MemoryStore base;
   EXPECT_EQ(inspect(base, -5, 1)["level"], 1);
   EXPECT_EQ(inspect(base, 2147483647, 1)["level"], 1'000'000);
+}
+
+TEST(LevelInspector, ArmyStrengthsReadToOneDecimalForPeople) {
+  ojson l = {{"level", 20}, {"kind", "generated"}, {"trackSource", "generated"}, {"seed", 1}, {"mapString", ""},
+             {"mapLength", 100}, {"totalAllyInMap", 10}, {"modules", ojson::array()}, {"pickups", ojson::array()},
+             {"armySource", "generated"}};
+  l["army"] = ojson::parse(R"({"enemys":[{"typeEnemy":0,"blood":9.285714,"power":15,"armor":2.95}],
+                               "allies":{"blood":10.71429,"power":-0.04,"armor":3}})");
+  const std::string text = describeLevel(l);
+  EXPECT_NE(text.find("first: blood 9.3 power 15 armor 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("allies: blood 10.7 power 0 armor 3\n"), std::string::npos) << text;
+}
+
+TEST(LevelInspector, LevelSeedsOfARunDifferAndRepeat) {
+  for (uint32_t run : {0u, 1u, 4u, 0xFFFFFFFFu}) {
+    std::set<uint32_t> seen;
+    for (int level = 1; level <= 200; ++level) seen.insert(levelSeed(run, level));
+    EXPECT_EQ(seen.size(), 200u) << "run seed " << run;
+    EXPECT_EQ(levelSeed(run, 7), levelSeed(run, 7));
+  }
+  EXPECT_NE(levelSeed(1, 7), levelSeed(2, 7));
 }
