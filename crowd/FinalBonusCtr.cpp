@@ -44,7 +44,14 @@ CameraController* camera() {
 
 }  // namespace
 
-void FinalBonusCtr::awake() { Instance = this; }
+// The newest area wins: a rebuilt level's area wakes before the old one is flushed. A closed
+// scene runs no onDestroy, so the slot is also cleared when the scene closes.
+void FinalBonusCtr::awake() {
+  Instance = this;
+  scene().addTeardownHook([self = this] {
+    if (Instance == self) Instance = nullptr;
+  });
+}
 
 void FinalBonusCtr::onDestroy() {
   if (Instance == this) Instance = nullptr;

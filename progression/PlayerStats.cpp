@@ -71,6 +71,10 @@ bool PlayerStats::isOutfitName(const std::string& name) { return pf::isOutfitIte
 
 void PlayerStats::awake() {
   Instance = this;
+  // A closed scene runs no onDestroy: the slot must not outlive it.
+  scene().addTeardownHook([self = this] {
+    if (Instance == self) Instance = nullptr;
+  });
   LoadData();
 }
 
