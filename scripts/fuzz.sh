@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# libFuzzer builds of the level parsers (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and
+# libFuzzer builds of the level and ad-rule parsers (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and
 # UBSan, built by clang straight from the few sources they need.
 #   scripts/fuzz.sh                 build every target and run each for 60 s on its corpus
 #   scripts/fuzz.sh map_string 300  build and run one target for 300 s
 # The same entry points also run a fixed number of inputs in the normal test suite
-# (tests/game/LevelFuzzTest.cpp), so this is for longer searches.
+# (tests/game/LevelFuzzTest.cpp, tests/ads/AdsFuzzTest.cpp), so this is for longer searches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/fuzz
@@ -13,7 +13,7 @@ mkdir -p "$out"
 srcs=(
   game/level/MapString.cpp game/level/ArmyCodec.cpp game/level/LevelDocuments.cpp
   game/level/NumberFormat.cpp game/level/LevelCatalog.cpp game/level/TrackGenerator.cpp
-  progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
+  ads/AdsStepText.cpp progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
   platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp
 )
 flags=(-std=c++20 -O1 -g -I. -Itests -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -fsanitize=address,undefined
@@ -30,7 +30,7 @@ for s in "${srcs[@]}"; do
 done
 
 targets=("${1:-}")
-[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army)
+[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army ads_step ads_interval ads_native)
 seconds="${2:-60}"
 for t in "${targets[@]}"; do
   clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt -o "$out/${t}_fuzz"
