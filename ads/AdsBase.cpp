@@ -1,6 +1,7 @@
 #include "ads/AdsBase.h"
 
 #include "ads/AdsHelper.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 
 void AdsBase::awake() {
@@ -39,4 +40,29 @@ void AdsBase::report(AdCallBack& cb, AD_State s, bool forget) {
   AdCallBack c = forget ? std::move(cb) : cb;
   if (forget) cb = nullptr;
   if (c) c(s);
+}
+
+pf::AdNetwork* AdsBase::net() {
+  if (!sdk && !sdkName.empty()) sdk = pf::adNetwork(sdkName);
+  if (sdk && !listening_) {
+    sdk->setListener(this);
+    listening_ = true;
+  }
+  return sdk;
+}
+
+void AdsBase::start() {
+  if (net())
+    sdk->initialise(appId);
+  else if (!sdkName.empty())
+    pf::log::warn("mysdk: {}: no ad network {} in this build; it never has an ad", getname(), sdkName);
+}
+
+void AdsBase::onDestroy() {
+  if (sdk && listening_) sdk->setListener(nullptr);
+  listening_ = false;
+}
+
+void AdsBase::onAdEvent(const pf::AdEvent& e) {
+  deliver([e](AdsBase& a) { a.onSdkEvent(e); });
 }

@@ -6,6 +6,7 @@
 // whole to the scene's main-thread queue (deliver()), so its flags and the facade only ever
 // change on the main thread and an adapter destroyed meanwhile is simply skipped.
 #include "ads/AdsTypes.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/MainThreadQueue.h"
 #include "platform/scene/ObjectRef.h"
@@ -29,8 +30,11 @@ struct BannerType {
   bool isShowing = false;
 };
 
-class AdsBase : public pf::Component {
+class AdsBase : public pf::Component, public pf::AdNetworkListener {
 public:
+  // The network this adapter drives; when null at start it is looked up by sdkName.
+  pf::AdNetwork* sdk = nullptr;
+  std::string sdkName;
   pf::Ref<AdsHelper> advhelper;
   int toTryLoad = 2;
   int adsType = 0;
@@ -84,8 +88,20 @@ public:
   // Copies the Android identifiers into the working ones, clears the slots, makes banner slots
   // 0 and 1, then InitAds(). Subclasses that override awake() call this first.
   void awake() override;
+  // Subscribes to the network (sdk, else the one named sdkName) and initialises it.
+  void start() override;
+  // Unsubscribes: no network event reaches a destroyed adapter.
+  void onDestroy() override;
+
+  // Network thread: the whole event goes to the main loop, where onSdkEvent handles it.
+  void onAdEvent(const pf::AdEvent& e) final;
 
 protected:
+  // Main thread, in the frame after the network sent the event.
+  virtual void onSdkEvent(const pf::AdEvent&) {}
+  // The network, subscribed to on first use; nullptr when this build has none.
+  pf::AdNetwork* net();
+  static pf::AdScreenRect screenRect(const AdRect& r) { return {r.x, r.y, r.width, r.height}; }
   // The splash slot only for a real app-open unit (more than 9 characters); otherwise the
   // interstitial slot serves the request.
   bool useSplashSlot(bool isSplashAds) const { return isSplashAds && splashId.size() > 9; }
@@ -97,4 +113,5 @@ protected:
 private:
   pf::MainThreadQueue* queue_ = nullptr;  // the scene's; outlives every adapter of the scene
   pf::Ref<AdsBase> self_;
+  bool listening_ = false;
 };

@@ -224,7 +224,7 @@ private:
 }  // namespace
 
 const std::vector<std::string>& nonTemplateFolders() {
-  static const std::vector<std::string> folders = {"Animations", "Animators", "Materials", "LevelConfig"};
+  static const std::vector<std::string> folders = {"Ads", "Animations", "Animators", "Materials", "LevelConfig"};
   return folders;
 }
 
