@@ -3,6 +3,7 @@
 #include "ads/AdsAdmod.h"
 #include "ads/AdsHelper.h"
 #include "ads/AdsMax.h"
+#include "ads/AdsOverlay.h"
 #include "ads/AdsStart.h"
 #include "platform/ads/SimAdNetworkDriver.h"
 #include "platform/core/Log.h"
@@ -71,6 +72,9 @@ AdsObjects addAdsObjects(pf::Scene& scene, AdNetworks& networks, bool settle) {
   o.driver = &scene.createObject("AdNetworkClock").addComponent<pf::SimAdNetworkDriver>();
   o.driver->networks = {&networks.max(), &networks.admob()};
   o.driver->settle = settle;
+
+  o.overlay = &scene.createObject("AdsOverlay").addComponent<AdsOverlay>();
+  o.overlay->networks = &networks;
   return o;
 }
 

@@ -17,6 +17,7 @@ class SimAdNetworkDriver;
 class AdsHelper;
 class AdsMax;
 class AdsAdmod;
+class AdsOverlay;
 
 struct AdNetworksDef {
   std::string settingsJson;  // empty: healthy networks
@@ -44,9 +45,10 @@ struct AdsObjects {
   AdsMax* max = nullptr;
   AdsAdmod* admob = nullptr;
   pf::SimAdNetworkDriver* driver = nullptr;
+  AdsOverlay* overlay = nullptr;  // what the networks show, above the game
 };
 
-// Creates the adapters, the network clock and the facade (in that order, inside one
+// Creates the adapters, the network clock, the on-screen overlay and the facade (in that order, inside one
 // instantiate scope so the facade wakes with its adapters set). settle: see SimAdNetworkDriver.
 AdsObjects addAdsObjects(pf::Scene& scene, AdNetworks& networks, bool settle = true);
 

@@ -182,3 +182,67 @@ TEST(AdsAdapters, TheNativeAdAppearsInItsRectangle) {
 }
 
 }  // namespace
+
+#include "ads/AdsOverlay.h"
+#include "platform/scene/GameObject.h"
+
+namespace {
+
+TEST(AdsOverlayViewer, TheCloseButtonDecidesTheReward) {
+  struct Case {
+    const char* name;
+    bool rewarded;
+    float pressAt;     // seconds after the ad came up
+    bool closes;
+    States heard;
+  } cases[] = {
+      {"rewarded, closed early", true, 2.0f, true, {AD_SHOW, AD_REWARD_FAIL, AD_CLOSE}},
+      {"rewarded, watched", true, 5.5f, true, {AD_SHOW, AD_REWARD_OK, AD_CLOSE}},
+      {"interstitial, too early", false, 2.0f, false, {AD_SHOW}},
+      {"interstitial, after the countdown", false, 5.5f, true, {AD_SHOW, AD_CLOSE}},
+  };
+  for (const Case& c : cases) {
+    NetRig rig;
+    rig.seconds(3);
+    States heard;
+    if (c.rewarded)
+      ASSERT_EQ(rig.o.ads->showGift("InShop", rig.record(heard)), 0) << c.name;
+    else
+      ASSERT_TRUE(rig.o.ads->showFull(true, 5, "EndBattle", false, rig.record(heard))) << c.name;
+    rig.seconds(c.pressAt);
+    ASSERT_TRUE(rig.o.overlay->fullScreenShown()) << c.name;
+    rig.o.overlay->pressClose();
+    rig.seconds(0.2f);
+    EXPECT_EQ(rig.o.overlay->fullScreenShown(), !c.closes) << c.name;
+    EXPECT_EQ(heard, c.heard) << c.name;
+  }
+}
+
+TEST(AdsOverlayViewer, TheGameStandsStillUnderAFullScreenAd) {
+  NetRig rig;
+  rig.seconds(3);
+  ASSERT_TRUE(rig.o.ads->showFull(true, 5, "EndBattle", false, nullptr));
+  rig.seconds(0.1f);
+  const double before = rig.runner.scene().time().time;
+  rig.seconds(2);
+  EXPECT_DOUBLE_EQ(rig.runner.scene().time().time, before);
+  rig.o.overlay->viewer = AdsOverlay::Viewer::CloseAtOnce;
+  rig.seconds(6);
+  EXPECT_FALSE(rig.o.overlay->fullScreenShown());
+  EXPECT_GT(rig.runner.scene().time().time, before + 1.0);
+  EXPECT_FLOAT_EQ(rig.runner.scene().time().timeScale, 1.0f);
+}
+
+TEST(AdsOverlayViewer, TheBannerStripCoversTheTopOnlyWhileLoaded) {
+  NetRig rig;
+  rig.seconds(0.1f);
+  EXPECT_EQ(rig.o.overlay->topInsetPx(), 0.0f);
+  rig.o.ads->showBanner(0, 0);
+  rig.seconds(1.5f);
+  EXPECT_FLOAT_EQ(rig.o.overlay->topInsetPx(), 75.0f);  // 50 dp on a 540-pixel-wide screen
+  rig.o.ads->hideBanner(0);
+  rig.seconds(0.1f);
+  EXPECT_EQ(rig.o.overlay->topInsetPx(), 0.0f);
+}
+
+}  // namespace
