@@ -160,7 +160,9 @@ int runWindow(const PlayOptions& opt) {
     pf::log::warn("sound: no audio device; playing silent");
   StoreSession store;
   openStore(store, opt);
-  ads.open(runner->scene(), opt, AdsOverlay::Viewer::Player);
+  // The automatic player also watches the ads it meets, unless the run is for a picture of one.
+  ads.open(runner->scene(), opt,
+           opt.bot && opt.adDemo.empty() ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
