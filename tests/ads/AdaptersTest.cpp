@@ -246,3 +246,23 @@ TEST(AdsOverlayViewer, TheBannerStripCoversTheTopOnlyWhileLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The player's finger on the close button, through the same pointer the game reads.
+TEST(AdsOverlayViewer, ATapOnTheCloseButtonClosesTheAd) {
+  NetRig rig;
+  rig.seconds(3);
+  States heard;
+  ASSERT_EQ(rig.o.ads->showGift("InShop", rig.record(heard)), 0);
+  rig.seconds(6);
+  const glm::vec2 closeButton{540.0f - 55.0f, 960.0f - 55.0f};  // top right, bottom-left origin
+  const int64_t f = rig.runner.frame() + 1;
+  rig.runner.pressAt(f, closeButton);
+  rig.runner.releaseAt(f + 2, closeButton);
+  rig.seconds(0.2f);
+  EXPECT_FALSE(rig.o.overlay->fullScreenShown());
+  EXPECT_EQ(heard, (States{AD_SHOW, AD_REWARD_OK, AD_CLOSE}));
+}
+
+}  // namespace
