@@ -164,6 +164,11 @@ int runWindow(const PlayOptions& opt) {
   ads.open(runner->scene(), opt,
            opt.bot && opt.adDemo.empty() ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  // Coming back to the game is the desktop's "app to the foreground": the app-open ad's cue,
+  // which a phone's native plug-in sends. Its gate is closed unless configured.
+  runner->onActiveChanged = [](bool active) {
+    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
+  };
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
