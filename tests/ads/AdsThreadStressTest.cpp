@@ -84,13 +84,18 @@ TEST(AdsThreads, CallbacksFromNetworkThreadsAllReachTheMainLoop) {
       default: ads->showBanner(0, 0); break;
     }
   }
-  // Let both networks send everything they still owe, then give the loop a frame to run it.
+  // Let both networks send everything they still owe and the loop run it; what the loop does
+  // with it may ask for more (a retry answered at once), so until nothing is left in between.
   for (pf::SimAdNetwork* n : {&nets->max(), &nets->admob()}) {
     n->closeAd();
     n->advanceTo(runner.clock().nowMs() + 60'000);
-    n->settle();
   }
-  runner.runFrames(2);
+  for (int round = 0; round < 100; ++round) {
+    nets->max().settle();
+    nets->admob().settle();
+    if (runner.scene().mainThread().size() == 0) break;
+    runner.runFrames(1);
+  }
 
   EXPECT_GT(nets->max().eventsSent(), 50);
   EXPECT_GT(nets->admob().eventsSent(), 50);
