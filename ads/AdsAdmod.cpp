@@ -1,6 +1,7 @@
 #include "ads/AdsAdmod.h"
 
 #include "ads/AdsHelper.h"
+#include "platform/scene/Scene.h"
 
 namespace {
 std::string trimmed(const std::string& s) {

@@ -1,6 +1,7 @@
 // The facade's banner, native, house-banner and app-open operations.
 #include "ads/AdsBase.h"
 #include "ads/AdsHelper.h"
+#include "platform/scene/Scene.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"

@@ -1,6 +1,7 @@
 #include "ads/AdsMax.h"
 
 #include "ads/AdsHelper.h"
+#include "platform/scene/Scene.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 
