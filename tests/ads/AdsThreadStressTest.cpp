@@ -70,7 +70,10 @@ TEST(AdsThreads, CallbacksFromNetworkThreadsAllReachTheMainLoop) {
   }
 
   int rewards = 0, ends = 0;
-  for (int frame = 0; frame < 3000; ++frame) {
+  // Runs until each network has delivered a few hundred events, however the threads are
+  // scheduled (the cap only stops a broken network from hanging the test).
+  constexpr int ENOUGH = 300;
+  for (int frame = 0; frame < 200'000 && (max->handled < ENOUGH || admob->handled < ENOUGH); ++frame) {
     runner.runFrames(1);
     if (pf::SimAdNetwork* n = nets->showing()) {
       n->closeAd();
@@ -97,8 +100,8 @@ TEST(AdsThreads, CallbacksFromNetworkThreadsAllReachTheMainLoop) {
     runner.runFrames(1);
   }
 
-  EXPECT_GT(nets->max().eventsSent(), 50);
-  EXPECT_GT(nets->admob().eventsSent(), 50);
+  EXPECT_GE(max->handled, ENOUGH);
+  EXPECT_GE(admob->handled, ENOUGH);
   EXPECT_EQ(max->handled, nets->max().eventsSent());
   EXPECT_EQ(admob->handled, nets->admob().eventsSent());
   EXPECT_EQ(max->offMain + admob->offMain, 0);
