@@ -2,6 +2,9 @@
 #include "app/Bot.h"
 #include "app/LevelSession.h"
 #include "app/Commands.h"
+#include "ads/AdsHelper.h"
+#include "ads/AdsOverlay.h"
+#include "ads/AdsSetup.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
@@ -55,6 +58,35 @@ struct PlayOptions {
   bool json = false;
   std::vector<std::string> modules;
   int crowd = 0;
+  std::string ads = "Ads/networks";  // ad network settings: a file, or a resource path
+  std::string adDemo;                // "interstitial", "rewarded" or "native": asked for at 4 s
+};
+
+// Asks for one ad a few seconds in, for pictures of the ad overlay.
+class AdDemo : public pf::Component {
+public:
+  std::string kind;
+  void start() override {
+    invoke("demo", 4.0f, [k = kind] {
+      AdsHelper* ads = AdsHelper::Instance;
+      if (!ads) return;
+      if (k == "interstitial") ads->showFull(true, 99, "AdDemo", false, nullptr);
+      if (k == "rewarded") ads->showGift("AdDemo", nullptr);
+      if (k == "native") ads->showNative({40, 520, 460, 240});
+    });
+  }
+};
+
+// The networks for one play session, and the first scene's ad objects on them.
+struct AdsSession {
+  std::unique_ptr<AdNetworks> networks;
+  AdsObjects objects;
+  void open(pf::Scene& scene, const PlayOptions& opt, AdsOverlay::Viewer viewer) {
+    networks = AdNetworks::create({.settingsJson = readAdNetworkSettings(opt.ads).value_or(""), .seed = opt.seed});
+    objects = addAdsObjects(scene, *networks);
+    objects.overlay->viewer = viewer;
+    if (!opt.adDemo.empty()) scene.createObject("AdDemo").addComponent<AdDemo>().kind = opt.adDemo;
+  }
 };
 
 // Gives the crowd its members once it has reset to the main character (the frame after the
@@ -100,10 +132,12 @@ int runHeadless(const PlayOptions& opt) {
   const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
   StoreSession store;
   openStore(store, opt);
+  AdsSession ads;  // its networks outlive the runner's scene
   pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
                              .screenWidth = opt.width,
                              .screenHeight = opt.height,
                              .seed = opt.seed});
+  ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
   useTestTrack(*game, opt.modules);
@@ -127,6 +161,8 @@ int runHeadless(const PlayOptions& opt) {
   std::printf("  crowd: %zu members now, %zu at most; ran %.1f of %.1f units; state: %s\n",
               game->crowd ? game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance,
               length, state);
+  std::printf("  ads: %d shown, %d rewards paid\n", ads.objects.ads->adsShownCount(),
+              ads.objects.ads->rewardsPaidCount());
   std::printf("  %zu scene objects, scene hash %016llx\n", runner.scene().objectCount(),
               static_cast<unsigned long long>(runner.scene().stateHash()));
   return 0;
@@ -191,6 +227,7 @@ int runWindow(const PlayOptions& opt) {
   def.fixedStepSec = opt.fixedStep > 0.0f ? opt.fixedStep : (shot ? 1.0f / 60.0f : 0.0f);
   def.seed = opt.seed;
   def.showFrameTime = opt.fps;
+  AdsSession ads;  // its networks outlive the window's scene
   auto runner = std::make_unique<pf::WindowRunner>();
   if (!runner->open(def)) {
     if (shot) {
@@ -217,9 +254,17 @@ int runWindow(const PlayOptions& opt) {
     pf::log::warn("sound: no audio device; playing silent");
   StoreSession store;
   openStore(store, opt);
+  // The automatic player also watches the ads it meets, unless the run is for a picture of one.
+  ads.open(runner->scene(), opt,
+           opt.bot && opt.adDemo.empty() ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner->scene(), *game, opt.crowd);
+  // Coming back to the game is the desktop's "app to the foreground": the app-open ad's cue,
+  // which a phone's native plug-in sends. Its gate is closed unless configured.
+  runner->onActiveChanged = [](bool active) {
+    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
+  };
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -285,6 +330,10 @@ CommandRun addPlayCommand(CLI::App& root) {
                   "headless: play this many whole levels with the automatic player and sum each up")
       ->check(CLI::PositiveNumber);
   root.add_flag("--json", opt->json, "with --levels: one JSON line per level, then a summary line");
+  root.add_option("--ads", opt->ads, "ad network settings file (fill rate, latency, failures; default: healthy)")
+      ->capture_default_str();
+  root.add_option("--ad-demo", opt->adDemo, "ask for one ad 4 s in, for pictures of the ad overlay")
+      ->check(CLI::IsMember({"interstitial", "rewarded", "native"}));
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);

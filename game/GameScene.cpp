@@ -15,6 +15,7 @@
 #include "game/SettingsController.h"
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
+#include "game/UiForAndroid.h"
 #include "game/Utilities.h"
 #include "game/content/ContentComponents.h"
 #include "game/level/LevelController.h"
@@ -264,6 +265,7 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   UIController& ui = canvas.addComponent<UIController>();
   pf::GameObject& safe = addPanel(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
+  canvas.addComponent<UiForAndroid>().hud = safe.ref();
   ui.menuUI = scene.createObject("MainMenu", &safe).ref();
   ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# libFuzzer builds of the level parsers and the template reader (tests/fuzz/*_fuzz.cpp), with
-# AddressSanitizer and UBSan, built by clang straight from the few sources they need. Each
-# target also starts from generated seeds nested 20,000 deep and may grow inputs to its
-# max_len, so depth faults (stack exhaustion) are within reach of the search.
+# libFuzzer builds of the level and ad-rule parsers and the template reader
+# (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and UBSan, built by clang straight from the few
+# sources they need. Each target also starts from generated seeds nested 20,000 deep and may
+# grow inputs to its max_len, so depth faults (stack exhaustion) are within reach of the search.
 #   scripts/fuzz.sh                 build every target and run each for 60 s on its corpus
 #   scripts/fuzz.sh map_string 300  build and run one target for 300 s
 # The same entry points also run a fixed number of inputs in the normal test suite
-# (tests/game/LevelFuzzTest.cpp), so this is for longer searches.
+# (tests/game/LevelFuzzTest.cpp, tests/ads/AdsFuzzTest.cpp), so this is for longer searches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/fuzz
@@ -15,7 +15,7 @@ mkdir -p "$out"
 srcs=(
   game/level/MapString.cpp game/level/ArmyCodec.cpp game/level/LevelDocuments.cpp
   game/level/NumberFormat.cpp game/level/LevelCatalog.cpp game/level/TrackGenerator.cpp
-  progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
+  ads/AdsStepText.cpp progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
   platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp
   platform/template/Template.cpp
 )
@@ -54,7 +54,7 @@ PY
 }
 
 targets=("${1:-}")
-[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army template)
+[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army template ads_step ads_interval ads_native)
 seconds="${2:-60}"
 for t in "${targets[@]}"; do
   clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt -o "$out/${t}_fuzz"

@@ -231,7 +231,7 @@ private:
 }  // namespace
 
 const std::vector<std::string>& nonTemplateFolders() {
-  static const std::vector<std::string> folders = {"Animations", "Animators", "Materials", "LevelConfig", "Language"};
+  static const std::vector<std::string> folders = {"Ads", "Animations", "Animators", "Materials", "LevelConfig", "Language"};
   return folders;
 }
 

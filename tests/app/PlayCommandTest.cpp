@@ -139,3 +139,26 @@ TEST_F(PlayCommand, WithoutADisplayTheGameSaysSoOnceAndPlaysWholeLevels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The ad networks' settings come from --ads; a file that cannot be read leaves them healthy
+// and the game plays on.
+TEST_F(PlayCommand, TheAdsOptionPicksTheNetworksSettings) {
+  struct Case {
+    std::string file;
+    int status;
+    const char* says;
+  } cases[] = {
+      {std::string(STAMPEDE_SOURCE_DIR) + "/assets/Ads/flaky.json", 0, "ads: "},
+      {(dir / "missing.json").string(), 0, "cannot be read; the networks stay healthy"},
+  };
+  for (const Case& c : cases) {
+    const PlayRun r = runGame(dataDir() + " --frames 120 --ads " + c.file);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+  EXPECT_NE(runGame(dataDir() + " --frames 10 --ad-demo popup").status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+// What the simulated networks put on screen, drawn above the game: a full-screen interstitial
+// or rewarded ad with its countdown and close button, the banner strip, the native ad in its
+// rectangle. The close button is the viewer's: a rewarded ad closed before its countdown ends
+// pays nothing. Headless, a viewer policy stands in for the player.
+#include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
+
+#include <cstdint>
+
+class AdNetworks;
+namespace pf {
+class UIText;
+}
+
+class AdsOverlay : public pf::Component {
+public:
+  static inline AdsOverlay* Instance = nullptr;
+
+  enum class Viewer { Player, WatchToEnd, CloseAtOnce };
+
+  AdNetworks* networks = nullptr;  // not owned; outlives the scene
+  Viewer viewer = Viewer::Player;
+  // Density-independent units across the screen's width (a phone is 360 wide).
+  static constexpr float DP_ACROSS = 360.0f;
+
+  // Screen pixels the top banner covers now (0 without one): the HUD moves down by this.
+  float topInsetPx() const { return topInsetPx_; }
+  bool fullScreenShown() const;
+  // Seconds until the countdown of the ad on screen ends (0 when over or none).
+  float countdownLeftSec() const;
+  // The close button, as the player presses it.
+  void pressClose();
+
+  uint32_t ticks() const override { return pf::TickLateUpdate; }
+  void awake() override;
+  void lateUpdate() override;
+  void onDestroy() override;
+
+private:
+  pf::ObjectRef full_, closeButton_, banner_, native_;
+  pf::UIText* title_ = nullptr;
+  pf::UIText* countdown_ = nullptr;
+  pf::UIText* hint_ = nullptr;
+  pf::UIText* closeLabel_ = nullptr;
+  pf::UIText* bannerText_ = nullptr;
+  float topInsetPx_ = 0.0f;
+};
