@@ -15,5 +15,7 @@ CommandRun addPlayCommand(CLI::App& root);
 CommandRun addLevelCommand(CLI::App& root);
 // `stampede validate-assets`: the content validator.
 CommandRun addValidateCommand(CLI::App& root);
+// `stampede backend --port P [--store FILE]`: the local backend for the event log.
+CommandRun addBackendCommand(CLI::App& root);
 
 }  // namespace app

@@ -7,8 +7,10 @@ int main(int argc, char** argv) {
   app::CommandRun play = app::addPlayCommand(root);
   app::CommandRun level = app::addLevelCommand(root);
   app::CommandRun validate = app::addValidateCommand(root);
+  app::CommandRun backend = app::addBackendCommand(root);
   CLI11_PARSE(root, argc, argv);
   if (root.got_subcommand("level")) return level();
   if (root.got_subcommand("validate-assets")) return validate();
+  if (root.got_subcommand("backend")) return backend();
   return play();
 }
