@@ -65,6 +65,8 @@ public:
   void send(HttpRequest request, HttpDone done) override;
   void pump() override;
   size_t pending() const override;
+  // Main loop: failed requests parked until their back-off has run out.
+  size_t retriesWaiting() const { return waiting_.size(); }
 
   // One blocking transfer on the calling thread (also used by the worker).
   static HttpResponse perform(const HttpRequest& request);

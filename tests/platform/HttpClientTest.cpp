@@ -113,8 +113,7 @@ TEST_F(HttpClientTest, RetriesWaitForTheBackoffOnTheInjectedClock) {
   client.send(req, [&](const pf::HttpResponse& r) { got = r; });
 
   // The first failure comes back and parks; nothing is resent before the clock moves.
-  ASSERT_TRUE(pumpUntil(queue, [&] { return hits == 1 && client.pending() == 1 && queue.size() == 0; }));
-  queue.drain();
+  ASSERT_TRUE(pumpUntil(queue, [&] { return client.retriesWaiting() == 1; }));
   client.pump();
   clock.advance(999);
   client.pump();
@@ -124,8 +123,7 @@ TEST_F(HttpClientTest, RetriesWaitForTheBackoffOnTheInjectedClock) {
   clock.advance(1);
   client.pump();
   // Second failure: the next wait is doubled.
-  ASSERT_TRUE(pumpUntil(queue, [&] { return hits == 2 && queue.size() == 0; }));
-  queue.drain();
+  ASSERT_TRUE(pumpUntil(queue, [&] { return hits == 2 && client.retriesWaiting() == 1; }));
   clock.advance(1999);
   client.pump();
   EXPECT_EQ(hits, 2);
