@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# libFuzzer builds of the level parsers (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and
+# libFuzzer builds of the level and services parsers (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and
 # UBSan, built by clang straight from the few sources they need.
 #   scripts/fuzz.sh                 build every target and run each for 60 s on its corpus
 #   scripts/fuzz.sh map_string 300  build and run one target for 300 s
@@ -15,6 +15,7 @@ srcs=(
   game/level/NumberFormat.cpp game/level/LevelCatalog.cpp game/level/TrackGenerator.cpp
   progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
   platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp
+  services/KeepLog.cpp services/RemoteConfig.cpp
 )
 flags=(-std=c++20 -O1 -g -I. -Itests -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -fsanitize=address,undefined
        -fno-sanitize-recover=undefined)
@@ -30,7 +31,7 @@ for s in "${srcs[@]}"; do
 done
 
 targets=("${1:-}")
-[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army)
+[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army keep_file remote_config)
 seconds="${2:-60}"
 for t in "${targets[@]}"; do
   clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt -o "$out/${t}_fuzz"
