@@ -16,6 +16,7 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
+#include "services/ServicesRoot.h"
 
 #include <cstdio>
 #include <memory>
@@ -37,7 +38,24 @@ struct PlayOptions {
   int frames = 0;
   bool fps = false;
   bool bot = false;
+  std::string backend;
+  std::string otlp;
+  std::string remoteConfigFile;
+  std::string remoteConfigUrl;
 };
+
+// The service side of the first scene, configured from the command line.
+std::unique_ptr<ServicesRoot> startServices(pf::Scene& scene, const PlayOptions& opt, bool headless) {
+  ServicesOptions so;
+  const pf::DataDirResult dir = pf::dataDir(opt.dataDir);
+  if (dir.ok()) so.dataDir = dir.path;
+  so.backendAddress = opt.backend;
+  so.otlpLogsUrl = opt.otlp;
+  so.remoteConfig.file = opt.remoteConfigFile;
+  so.remoteConfig.url = opt.remoteConfigUrl;
+  so.repeatableIds = headless;
+  return std::make_unique<ServicesRoot>(scene, so);
+}
 
 // The player's store for one play session, installed as the game's store while it lives.
 struct StoreSession {
@@ -64,6 +82,7 @@ int runHeadless(const PlayOptions& opt) {
                              .seed = opt.seed});
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, true);
   const int level = GameRes::Level();
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
@@ -124,6 +143,7 @@ int runWindow(const PlayOptions& opt) {
   StoreSession store;
   openStore(store, opt);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -161,6 +181,10 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--frames", opt->frames,
                   "frames to run (0: until the window closes; 600 headless, 30 for a screenshot)")
       ->check(CLI::NonNegativeNumber);
+  root.add_option("--backend", opt->backend, "backend address for the event log, e.g. http://127.0.0.1:8787/");
+  root.add_option("--otlp", opt->otlp, "OpenTelemetry collector logs endpoint, e.g. http://127.0.0.1:4318/v1/logs");
+  root.add_option("--remote-config", opt->remoteConfigFile, "apply this remote-configuration JSON document");
+  root.add_option("--remote-config-url", opt->remoteConfigUrl, "fetch the remote configuration from this https address");
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
   return [opt] {

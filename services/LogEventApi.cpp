@@ -163,6 +163,7 @@ void LogEventApi::LogAds(AdsTypeLog typeLog, const std::string& where) {
 }
 
 void LogEventApi::LogEvent(MyEventLog kind, const std::string& json) {
+  if (serviceSettings().backendAddress.empty()) return;  // nowhere to send it, now or later
   std::string url = getbaseParam(kind);
   if (!ApiManager::Instance) {
     keep(std::move(url), json);

@@ -6,8 +6,9 @@
 #include <string>
 
 struct ServiceSettings {
-  // The game's backend; the event log posts under "<backendAddress>api/".
-  std::string backendAddress = "http://127.0.0.1:8787/";
+  // The game's backend; the event log posts under "<backendAddress>api/". Empty: no backend
+  // is configured and the event log sends and keeps nothing.
+  std::string backendAddress;
   // Where the keep file and the analytics log live; empty: events are not kept on disk.
   std::filesystem::path dataDir;
   int gameId = 1013;

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 
 namespace pf {
 
@@ -23,6 +24,31 @@ bool allAlpha(const std::string& s) {
   return !s.empty();
 }
 }  // namespace
+
+namespace {
+std::mutex& messageLock() {
+  static std::mutex m;
+  return m;
+}
+NativeMessageHandler& messageHandler() {  // guarded by messageLock()
+  static NativeMessageHandler h;
+  return h;
+}
+}  // namespace
+
+void setNativeMessageHandler(NativeMessageHandler handler) {
+  std::lock_guard g(messageLock());
+  messageHandler() = std::move(handler);
+}
+
+void postNativeMessage(const std::string& method, const std::string& text) {
+  NativeMessageHandler h;
+  {
+    std::lock_guard g(messageLock());
+    h = messageHandler();
+  }
+  if (h) h(method, text);
+}
 
 NativePlugin& nativePlugin() { return current ? *current : defaultPlugin(); }
 void setNativePlugin(NativePlugin* plugin) { current = plugin; }

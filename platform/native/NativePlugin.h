@@ -25,6 +25,13 @@ public:
   virtual bool openUrl(const std::string& url) = 0;
 };
 
+// Messages the plug-in sends to the game ("gameIsResignActive", "gameIsBecomeActive",
+// "showOpenAds", "requestIDFACallBack"), each with one text. Posted from any thread; the
+// receiver (the services' bridge) hands them to the main loop. Unhandled ones are dropped.
+using NativeMessageHandler = std::function<void(const std::string& method, const std::string& text)>;
+void setNativeMessageHandler(NativeMessageHandler handler);
+void postNativeMessage(const std::string& method, const std::string& text);
+
 // The plug-in the game talks to; a DesktopPlugin until the app installs another. Not owned.
 NativePlugin& nativePlugin();
 void setNativePlugin(NativePlugin* plugin);  // nullptr restores the default
