@@ -11,6 +11,7 @@
 #include "platform/resource/Resources.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/sdl/SdlAudioBackend.h"
+#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
@@ -143,6 +144,14 @@ int runWindow(const PlayOptions& opt) {
   StoreSession store;
   openStore(store, opt);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin());
+  if (desktop) pf::installSdlPluginHooks(*desktop);
+  struct PluginReset {
+    pf::DesktopPlugin* p;
+    ~PluginReset() {
+      if (p) pf::removeSdlPluginHooks(*p);
+    }
+  } pluginReset{desktop};
   const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
