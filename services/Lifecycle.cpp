@@ -94,6 +94,7 @@ void MyAdsHelperBridge::awake() {
     return;
   }
   gameObject().name = "MyAdsHelperBridge";
+  scene().addTeardownHook([] { pf::setNativeMessageHandler(nullptr); });
   // Messages arrive on the plug-in's thread; each is handled on the main loop.
   pf::setNativeMessageHandler([](const std::string& method, const std::string& text) {
     VessaMainThreadDispatcher::Enqueue([method, text] {

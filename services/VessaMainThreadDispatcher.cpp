@@ -45,6 +45,11 @@ void VessaMainThreadDispatcher::awake() {
     scene().destroy(gameObject());
     return;
   }
+  // The queue goes with its scene, whether or not this object's onDestroy runs first.
+  scene().addTeardownHook([] {
+    std::lock_guard g(lock());
+    queue = nullptr;
+  });
   std::lock_guard g(lock());
   queue = &scene().mainThread();
   for (auto& a : early()) queue->enqueue(std::move(a));
