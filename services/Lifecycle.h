@@ -62,7 +62,7 @@ float bannerHudOffset(int screenHeight, int safeTop);
 
 class UiForAndroid : public pf::Component {
 public:
-  // Moves the HUD rectangles down by the offset (the HUD's own layout, Part of the game).
+  // Moves the HUD rectangles down by the offset (the HUD lays itself out; connected by the app).
   static inline std::function<void(float offset)> moveHud;
   // Asks the ad facade for the top banner (AdsHelper::showBanner(0, 0)).
   static inline std::function<void()> showBanner;
