@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -122,6 +123,37 @@ TEST_F(AnalyticsTest, AFailedBatchGoesBackAndAFullQueueCountsWhatItDrops) {
   EXPECT_EQ(exporter.queued(), 3u);
   EXPECT_EQ(exporter.dropped(), 2u);
   EXPECT_EQ(exporter.exported(), 0u);
+}
+
+TEST_F(AnalyticsTest, BatchesGoWhenFullOrWhenTheFlushTimeComes) {
+  testsupport::LocalServer collector;
+  std::atomic<int> posts{0};
+  collector.server.Post("/v1/logs", [&](const httplib::Request&, httplib::Response& rs) {
+    ++posts;
+    rs.set_content("{}", "application/json");
+  });
+  collector.start();
+  OtlpLogExporter::Options o;
+  o.url = collector.base() + "v1/logs";
+  o.batchSize = 3;
+  o.flushEveryMs = 5000;
+  OtlpLogExporter exporter(*http, o);
+  auto ev = [](const char* n) { return AnalyticsEvent{.name = n, .params = {}, .stream = "analytics", .timeMs = 1}; };
+  exporter.add(ev("a"));
+  exporter.add(ev("b"));
+  exporter.pump();
+  EXPECT_FALSE(exporter.inFlight());  // neither full nor due
+  clock.advance(5000);
+  exporter.pump();
+  EXPECT_TRUE(exporter.inFlight());
+  settle();
+  EXPECT_EQ(exporter.exported(), 2u);
+  for (const char* n : {"c", "d", "e"}) exporter.add(ev(n));
+  exporter.pump();  // full: goes at once
+  EXPECT_TRUE(exporter.inFlight());
+  settle();
+  EXPECT_EQ(exporter.exported(), 5u);
+  EXPECT_EQ(posts, 2);
 }
 
 TEST_F(AnalyticsTest, TheFileRotatesInsteadOfGrowing) {

@@ -44,6 +44,8 @@ struct Startup : ::testing::Test {
     scene.reset();
     SDKManager::setTargetFrameRate = nullptr;
     MyAdsHelperBridge::hooks = {};
+    UiForAndroid::moveHud = nullptr;
+    UiForAndroid::showBanner = nullptr;
     GameRes::timeStartGame = 0;
     GameRes::duarationPlayLv = 0;
     FIRhelper::listWaitLog.clear();
@@ -147,6 +149,29 @@ TEST_F(Startup, PluginMessagesFromAnyThreadReachTheFacadeHooksOnTheMainLoop) {
   EXPECT_EQ(seen.size(), 4u);
   play(0.3f);
   EXPECT_EQ(seen.back(), "closeErr");
+}
+
+TEST_F(Startup, TheHudMakesRoomAndTheTopBannerIsAskedForAfterThreeSeconds) {
+  std::vector<float> moved;
+  int banners = 0;
+  UiForAndroid::moveHud = [&](float a) { moved.push_back(a); };
+  UiForAndroid::showBanner = [&] { ++banners; };
+  start();
+  play(0.1f);
+  EXPECT_EQ(moved, std::vector<float>{80.0f});  // no notch: exactly 80
+  play(2.8f);
+  EXPECT_EQ(banners, 0);
+  play(0.2f);
+  EXPECT_EQ(banners, 1);
+}
+
+TEST_F(Startup, CachedPicturesAreNamedByADigestInsideTheDataFolder) {
+  start();
+  const std::string a = SDKManager::imageCachePath("https://cdn.example.com/../../etc/passwd");
+  const std::string b = SDKManager::imageCachePath("https://cdn.example.com/icon.png");
+  EXPECT_EQ(std::filesystem::path(a).parent_path(), dir.path());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(std::filesystem::path(a).filename().string().size(), std::string("image_.dat").size() + 64);
 }
 
 TEST(BannerRoom, TheHudMovesDownByTheNotchPlusEighty) {
