@@ -205,6 +205,34 @@ TEST_F(RemoteConfigTest, UpdatePromptFollowsStatusAndVersion) {
   EXPECT_EQ(store.getInt("update_status", 0), 3);
 }
 
+TEST_F(RemoteConfigTest, AStoredPromptShowsAgainAtStartOnlyWhenItHasSomewhereToGo) {
+  struct Case {
+    const char* why;
+    int status;
+    const char* gameid;
+    const char* link;
+    int verShow;
+    bool shown;
+  } cases[] = {
+      {"a forced update with a link", 2, "", "https://e.com/app", 0, true},
+      {"a forced update with nowhere to go", 2, "abc", "short", 0, false},
+      {"an optional one that is due", 1, "com.example", "", 0, true},
+      {"an optional one shown just now", 1, "com.example", "", 101, false},
+      {"no prompt stored", 0, "com.example", "https://e.com/app", 0, false},
+  };
+  for (const auto& c : cases) {
+    updates.clear();
+    store.setInt("update_ver", 102);
+    store.setInt("update_status", c.status);
+    store.setString("update_gameid", c.gameid);
+    store.setString("update_link", c.link);
+    store.setInt("update_ver_show", c.verShow);
+    store.setInt("update_memtime_show", static_cast<int>(clock.nowMs() / 60000));
+    readUpdatePromptAtStart();
+    EXPECT_EQ(!updates.empty(), c.shown) << c.why;
+  }
+}
+
 TEST(RemoteNumbers, WholeNumbersWithoutOverflow) {
   struct Case {
     const char* text;
