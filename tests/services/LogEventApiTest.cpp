@@ -145,6 +145,21 @@ TEST_F(LogEventApiTest, AnAnswerWithoutAWholeStatusOneKeepsTheEvent) {
   EXPECT_EQ(keeplog::parse(keepText(), clock.nowMs()).records.size(), 1u);
 }
 
+TEST_F(LogEventApiTest, TheLocalBackendRecordsEachEventAsAJsonLine) {
+  LocalBackend recorder(dir / "events.jsonl");
+  ASSERT_GT(recorder.start(), 0);
+  serviceSettings().backendAddress = recorder.address();
+  LogEventApi::Instance().logSessionMode(4, "endless", 10, 70, 60);
+  settle();
+  recorder.stop();
+  const std::string text = storetest::readFile(dir / "events.jsonl");
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  const auto line = nlohmann::json::parse(text);
+  EXPECT_EQ(line["path"], "/api/logSessionMode");
+  EXPECT_EQ(line["query"]["gameid"], "1013");
+  EXPECT_EQ(line["body"], R"({"level":4,"mode":"endless","startTime":10,"endTime":70,"duration":60})");
+}
+
 TEST(BackendConfirmed, NeedsStatusOneAsAWholeMember) {
   struct Case {
     const char* text;
