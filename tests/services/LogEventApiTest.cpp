@@ -117,11 +117,9 @@ TEST_F(LogEventApiTest, UndeliveredEventsAreKeptAndDeliveredOnceEachOnTheNextSta
   // Next start with the backend up: the kept URLs point at the old address, so serve there.
   LogEventApi::resetForNextLaunch();
   up();
-  for (auto& r : const_cast<std::vector<ObjectLog>&>(kept.records)) {
-    const auto at = r.url.find("/api/");
-    r.url = backend.address() + r.url.substr(at + 1);
-  }
-  ASSERT_TRUE(keeplog::writeAtomic(dir / "log.dat", kept.records));
+  std::vector<ObjectLog> moved = kept.records;
+  for (auto& r : moved) r.url = backend.address() + r.url.substr(r.url.find("/api/") + 1);
+  ASSERT_TRUE(keeplog::writeAtomic(dir / "log.dat", moved));
   auto& next = LogEventApi::Instance();
   ASSERT_EQ(next.listQueueLog().size(), 2u);
   next.pushMemLog();
