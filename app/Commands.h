@@ -19,5 +19,7 @@ CommandRun addValidateCommand(CLI::App& root);
 CommandRun addUiGalleryCommand(CLI::App& root);
 // `stampede module-report`: members in and out of every module, straight and on best paths.
 CommandRun addModuleReportCommand(CLI::App& root);
+// `stampede backend --port P [--store FILE]`: the local backend for the event log.
+CommandRun addBackendCommand(CLI::App& root);
 
 }  // namespace app

@@ -18,12 +18,14 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/sdl/SdlAudioBackend.h"
+#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
+#include "services/ServicesRoot.h"
 
 #include <fmt/format.h>
 
@@ -60,6 +62,10 @@ struct PlayOptions {
   int crowd = 0;
   std::string ads = "Ads/networks";  // ad network settings: a file, or a resource path
   std::string adDemo;                // "interstitial", "rewarded" or "native": asked for at 4 s
+  std::string backend;
+  std::string otlp;
+  std::string remoteConfigFile;
+  std::string remoteConfigUrl;
 };
 
 // Asks for one ad a few seconds in, for pictures of the ad overlay.
@@ -112,6 +118,20 @@ void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
 // Set when this session's store is the in-memory stand-in: the run goes on, but ends non-zero.
 bool progressNotKept = false;
 
+
+// The service side of the first scene, configured from the command line.
+std::unique_ptr<ServicesRoot> startServices(pf::Scene& scene, const PlayOptions& opt, bool headless) {
+  ServicesOptions so;
+  const pf::DataDirResult dir = pf::dataDir(opt.dataDir);
+  if (dir.ok()) so.dataDir = dir.path;
+  so.backendAddress = opt.backend;
+  so.otlpLogsUrl = opt.otlp;
+  so.remoteConfig.file = opt.remoteConfigFile;
+  so.remoteConfig.url = opt.remoteConfigUrl;
+  so.repeatableIds = headless;
+  return std::make_unique<ServicesRoot>(scene, so);
+}
+
 // The player's store for one play session, installed as the game's store while it lives.
 struct StoreSession {
   std::unique_ptr<pf::KeyValueStore> store;
@@ -140,6 +160,7 @@ int runHeadless(const PlayOptions& opt) {
   ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, true);
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner.scene(), *game, opt.crowd);
   int level = GameRes::Level();
@@ -265,6 +286,15 @@ int runWindow(const PlayOptions& opt) {
   runner->onActiveChanged = [](bool active) {
     if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
   };
+  auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin());
+  if (desktop) pf::installSdlPluginHooks(*desktop);
+  struct PluginReset {
+    pf::DesktopPlugin* p;
+    ~PluginReset() {
+      if (p) pf::removeSdlPluginHooks(*p);
+    }
+  } pluginReset{desktop};
+  const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -324,6 +354,10 @@ CommandRun addPlayCommand(CLI::App& root) {
                        : "'" + text + "' is not a frame count (0 or more)";
           },
           "FRAMES"));
+  root.add_option("--backend", opt->backend, "backend address for the event log, e.g. http://127.0.0.1:8787/");
+  root.add_option("--otlp", opt->otlp, "OpenTelemetry collector logs endpoint, e.g. http://127.0.0.1:4318/v1/logs");
+  root.add_option("--remote-config", opt->remoteConfigFile, "apply this remote-configuration JSON document");
+  root.add_option("--remote-config-url", opt->remoteConfigUrl, "fetch the remote configuration from this https address");
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
   root.add_option("--levels", opt->levels,

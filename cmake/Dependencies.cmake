@@ -20,6 +20,10 @@ add_library(stampede_stb INTERFACE)
 target_include_directories(stampede_stb SYSTEM INTERFACE /usr/include/stb)
 add_library(stampede_tweeny INTERFACE)
 target_include_directories(stampede_tweeny SYSTEM INTERFACE /usr/include/tweeny)
-find_path(HTTPLIB_INCLUDE httplib.h REQUIRED)
+# Debian's cpp-httplib is a compiled library whose pkg-config file also carries the OpenSSL
+# define that changes its class layout: every file that includes httplib.h must get it.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 add_library(stampede_httplib INTERFACE)
-target_include_directories(stampede_httplib SYSTEM INTERFACE ${HTTPLIB_INCLUDE})
+target_link_libraries(stampede_httplib INTERFACE PkgConfig::HTTPLIB)
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)

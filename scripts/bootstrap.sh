@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libgles-dev libegl-dev
   libglm-dev libstb-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libssl-dev uuid-dev
   libspdlog-dev libfmt-dev libtweeny-dev libcli11-dev
   fonts-dejavu-core sox xvfb xauth librsvg2-bin
 )

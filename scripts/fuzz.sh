@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# libFuzzer builds of the level and ad-rule parsers and the template reader
+# libFuzzer builds of the level, ad-rule and services parsers and the template reader
 # (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and UBSan, built by clang straight from the few
 # sources they need. Each target also starts from generated seeds nested 20,000 deep and may
 # grow inputs to its max_len, so depth faults (stack exhaustion) are within reach of the search.
@@ -18,6 +18,7 @@ srcs=(
   ads/AdsStepText.cpp progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
   platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp
   platform/template/Template.cpp
+  services/KeepLog.cpp services/RemoteConfig.cpp
 )
 flags=(-std=c++20 -O1 -g -I. -Itests -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -fsanitize=address,undefined
        -fno-sanitize-recover=undefined)
@@ -54,7 +55,7 @@ PY
 }
 
 targets=("${1:-}")
-[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army template ads_step ads_interval ads_native)
+[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army template ads_step ads_interval ads_native keep_file remote_config)
 seconds="${2:-60}"
 for t in "${targets[@]}"; do
   clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt -o "$out/${t}_fuzz"

@@ -10,3 +10,9 @@ jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# ThreadSanitizer over the suites whose tests run threads (HTTP worker, plug-in answers,
+# the main-thread queue).
+cmake --preset tsan
+cmake --build --preset tsan -j "$jobs" --target tests_platform tests_services
+ctest --preset tsan -j "$jobs" -L '^(platform|services)$'

@@ -4,15 +4,31 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
+#include "platform/store/KeyValueStore.h"
+#include "progression/StoreKeys.h"
+#include "services/AnalyticsPipeline.h"
 
 #include <utility>
 
-// With no analytics SDK in the build, "ready" can only be reached by a future service
-// start-up; the ready branches log what would be sent so the stream stays visible.
+namespace {
+
+void send(const std::string& name, std::vector<std::pair<std::string, AnalyticsEvent::Value>> params = {}) {
+  AnalyticsEvent e;
+  e.name = name;
+  e.params = std::move(params);
+  analyticsPipeline().record(std::move(e));
+}
+
+// Enough of a token to tell two apart in a log, never enough to use it.
+std::string redacted(const std::string& secret) {
+  return secret.size() <= 6 ? std::string("***") : secret.substr(0, 4) + "***";
+}
+
+}  // namespace
 
 void FIRhelper::logEvent(const std::string& title) {
   if (isReady()) {
-    pf::log::info("mysdk: firhelper event={}", title);
+    send(title);
   } else {
     QueueLogFir rec;
     rec.nameevent = title;
@@ -24,7 +40,7 @@ void FIRhelper::logEvent(const std::string& title) {
 
 void FIRhelper::logEvent(const std::string& name, const std::string& parameter, int value) {
   if (isReady()) {
-    pf::log::info("mysdk: firhelper event={}, param={}, int value={}", name, parameter, value);
+    send(name, {{parameter, static_cast<int64_t>(value)}});
   } else {
     QueueLogFir rec;
     rec.nameevent = name;
@@ -36,10 +52,9 @@ void FIRhelper::logEvent(const std::string& name, const std::string& parameter, 
   pf::log::info("mysdk: fir log2 event={}", name);
 }
 
-void FIRhelper::logEvent(const std::string& name, const std::string& parameter,
-                         const std::string& value) {
+void FIRhelper::logEvent(const std::string& name, const std::string& parameter, const std::string& value) {
   if (isReady()) {
-    pf::log::info("mysdk: firhelper event={}, param={}, string value={}", name, parameter, value);
+    send(name, {{parameter, value}});
   } else {
     QueueLogFir rec;
     rec.nameevent = name;
@@ -51,8 +66,54 @@ void FIRhelper::logEvent(const std::string& name, const std::string& parameter,
   pf::log::info("mysdk: fir log3 event={}", name);
 }
 
-void FIRhelper::awake() {
-  if (!pf::claimInstance(Instance, this)) scene().destroy(gameObject());
+void FIRhelper::setUserProperty(const std::string& name, const std::string& property) {
+  send("user_property", {{"name", name}, {"value", property}});
 }
 
-void FIRhelper::onDestroy() { pf::releaseInstance(Instance, this); }
+void FIRhelper::awake() {
+  if (!pf::claimInstance(Instance, this)) {
+    scene().destroy(gameObject());
+    return;
+  }
+  auto& st = pf::store();
+  verapp = st.getInt(StoreKeys::mem_verapp, 101);
+  isPostData = st.getInt(StoreKeys::mem_post_data, 0);
+  gcm_id = st.getString(StoreKeys::get_gcm_id, "");
+  const int opens = st.getInt(StoreKeys::count_open_show_ads_open, 0);
+  st.setInt(StoreKeys::count_open_show_ads_open, opens < INT32_MAX ? opens + 1 : opens);
+  // Events logged before this object existed stay queued: they are replayed at readiness.
+}
+
+void FIRhelper::start() {
+  pf::log::info("mysdk: fir Start 0");
+  if (readUpdatePrompt) readUpdatePrompt();
+  // The game's own pipeline has no dependencies to resolve: it is available at once.
+  pf::log::info("mysdk: fir dependencies available, ready");
+  initServices();
+}
+
+void FIRhelper::initServices() {
+  if (statusInitFir == 1) return;
+  statusInitFir = 1;
+  send("login");
+  std::vector<QueueLogFir> waiting;
+  waiting.swap(listWaitLog);
+  for (const auto& rec : waiting) {
+    if (rec.vaInt != QueueLogFir::NO_INT) send(rec.nameevent, {{rec.paramName, static_cast<int64_t>(rec.vaInt)}});
+    else if (!rec.vaString.empty()) send(rec.nameevent, {{rec.paramName, rec.vaString}});
+    else send(rec.nameevent);
+  }
+  pf::log::info("mysdk: fir messaging initialised");
+  if (fetchRemoteConfig) fetchRemoteConfig();
+}
+
+void FIRhelper::onTokenReceived(const std::string& token) {
+  pf::log::info("mysdk: Token: {}", redacted(token));
+  gcm_id = token;
+  pf::store().setString(StoreKeys::get_gcm_id, token);
+}
+
+void FIRhelper::onDestroy() {
+  if (Instance == this) statusInitFir = 0;
+  pf::releaseInstance(Instance, this);
+}

@@ -1,11 +1,12 @@
 #pragma once
-// FIRhelper: the analytics side of the services layer. Game code calls the static logEvent
-// forms at any time from the main loop. Until the analytics service is ready (statusInitFir
-// == 1) events are kept in listWaitLog, in order, to be replayed once it is; no analytics
-// service is linked into this build yet, so every event stays in that list for the run.
-// Remote configuration (also this class's) is added by its own work.
+// FIRhelper: analytics and remote configuration. Game code calls the static logEvent forms at
+// any time from the main loop. Until the analytics service is ready (statusInitFir == 1)
+// events are kept in listWaitLog, in order, and replayed once it is. The service here is the
+// game's own analytics pipeline (JSON-lines file, OTLP export), ready once this object's
+// first frame has run its start-up.
 #include "platform/scene/Component.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,25 @@ public:
   static void logEvent(const std::string& title);
   static void logEvent(const std::string& name, const std::string& parameter, int value);
   static void logEvent(const std::string& name, const std::string& parameter, const std::string& value);
+  void setUserProperty(const std::string& name, const std::string& property);
+
+  // Store-backed fields read at creation.
+  int verapp = 101;
+  int isPostData = 0;
+  std::string gcm_id;
+
+  // Runs the remote-configuration fetch once the service is ready; set by the services root.
+  static inline std::function<void()> fetchRemoteConfig;
+  // Update prompt state read on the first frame; set by the remote configuration.
+  static inline std::function<void()> readUpdatePrompt;
+
+  // The service is available: readiness, the login event, the queue replayed, then the fetch.
+  void initServices();
+  // Push messaging hands over its token (kept in the store, never logged in full).
+  void onTokenReceived(const std::string& token);
 
   void awake() override;
+  void start() override;
   void onDestroy() override;
 
 private:

@@ -26,6 +26,8 @@ FrontEndEvents SdlInput::poll(Scene& scene, const SdlWindow& window) {
     switch (e.type) {
       case SDL_QUIT: out.quit = true; break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) out.focusLost = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) out.focusGained = true;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           out.resized = true;
           window.windowSize(ww, wh);

@@ -16,6 +16,8 @@ struct FrontEndEvents {
   bool togglePause = false;    // Escape
   bool toggleOverlay = false;  // F1: frame-time display
   bool resized = false;
+  bool focusLost = false;    // the app went to the background (resign active)
+  bool focusGained = false;  // and came back (become active)
 };
 
 class SdlInput {

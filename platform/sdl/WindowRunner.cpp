@@ -1,5 +1,7 @@
 #include "platform/sdl/WindowRunner.h"
 
+#include "platform/native/NativePlugin.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
@@ -63,6 +65,9 @@ bool WindowRunner::step() {
     quit_ = true;
     return false;
   }
+  // On desktop the window's focus is what the native plug-in reports on a phone.
+  if (ev.focusLost) postNativeMessage("gameIsResignActive", "");
+  if (ev.focusGained) postNativeMessage("gameIsBecomeActive", "");
   if (ev.resized) {
     int w = 0, h = 0;
     window_.drawableSize(w, h);

@@ -1,0 +1,112 @@
+#pragma once
+// The HTTP seam. Requests run on a worker thread; every answer is handed back to the main
+// loop through a MainThreadQueue, so callers never see another thread. Retries with back-off
+// are timed on the injectable clock and started from pump(), which the main loop calls each
+// frame: a test moves a ManualClock and pumps, no sleeping involved.
+#include "platform/scene/MainThreadQueue.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pf {
+
+struct HttpRequest {
+  std::string method = "GET";  // "GET" or "POST"
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;            // POST only, sent as given
+  std::string contentType;     // POST only; empty: none set
+  long connectTimeoutMs = 5000;
+  long totalTimeoutMs = 15000;
+  size_t maxResponseBytes = 1 << 20;  // a longer answer fails the request
+  int maxAttempts = 1;                // 1: no retry
+  int64_t backoffMs = 1000;           // first retry delay; doubled for each further one
+  int64_t maxBackoffMs = 60'000;
+};
+
+struct HttpResponse {
+  bool ok = false;     // transport succeeded and the status is 2xx
+  long status = 0;     // HTTP status; 0 when no answer arrived
+  std::string body;
+  std::string error;   // why it failed (transport text or "HTTP 503"), empty when ok
+  int attempts = 0;
+};
+
+using HttpDone = std::function<void(const HttpResponse&)>;
+
+class HttpClient {
+public:
+  virtual ~HttpClient() = default;
+  // done runs on the main loop (from the queue the client was given), exactly once.
+  virtual void send(HttpRequest request, HttpDone done) = 0;
+  // Main loop, each frame: starts retries whose back-off has run out.
+  virtual void pump() {}
+  // Requests sent and not yet answered (retries waiting included).
+  virtual size_t pending() const = 0;
+};
+
+// libcurl on one worker thread, TLS certificates checked.
+class CurlHttpClient final : public HttpClient {
+public:
+  explicit CurlHttpClient(MainThreadQueue& mainQueue);
+  ~CurlHttpClient() override;  // waits for the request in progress; drops the rest unanswered
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+  void send(HttpRequest request, HttpDone done) override;
+  void pump() override;
+  size_t pending() const override;
+  // Main loop: failed requests parked until their back-off has run out.
+  size_t retriesWaiting() const { return waiting_.size(); }
+
+  // One blocking transfer on the calling thread (also used by the worker).
+  static HttpResponse perform(const HttpRequest& request);
+
+private:
+  struct Job {
+    HttpRequest request;
+    HttpDone done;
+    int attempts = 0;
+    int64_t dueMs = 0;
+  };
+  void run();
+  void finished(Job job, HttpResponse response);  // main loop
+
+  MainThreadQueue& main_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Job> work_;     // guarded by mutex_
+  bool stop_ = false;        // guarded by mutex_
+  size_t inFlight_ = 0;      // guarded by mutex_: queued or running on the worker
+  std::vector<Job> waiting_;  // main loop only: retries not yet due
+  std::shared_ptr<bool> alive_;  // main loop only: false once the client is gone
+  std::thread worker_;
+};
+
+// The back-off before attempt number `attempt` (2 for the first retry).
+int64_t retryDelayMs(const HttpRequest& request, int attempt);
+
+namespace url {
+
+// base with each key=value appended to its query, both URL-encoded. Empty on a bad base.
+std::string withQuery(const std::string& base, const std::vector<std::pair<std::string, std::string>>& query);
+// Percent-encodes every byte outside the unreserved set.
+std::string escape(const std::string& text);
+std::string unescape(const std::string& text);
+// The scheme, lower-case ("https", "market"); empty when the text is no URL.
+std::string scheme(const std::string& text);
+// Remote links are used only when they are https or market links.
+bool isSafeRemoteLink(const std::string& text);
+
+}  // namespace url
+
+}  // namespace pf

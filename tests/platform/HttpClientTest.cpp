@@ -1,0 +1,175 @@
+#include "platform/net/HttpClient.h"
+
+#include "LocalServer.h"
+#include "platform/core/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <optional>
+
+namespace {
+
+using testsupport::LocalServer;
+using testsupport::pumpUntil;
+
+pf::HttpRequest get(std::string url) {
+  pf::HttpRequest r;
+  r.url = std::move(url);
+  return r;
+}
+
+struct HttpClientTest : ::testing::Test {
+  pf::MainThreadQueue queue;
+  LocalServer local;
+  pf::ManualClock clock;
+  void SetUp() override { pf::setClock(&clock); }
+  void TearDown() override { pf::setClock(nullptr); }
+
+  pf::HttpResponse call(pf::CurlHttpClient& client, pf::HttpRequest req) {
+    std::optional<pf::HttpResponse> got;
+    client.send(std::move(req), [&](const pf::HttpResponse& r) { got = r; });
+    EXPECT_TRUE(pumpUntil(queue, [&] { return got.has_value(); }));
+    return got.value_or(pf::HttpResponse{});
+  }
+};
+
+TEST_F(HttpClientTest, PostArrivesWithBodyAndHeadersAndAnswersOnTheDrainingThread) {
+  std::string seenBody, seenType, seenExtra;
+  local.server.Post("/echo", [&](const httplib::Request& rq, httplib::Response& rs) {
+    seenBody = rq.body;
+    seenType = rq.get_header_value("Content-Type");
+    seenExtra = rq.get_header_value("X-Kind");
+    rs.set_content("{\"status\":1}", "application/json");
+  });
+  local.start();
+  pf::CurlHttpClient client(queue);
+  pf::HttpRequest req;
+  req.method = "POST";
+  req.url = local.base() + "echo";
+  req.body = "a=1&b=%22x%22";
+  req.contentType = "application/x-www-form-urlencoded";
+  req.headers = {{"X-Kind", "test"}};
+  std::optional<std::thread::id> answeredOn;
+  std::optional<pf::HttpResponse> got;
+  client.send(req, [&](const pf::HttpResponse& r) {
+    answeredOn = std::this_thread::get_id();
+    got = r;
+  });
+  ASSERT_TRUE(pumpUntil(queue, [&] { return got.has_value(); }));
+  EXPECT_TRUE(got->ok);
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->body, "{\"status\":1}");
+  EXPECT_EQ(*answeredOn, std::this_thread::get_id());
+  EXPECT_EQ(seenBody, "a=1&b=%22x%22");
+  EXPECT_EQ(seenType, "application/x-www-form-urlencoded");
+  EXPECT_EQ(seenExtra, "test");
+  EXPECT_EQ(client.pending(), 0u);
+}
+
+TEST_F(HttpClientTest, FailuresAreReportedNotThrown) {
+  local.server.Get("/big", [](const httplib::Request&, httplib::Response& rs) {
+    rs.set_content(std::string(5000, 'x'), "text/plain");
+  });
+  local.server.Get("/missing", [](const httplib::Request&, httplib::Response& rs) { rs.status = 404; });
+  local.start();
+  pf::CurlHttpClient client(queue);
+
+  pf::HttpRequest big = get(local.base() + "big");
+  big.maxResponseBytes = 1000;
+  const auto r1 = call(client, big);
+  EXPECT_FALSE(r1.ok);
+  EXPECT_TRUE(r1.body.empty());
+  EXPECT_NE(r1.error.find("larger than"), std::string::npos) << r1.error;
+
+  const auto r2 = call(client, get(local.base() + "missing"));
+  EXPECT_FALSE(r2.ok);
+  EXPECT_EQ(r2.status, 404);
+  EXPECT_EQ(r2.error, "HTTP 404");
+
+  const int deadPort = local.port();
+  local.stop();
+  const auto r3 = call(client, get("http://127.0.0.1:" + std::to_string(deadPort) + "/x"));
+  EXPECT_FALSE(r3.ok);
+  EXPECT_EQ(r3.status, 0);
+  EXPECT_FALSE(r3.error.empty());
+}
+
+TEST_F(HttpClientTest, RetriesWaitForTheBackoffOnTheInjectedClock) {
+  std::atomic<int> hits{0};
+  local.server.Get("/flaky", [&](const httplib::Request&, httplib::Response& rs) {
+    if (++hits < 3) {
+      rs.status = 503;
+      return;
+    }
+    rs.set_content("fine", "text/plain");
+  });
+  local.start();
+  pf::CurlHttpClient client(queue);
+  pf::HttpRequest req = get(local.base() + "flaky");
+  req.maxAttempts = 4;
+  req.backoffMs = 1000;
+  std::optional<pf::HttpResponse> got;
+  client.send(req, [&](const pf::HttpResponse& r) { got = r; });
+
+  // The first failure comes back and parks; nothing is resent before the clock moves.
+  ASSERT_TRUE(pumpUntil(queue, [&] { return client.retriesWaiting() == 1; }));
+  client.pump();
+  clock.advance(999);
+  client.pump();
+  EXPECT_EQ(hits, 1);
+  EXPECT_FALSE(got);
+
+  clock.advance(1);
+  client.pump();
+  // Second failure: the next wait is doubled.
+  ASSERT_TRUE(pumpUntil(queue, [&] { return hits == 2 && client.retriesWaiting() == 1; }));
+  clock.advance(1999);
+  client.pump();
+  EXPECT_EQ(hits, 2);
+  clock.advance(1);
+  ASSERT_TRUE(pumpUntil(queue, [&] { return got.has_value(); }, [&] { client.pump(); }));
+  EXPECT_TRUE(got->ok);
+  EXPECT_EQ(got->body, "fine");
+  EXPECT_EQ(got->attempts, 3);
+}
+
+TEST(HttpBackoff, DoublesUpToTheCap) {
+  pf::HttpRequest r;
+  r.backoffMs = 500;
+  r.maxBackoffMs = 3000;
+  EXPECT_EQ(pf::retryDelayMs(r, 2), 500);
+  EXPECT_EQ(pf::retryDelayMs(r, 3), 1000);
+  EXPECT_EQ(pf::retryDelayMs(r, 4), 2000);
+  EXPECT_EQ(pf::retryDelayMs(r, 5), 3000);
+  EXPECT_EQ(pf::retryDelayMs(r, 60), 3000);
+}
+
+TEST(HttpUrl, QueryValuesAreEncodedSoTheyCannotAddKeysOrBreakTheLine) {
+  const std::string u = pf::url::withQuery("http://127.0.0.1:8080/api/login",
+                                           {{"gameid", "1013"}, {"country", "v&n=1;s;\n"}, {"x", "a b/é"}});
+  EXPECT_EQ(u, "http://127.0.0.1:8080/api/login?gameid=1013&country=v%26n%3d1%3bs%3b%0a&x=a%20b%2f%c3%a9");
+  EXPECT_EQ(pf::url::unescape("v%26n%3D1%3Bs%3B%0A"), "v&n=1;s;\n");
+  EXPECT_EQ(pf::url::withQuery("not a url", {{"a", "b"}}), "");
+}
+
+TEST(HttpUrl, OnlyHttpsAndMarketLinksAreSafe) {
+  struct Case {
+    const char* link;
+    bool safe;
+  } cases[] = {
+      {"https://play.example.com/store/apps/details?id=a.b", true},
+      {"HTTPS://cdn.example.com/i.png", true},
+      {"market://details?id=com.example.game", true},
+      {"http://cdn.example.com/i.png", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"https://x.example.com/a b", false},
+      {"https://x.example.com/a';rm -rf ~'", false},
+      {"market://", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pf::url::isSafeRemoteLink(c.link), c.safe) << c.link;
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "ServicesTestSupport.h"
+#include "platform/core/Log.h"
+#include "progression/GameRes.h"
+#include "services/LocalBackend.h"
+#include "services/Sha256.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+namespace {
+
+using svctest::ServicesWorld;
+
+std::map<std::string, std::string> queryOf(const BackendRecord& r) { return {r.query.begin(), r.query.end()}; }
+
+struct LogEventApiTest : ServicesWorld {
+  LocalBackend backend;
+  void up() {
+    ASSERT_GT(backend.start(), 0);
+    serviceSettings().backendAddress = backend.address();
+  }
+  std::string keepText() { return storetest::readFile(dir / "log.dat"); }
+};
+
+TEST_F(LogEventApiTest, EventsArriveWithExactPathsQueryKeysAndBodies) {
+  up();
+  GameRes::duarationPlayLv = 12.9f;
+  pf::store().setInt("game_res_level", 7);
+  auto& log = LogEventApi::Instance();
+  log.logLogin();
+  log.logLevel(7, TypeDif::Normal, LevelPassStatus::Win, "end \"battle\"");
+  log.logResource(7, "source", "gold", 1, "gold", 50, 100, 150, "UpgradeATK");
+  log.LogAds(AdsTypeLog::Reward, "shop");
+  log.LogAds(AdsTypeLog::Interstitial, "level&end");
+  settle();
+  GameRes::duarationPlayLv = 0;
+
+  const auto got = backend.records();
+  ASSERT_EQ(got.size(), 5u);
+  struct Want {
+    const char* path;
+    const char* body;
+  } want[] = {
+      {"/api/login", R"({"country":"vn"})"},
+      {"/api/logLevel",
+       R"({"level":7,"levelDifficulty":"Normal","duration":"12","passLevelStatus":"Win","where":"end \"battle\""})"},
+      {"/api/logResource",
+       R"({"level":7,"flowType":"source","itemType":"gold","itemId":1,"currency":"gold","amount":50,"valueBefore":100,"valueAfter":150,"dictionaryDetail":"UpgradeATK"})"},
+      {"/api/logAd", R"({"level":7,"typeAd":"Reward","where":"shop","count":1})"},
+      {"/api/logAd", R"({"level":7,"typeAd":"Interstitial","where":"level&end","count":2})"},
+  };
+  // The client answers in order per worker, but compare as a set of (path, body) to be safe.
+  std::multimap<std::string, std::string> seen;
+  for (const auto& r : got) seen.emplace(r.path, r.body);
+  for (const auto& w : want) {
+    auto range = seen.equal_range(w.path);
+    bool found = false;
+    for (auto it = range.first; it != range.second; ++it) found = found || it->second == w.body;
+    EXPECT_TRUE(found) << w.path << " " << w.body;
+  }
+  const std::map<std::string, std::string> q = queryOf(got[0]);
+  EXPECT_EQ(q, (std::map<std::string, std::string>{{"gameid", "1013"},
+                                                    {"deviceid", "device-1"},
+                                                    {"version", "101"},
+                                                    {"platform", "ANDROID"},
+                                                    {"country", "vn"},
+                                                    {"createTime", "1700000000000"}}));
+  EXPECT_EQ(pf::store().getInt("gameResCountAds", 1), 3);
+  EXPECT_TRUE(keepText().empty());
+}
+
+TEST_F(LogEventApiTest, TheAdvertisingIdIsSentOnlyAsADigestAndShortOnesFallBackToTheDevice) {
+  up();
+  struct Case {
+    std::string adId;
+    std::string wantDevice;
+  } cases[] = {{"ab", "device-1"}, {"", "device-1"}, {"38400000-8cf0-11bd-b23e-10b96e40000d",
+                                                      svc::sha256Hex("38400000-8cf0-11bd-b23e-10b96e40000d")}};
+  for (const auto& c : cases) {
+    serviceSettings().advertisingId = [id = c.adId] { return id; };
+    const std::string url = LogEventApi::Instance().getbaseParam(MyEventLog::login);
+    EXPECT_NE(url.find("deviceid=" + c.wantDevice + "&"), std::string::npos) << url;
+    if (c.adId.size() > 2) {
+      EXPECT_EQ(url.find(c.adId), std::string::npos);
+    }
+  }
+}
+
+TEST_F(LogEventApiTest, UndeliveredEventsAreKeptAndDeliveredOnceEachOnTheNextStart) {
+  // Server down: a port that was just ours and is closed again.
+  {
+    LocalBackend gone;
+    ASSERT_GT(gone.start(), 0);
+    serviceSettings().backendAddress = gone.address();
+  }
+  {
+    pf::log::LogCapture cap;
+    auto& log = LogEventApi::Instance();
+    log.logLevel(3, TypeDif::Easy, LevelPassStatus::Lose, "track");
+    log.LogAds(AdsTypeLog::Interstitial, "end");
+    settle();
+    ASSERT_EQ(log.listQueueLog().size(), 2u);
+    // A resend of the first kept event fails too; the one kept after it is still in the file.
+    log.pushMemLog();
+    log.pushMemLog();  // one resend in flight at most
+    settle();
+    EXPECT_EQ(log.listQueueLog().front().tryCount, 1);
+  }
+  const auto kept = keeplog::parse(keepText(), clock.nowMs());
+  ASSERT_EQ(kept.records.size(), 2u);
+  EXPECT_EQ(kept.records[0].tryCount, 1);
+  EXPECT_NE(kept.records[0].url.find("/api/logLevel?"), std::string::npos);
+  EXPECT_NE(kept.records[1].url.find("/api/logAd?"), std::string::npos);
+
+  // Next start with the backend up: the kept URLs point at the old address, so serve there.
+  LogEventApi::resetForNextLaunch();
+  up();
+  std::vector<ObjectLog> moved = kept.records;
+  for (auto& r : moved) r.url = backend.address() + r.url.substr(r.url.find("/api/") + 1);
+  ASSERT_TRUE(keeplog::writeAtomic(dir / "log.dat", moved));
+  auto& next = LogEventApi::Instance();
+  ASSERT_EQ(next.listQueueLog().size(), 2u);
+  next.pushMemLog();
+  next.pushMemLog();
+  settle();
+  const auto got = backend.records();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].path, "/api/logLevel");
+  EXPECT_EQ(got[1].path, "/api/logAd");
+  EXPECT_EQ(got[1].body, R"({"level":1,"typeAd":"Interstitial","where":"end","count":1})");
+  EXPECT_TRUE(next.listQueueLog().empty());
+  EXPECT_TRUE(keepText().empty());
+}
+
+TEST_F(LogEventApiTest, AnAnswerWithoutAWholeStatusOneKeepsTheEvent) {
+  up();
+  backend.setAnswer(R"({"status":10})");
+  LogEventApi::Instance().logLogin();
+  settle();
+  EXPECT_EQ(LogEventApi::Instance().listQueueLog().size(), 1u);
+  EXPECT_EQ(keeplog::parse(keepText(), clock.nowMs()).records.size(), 1u);
+}
+
+TEST_F(LogEventApiTest, TheLocalBackendRecordsEachEventAsAJsonLine) {
+  LocalBackend recorder(dir / "events.jsonl");
+  ASSERT_GT(recorder.start(), 0);
+  serviceSettings().backendAddress = recorder.address();
+  LogEventApi::Instance().logSessionMode(4, "endless", 10, 70, 60);
+  settle();
+  recorder.stop();
+  const std::string text = storetest::readFile(dir / "events.jsonl");
+  ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1);
+  const auto line = nlohmann::json::parse(text);
+  EXPECT_EQ(line["path"], "/api/logSessionMode");
+  EXPECT_EQ(line["query"]["gameid"], "1013");
+  EXPECT_EQ(line["body"], R"({"level":4,"mode":"endless","startTime":10,"endTime":70,"duration":60})");
+}
+
+TEST(BackendConfirmed, NeedsStatusOneAsAWholeMember) {
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {R"({"status":1})", true},        {R"({"message":"ok","status":1,"x":2})", true},
+      {R"({"status":10})", false},      {R"({"status": 1})", false},
+      {R"({"status":1.5})", false},     {R"({"status":0,"message":"status"})", false},
+      {R"({"status":12,"status":1})", true}, {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(backendConfirmed(c.text), c.ok) << c.text;
+}
+
+TEST(KeepLogFile, LinesRoundTripEvenWithSeparatorsAndBreaksInValues) {
+  ObjectLog rec;
+  rec.logId = 1'700'000'000'123;
+  rec.tryCount = 2;
+  rec.url = "http://h/api/logAd?where=a;s;b";
+  rec.jsonData = R"({"where":"x;s;y","note":"line1\nline2"})";
+  const std::string line = keeplog::formatLine(rec);
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  const auto back = keeplog::parse(line + "\n", rec.logId);
+  ASSERT_EQ(back.records.size(), 1u);
+  EXPECT_EQ(back.records[0].logId, rec.logId);
+  EXPECT_EQ(back.records[0].tryCount, 2);
+  EXPECT_EQ(back.records[0].url, "http://h/api/logAd?where=a%3Bs%3Bb");
+  EXPECT_EQ(nlohmann::json::parse(back.records[0].jsonData), nlohmann::json::parse(rec.jsonData));
+}
+
+TEST(KeepLogFile, MalformedLinesAreSkippedAndLoggedAndOldOftenTriedOnesDropped) {
+  const int64_t now = 1'700'000'000'000;
+  const int64_t h = 3'600'000;
+  const std::string text = std::to_string(now - 10 * h) + ";s;5;s;u1;s;{}\n" +   // kept: young
+                           std::to_string(now - 80 * h) + ";s;4;s;u2;s;{}\n" +   // dropped
+                           std::to_string(now - 80 * h) + ";s;3;s;u3;s;{}\r\n" + // kept: few tries
+                           "abc;s;0;s;u4;s;{}\n" +                               // malformed id
+                           "1;s;x;s;u5;s;{}\n" +                                 // malformed count
+                           "1;s;0;s;u6\n" +                                      // too few fields
+                           "1;s;0;s;u7;s;{};s;extra\n" +                         // too many
+                           "\n" + std::to_string(now) + ";s;0;s;u8;s;{\"a\":1}";  // no final break
+  pf::log::LogCapture cap;
+  const auto r = keeplog::parse(text, now);
+  ASSERT_EQ(r.records.size(), 3u);
+  EXPECT_EQ(r.records[0].url, "u1");
+  EXPECT_EQ(r.records[1].url, "u3");
+  EXPECT_EQ(r.records[2].jsonData, "{\"a\":1}");
+  EXPECT_EQ(r.malformed, 4);
+  EXPECT_EQ(r.expired, 1);
+  EXPECT_EQ(cap.count("log.dat line"), 4u);
+}
+
+}  // namespace
