@@ -1,6 +1,7 @@
 // `stampede`: runs the game in a window, or headless when there is no display (or when asked).
 #include "app/Bot.h"
 #include "app/LevelSession.h"
+#include "app/ServiceLinks.h"
 #include "app/Commands.h"
 #include "ads/AdsHelper.h"
 #include "ads/AdsOverlay.h"
@@ -161,6 +162,7 @@ int runHeadless(const PlayOptions& opt) {
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
   const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, true);
+  const ServiceLinks links;
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner.scene(), *game, opt.crowd);
   int level = GameRes::Level();
@@ -295,6 +297,7 @@ int runWindow(const PlayOptions& opt) {
     }
   } pluginReset{desktop};
   const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
+  const ServiceLinks links;
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
