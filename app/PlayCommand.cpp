@@ -2,6 +2,7 @@
 #include "app/Bot.h"
 #include "app/LevelSession.h"
 #include "app/Commands.h"
+#include "app/KillTestHooks.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
@@ -59,6 +60,7 @@ struct StoreSession {
 void openStore(StoreSession& session, const PlayOptions& opt) {
   if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
   session.store = pf::openUserStore(opt.dataDir);
+  installKillTestHooks(*session.store);
 }
 
 int runHeadless(const PlayOptions& opt) {

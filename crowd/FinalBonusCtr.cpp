@@ -22,6 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "progression/GameRes.h"
+#include "progression/PlayerPrefsUtil.h"
 #include "progression/PlayerStats.h"
 
 #include <fmt/format.h>
@@ -168,6 +169,9 @@ void FinalBonusCtr::DestroyChest() {
 }
 
 pf::Sequence FinalBonusCtr::destroyChestSequence() {
+  // The chest's gold and the end of the bonus level are one outcome: one transaction from the
+  // burst to the bonus end, so a kill in between cannot keep the gold and replay the level.
+  PlayerPrefsUtil::Transaction tx;
   if (GameMaster* gm = GameMaster::Instance) gm->gameStates = GAME_STATES::MENU;
   if (chest) chest->ChestDestroy();
   haptics::Vibrate(VibrateKind::Vib_Max);
@@ -195,9 +199,12 @@ pf::Sequence FinalBonusCtr::destroyChestSequence() {
   if (CameraController* cam = camera()) cam->RecordWinningScene();
   AudioManager::PlayOneShotIfAny("WinningBonus", 1.0f);
   co_await pf::waitSeconds(2.0f);
+  // At a low frame rate the count (a step a frame) can outlast the wait; it belongs to this outcome.
+  while (moneyCount < BONUS_GOLD) co_await pf::nextFrame();
 
   if (LevelController* level = LevelController::Instance) level->FinishBonus();
   bonusFinished = true;
+  tx.commit();
   startSequence(OpenUI(END_PLACEMENT));
 }
 
