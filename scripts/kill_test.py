@@ -83,22 +83,21 @@ def owned(rows):
 
 class Checker:
     def __init__(self):
-        self.army_level = {}  # saved army text -> the level it was saved at
-        self.track_level = {}
+        self.last = None  # the state before, in the order the game committed them
         self.accepted = None  # the state found after the last kill
         self.gold_before_bonus = None
 
     def learn_and_check(self, rows, where):
-        """Every state the game commits must agree with itself."""
+        """Every state the game commits must agree with itself and with the one before it."""
         level = rows.get(LEVEL, 1)
-        for key, book in ((ARMY, self.army_level), (TRACK, self.track_level)):
-            text = rows.get(key, "")
-            if not text:
-                continue
-            if text not in book:
-                book[text] = level
-            elif book[text] != level:
-                raise Fault(f"{where}: {key} saved at level {book[text]} is kept with level {level}")
+        last, self.last = self.last, rows
+        # A saved army or track is cleared when the level changes; one carried over unchanged
+        # into another level is the old level's. (A text alone does not name its level: two
+        # levels can build the same list of modules.)
+        if last is not None and last.get(LEVEL, 1) != level:
+            for key in (ARMY, TRACK):
+                if rows.get(key, "") and rows.get(key, "") == last.get(key, ""):
+                    raise Fault(f"{where}: the {key} of level {last.get(LEVEL, 1)} is kept with level {level}")
         # A bonus level's road pays a few coins; the chest's 300 come with the bonus end.
         gold = rows.get(GOLD, 0)
         if rows.get(BONUS, -2) < 0 or self.gold_before_bonus is None:

@@ -36,22 +36,27 @@ TEST(CommittedStates, EveryCommitOfWinsBonusLevelsAndLossesIsAWholeState) {
     store.setInt(StoreKeys::ATK_Level, 60);
     store.setInt(StoreKeys::DEF_Level, 60);
 
-    std::map<std::string, int> savedAt;  // saved army or track text -> level it was saved at
+    std::map<std::string, std::string> last;  // the saved army and track at the commit before
+    int lastLevel = 1;
     std::vector<std::string> faults;
     int commits = 0;
     int goldBeforeBonus = 0;
     store.setCommitHook([&](pf::SqliteStore::CommitStage stage, uint64_t n) {
       if (stage != pf::SqliteStore::CommitStage::Inside) return;
       ++commits;
+      // A saved army or track is cleared when the level changes: one carried unchanged into
+      // another level is the old level's. (Two levels can build the same list of modules, so
+      // a text alone does not name its level.)
       const int level = store.getInt(StoreKeys::game_res_level, 1);
       for (std::string_view key : {StoreKeys::mem_data_enemylv, StoreKeys::mem_map_genlv}) {
         const std::string t = text(store, key);
-        if (t.empty()) continue;
-        auto [at, fresh] = savedAt.emplace(std::string(key) + t, level);
-        if (!fresh && at->second != level)
+        std::string& before = last[std::string(key)];
+        if (!t.empty() && t == before && lastLevel != level)
           faults.push_back("commit " + std::to_string(n) + ": " + std::string(key) + " of level " +
-                           std::to_string(at->second) + " kept with level " + std::to_string(level));
+                           std::to_string(lastLevel) + " kept with level " + std::to_string(level));
+        before = t;
       }
+      lastLevel = level;
       // A bonus level's road pays a few coins; the chest's 300 belong with the bonus end.
       const int gold = store.getInt(StoreKeys::game_res_gold, 0);
       if (store.getInt(StoreKeys::play_level_bonus, -2) < 0) goldBeforeBonus = gold;
