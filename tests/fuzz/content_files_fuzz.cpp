@@ -1,0 +1,69 @@
+// Animator, animation clip and material files as the game reads them: through Resources (its
+// size and depth limits) from a file in a scratch assets folder, then the file's own parser.
+// Any bytes load or are refused with a reason; none crash. These readers need the whole engine
+// library, so they run in the suite's fixed-run driver (tests/game/LevelFuzzTest.cpp) only.
+#include "fuzz/FuzzCheck.h"
+#include "platform/anim/AnimationClip.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/render/Material.h"
+#include "platform/resource/Resources.h"
+#include "platform/template/MaterialFile.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace contentfuzz {
+
+// One scratch assets folder per process, holding the input as "Fuzz/Input.json" and the real
+// clips an animator may name.
+struct ScratchFolder {
+  std::filesystem::path dir;
+  ScratchFolder() {
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("stampede_contentfuzz_" + std::to_string(rd()));
+    std::filesystem::create_directories(dir / "Fuzz");
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+inline const std::filesystem::path& root() {
+  static const ScratchFolder scratch;
+  return scratch.dir;
+}
+
+inline void write(const uint8_t* data, size_t size) {
+  std::ofstream out(root() / "Fuzz/Input.json", std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace contentfuzz
+
+int fuzzAnimatorFile(const uint8_t* data, size_t size) {
+  contentfuzz::write(data, size);
+  pf::Resources res(contentfuzz::root());
+  const nlohmann::json* doc = res.loadJson("Fuzz/Input");
+  if (!doc) return 0;
+  std::string why;
+  const auto controller = pf::parseAnimatorController(*doc, res, &why);
+  FUZZ_CHECK(controller || !why.empty());
+  std::string clipWhy;
+  const auto clip = pf::parseAnimationClip(*doc, &clipWhy);
+  FUZZ_CHECK(clip || !clipWhy.empty());
+  return 0;
+}
+
+int fuzzMaterialFile(const uint8_t* data, size_t size) {
+  contentfuzz::write(data, size);
+  pf::Resources res(contentfuzz::root());
+  pf::MaterialLibrary library;
+  std::vector<std::string> errors;
+  const bool ok = pf::loadMaterialFile(res, "Fuzz/Input", library, &errors);
+  FUZZ_CHECK(ok || !errors.empty());
+  return 0;
+}
