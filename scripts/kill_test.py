@@ -4,9 +4,11 @@ seeded moments, then checks what the next start finds in the store.
 
 Each round plays `stampede play --headless --levels L --json` on one data folder. Half the
 rounds are killed at a commit chosen from a dry run on a copy of the folder (the same store and
-seed play the same way): a won level, a bonus end, a chest's gold count, the boss's strength,
-a level start, a key pickup, a loss; at a seeded stage, inside the SQL transaction (before
-COMMIT) or just after it. The other rounds are killed after a seeded wall-clock delay.
+seed play the same way): a won level, a bonus end (with its chest's gold), a coin on a bonus
+road, the boss's strength, a level start, a key pickup, a loss; at a seeded stage, inside the
+SQL transaction (before COMMIT) or just after it. The other rounds are killed after a seeded
+wall-clock delay. Every --fresh-every kills a new player starts (after a round played through
+that checks the last kill), since the bot stalls on the bosses of the high teens.
 
 The game writes a journal of every commit (app/KillTestHooks.h). After each kill the next start
 must find, in its opening read of the store:
@@ -34,7 +36,7 @@ LEVEL, GOLD, KEYS, OWNED = "game_res_level", "game_res_gold", "CurrentKeyPlayer"
 ARMY, TRACK, CASTLE, BONUS = "mem_data_enemylv", "mem_map_genlv", "mem_CastleCurlv", "play_level_bonus"
 BOSS_DAMAGE, BOSS_HEALTH, SECOND = "max_enemy_damage", "max_enemy_health", "play_second"
 CHEST_GOLD = 300
-KINDS = ["win", "bonus_end", "chest", "boss", "level_start", "key", "loss"]
+KINDS = ["win", "bonus_end", "bonus_coin", "boss", "level_start", "key", "loss"]
 
 
 class Fault(Exception):
@@ -65,7 +67,7 @@ def kind_of(before, after):
     if g(after, BONUS, -2) == -2 and g(before, BONUS, -2) != -2:
         return "bonus_end"
     if g(after, GOLD, 0) > g(before, GOLD, 0):
-        return "chest" if g(after, BONUS, -2) != -2 else "gold"
+        return "bonus_coin" if g(after, BONUS, -2) != -2 else "gold"
     if g(after, BOSS_DAMAGE, -1) != g(before, BOSS_DAMAGE, -1) or g(after, BOSS_HEALTH, -1) != g(before, BOSS_HEALTH, -1):
         return "boss"
     if g(after, KEYS, 0) > g(before, KEYS, 0):
@@ -162,6 +164,7 @@ def main():
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--levels", type=int, default=3, help="levels per round")
     ap.add_argument("--strength", type=int, default=60, help="upgrade levels of the starting player")
+    ap.add_argument("--fresh-every", type=int, default=15, help="kills before a new player's store")
     ap.add_argument("--work", required=True, help="scratch folder (emptied)")
     args = ap.parse_args()
 
@@ -175,6 +178,7 @@ def main():
     longest = 2.0  # seconds of a whole round, learnt from rounds that were not killed
     started = time.monotonic()
     pending_kill = None  # (round, journal of the killed run)
+    next_fresh, fresh_players = args.fresh_every, 1
 
     while kills < args.kills:
         rounds += 1
@@ -183,6 +187,8 @@ def main():
         seed = rng.randrange(1, 1 << 30)
         journal = os.path.join(args.work, f"journal-{rounds}.jsonl")
         mode = "commit" if rounds % 2 else "time"
+        if kills >= next_fresh:
+            mode = "clean"  # a round played through: it reads the last kill's store, then a new player
         kill_at, kill_after, aimed = None, None, "any"
         if mode == "commit":
             dry = os.path.join(args.work, "dry")
@@ -199,10 +205,11 @@ def main():
             if not found:
                 continue
             aimed = KINDS[(rounds // 2) % len(KINDS)]
-            if aimed not in found:
-                aimed = rng.choice(sorted(found))
+            if aimed not in found:  # (a run of three levels has no bonus level, say): another outcome
+                outcomes = [k for k in KINDS if k in found]
+                aimed = rng.choice(outcomes or sorted(found))
             kill_at = f"{rng.choice(found[aimed])}:{rng.choice(['inside', 'done'])}"
-        else:
+        elif mode == "time":
             kill_after = rng.uniform(0.05, longest)
 
         # What the last kill left, as this start reads it.
@@ -241,11 +248,21 @@ def main():
             checker.learn_and_check(e["rows"], f"round {rounds}, {e['stage']} of commit {e['commit']}")
             states += 1
         killed = status == -signal.SIGKILL
-        if not killed:
+        if not killed or mode == "clean":
             if status != 0:
                 raise Fault(f"round {rounds}: the game ended with status {status}\n{err[-2000:]}")
             longest = max(longest * 0.5, took)
             pending_kill = (rounds, entries)
+            if kills >= next_fresh:
+                # The bot stalls on the bosses of the high teens; a new player every so many
+                # kills keeps wins, bonus levels and chests among the moments killed.
+                next_fresh += args.fresh_every
+                shutil.rmtree(data)
+                os.makedirs(data)
+                make_strong(data, args)
+                checker = Checker()
+                pending_kill = None
+                fresh_players += 1
             continue
         kills += 1
         by_mode[mode] += 1
@@ -265,7 +282,7 @@ def main():
     checker.check_not_behind(entries[0]["rows"], "the start after the last kill")
     rows = entries[0]["rows"]
     print(json.dumps({
-        "kills": kills, "rounds": rounds, "states_checked": states, "seconds": round(time.monotonic() - started, 1),
+        "kills": kills, "rounds": rounds, "players": fresh_players, "states_checked": states, "seconds": round(time.monotonic() - started, 1),
         "by_mode": by_mode, "landed": dict(sorted(by_kind.items())),
         "end": {"level": rows.get(LEVEL, 1), "gold": rows.get(GOLD, 0), "keys": rows.get(KEYS, 0)},
     }))
