@@ -13,3 +13,6 @@ ctest --preset debug -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# Standing checks: threaded tests under ThreadSanitizer, fixed fuzz runs (see that script).
+bash scripts/standing-checks.sh
