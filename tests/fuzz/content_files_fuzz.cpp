@@ -1,5 +1,6 @@
 // Animator, animation clip and material files as the game reads them: through Resources (its
-// size and depth limits) from a file in a scratch assets folder, then the file's own parser.
+// size and depth limits) from a file in a scratch assets folder, then the file's own parser;
+// and templates built into a scene, so every component's field reader meets the bytes.
 // Any bytes load or are refused with a reason; none crash. These readers need the whole engine
 // library, so they run in the suite's fixed-run driver (tests/game/LevelFuzzTest.cpp) only.
 #include "fuzz/FuzzCheck.h"
@@ -7,7 +8,11 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/render/Material.h"
 #include "platform/resource/Resources.h"
+#include "platform/scene/Scene.h"
+#include "platform/template/Instantiate.h"
 #include "platform/template/MaterialFile.h"
+#include "platform/template/Template.h"
+#include "game/content/ContentComponents.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -65,5 +70,28 @@ int fuzzMaterialFile(const uint8_t* data, size_t size) {
   std::vector<std::string> errors;
   const bool ok = pf::loadMaterialFile(res, "Fuzz/Input", library, &errors);
   FUZZ_CHECK(ok || !errors.empty());
+  return 0;
+}
+
+// The game's own components are registered once; an unknown type is skipped with a warning.
+int fuzzComponentFields(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    registerContentComponents();
+    return true;
+  }();
+  (void)registered;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> errors;
+  const auto t = pf::parseTemplateText(text, "Fuzz/Input", "Fuzz/Input.json", errors);
+  if (!t) return 0;
+  pf::Resources res(contentfuzz::root());
+  pf::Scene scene;
+  pf::TemplateReport report;
+  pf::InstantiateOptions options;
+  options.inactive = true;  // fields read, nothing wakes
+  options.resources = &res;
+  options.report = &report;
+  pf::instantiate(scene, *t, options);
+  FUZZ_CHECK(scene.objectCount() >= 1);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Runs the fuzz entry points of the level parsers, the template reader, packed item lists,
-// resource paths, WAV headers, animator, clip and material files (tests/fuzz) inside the normal test run: every corpus file, inputs nested far deeper than any stack allows, then a
+// resource paths, WAV headers, animator, clip and material files, component fields (tests/fuzz) inside the normal test run: every corpus file, inputs nested far deeper than any stack allows, then a
 // fixed number of pseudo-random mutations of them. libFuzzer builds of the
 // same files (scripts/fuzz.sh) explore further.
 #define LEVEL_FUZZ_NO_ENTRY
@@ -108,3 +108,4 @@ TEST(ReaderFuzz, ResourcePath) { drive("resource_path", fuzzResourcePath); }
 TEST(ReaderFuzz, WavHeader) { drive("wav_header", fuzzWavHeader); }
 TEST(ReaderFuzz, AnimatorAndClipFile) { drive("animator", fuzzAnimatorFile); }
 TEST(ReaderFuzz, MaterialFile) { drive("material", fuzzMaterialFile); }
+TEST(ReaderFuzz, ComponentFields) { drive("component_fields", fuzzComponentFields); }
