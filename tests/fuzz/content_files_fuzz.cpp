@@ -5,6 +5,7 @@
 // library, so they run in the suite's fixed-run driver (tests/game/LevelFuzzTest.cpp) only.
 #include "fuzz/FuzzCheck.h"
 #include "platform/anim/AnimationClip.h"
+#include "platform/core/JsonDepth.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/render/Material.h"
 #include "platform/resource/Resources.h"
@@ -15,6 +16,8 @@
 #include "game/content/ContentComponents.h"
 
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -73,18 +76,35 @@ int fuzzMaterialFile(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// The game's own components are registered once; an unknown type is skipped with a warning.
-int fuzzComponentFields(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    registerContentComponents();
-    return true;
-  }();
-  (void)registered;
-  const std::string text(reinterpret_cast<const char*>(data), size);
+namespace contentfuzz {
+
+// Byte mutations mostly break the JSON before a field reader sees it; this swaps leaf values of
+// a document that parses for hostile ones (wrong types, extremes, paths out of the folder),
+// chosen by a hash of the input, so the same input gives the same document.
+inline void perturb(nlohmann::json& j, uint64_t& h) {
+  auto next = [&h] {
+    h ^= h << 13;
+    h ^= h >> 7;
+    h ^= h << 17;
+    return h;
+  };
+  if (j.is_structured()) {
+    for (auto& v : j) perturb(v, h);
+    return;
+  }
+  if (next() % 3 != 0) return;
+  static const nlohmann::json hostile[] = {
+      nullptr, -1, 0, 2147483647, -2147483647 - 1, 1e308, -1e308, 4294967296.0, "", "x", true,
+      nlohmann::json::array(), nlohmann::json::object(), nlohmann::json::array({1, 2, 3}),
+      "../../etc/passwd", "/abs", std::string(300, 'a'), "#zzzzzz", -0.0};
+  j = hostile[next() % std::size(hostile)];
+}
+
+inline void build(const std::string& text) {
   std::vector<std::string> errors;
   const auto t = pf::parseTemplateText(text, "Fuzz/Input", "Fuzz/Input.json", errors);
-  if (!t) return 0;
-  pf::Resources res(contentfuzz::root());
+  if (!t) return;
+  pf::Resources res(root());
   pf::Scene scene;
   pf::TemplateReport report;
   pf::InstantiateOptions options;
@@ -93,5 +113,24 @@ int fuzzComponentFields(const uint8_t* data, size_t size) {
   options.report = &report;
   pf::instantiate(scene, *t, options);
   FUZZ_CHECK(scene.objectCount() >= 1);
+}
+
+}  // namespace contentfuzz
+
+// The game's own components are registered once; an unknown type is skipped with a warning.
+int fuzzComponentFields(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    registerContentComponents();
+    return true;
+  }();
+  (void)registered;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  contentfuzz::build(text);
+  if (pf::jsonNestingDepth(text) > pf::kMaxJsonDepth) return 0;  // refused whole above
+  nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+  if (doc.is_discarded()) return 0;
+  uint64_t h = std::hash<std::string>{}(text) | 1;
+  contentfuzz::perturb(doc, h);
+  contentfuzz::build(doc.dump());
   return 0;
 }
