@@ -19,6 +19,7 @@
 #include "platform/core/Random.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "progression/GameRes.h"
@@ -45,7 +46,11 @@ CameraController* camera() {
 
 }  // namespace
 
-void FinalBonusCtr::awake() { Instance = this; }
+void FinalBonusCtr::awake() {
+  // The newest bonus area answers; its scene closing (which runs no onDestroy) clears the slot.
+  Instance = nullptr;
+  pf::claimInstance(Instance, this);
+}
 
 void FinalBonusCtr::onDestroy() {
   if (Instance == this) Instance = nullptr;

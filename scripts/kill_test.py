@@ -215,8 +215,14 @@ def main():
         # What the last kill left, as this start reads it.
         status, out, err, took = run_game(args, data, seed, journal, kill_at, kill_after)
         entries = read_journal(journal)
+        if status == -signal.SIGKILL and not entries:
+            # Killed before the store opened: nothing was written, the last state still stands.
+            kills += 1
+            by_mode[mode] += 1
+            by_kind["before the store opened (time)"] = by_kind.get("before the store opened (time)", 0) + 1
+            continue
         if not entries or entries[0]["stage"] != "open":
-            raise Fault(f"round {rounds}: the game did not open its store\n{err[-2000:]}")
+            raise Fault(f"round {rounds}: the game did not open its store (status {status})\n{err[-2000:]}")
         opened = entries[0]["rows"]
         moved = [n for n in os.listdir(data) if ".corrupt-" in n]
         if moved:
