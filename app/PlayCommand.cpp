@@ -6,6 +6,7 @@
 #include "ads/AdsHelper.h"
 #include "ads/AdsOverlay.h"
 #include "ads/AdsSetup.h"
+#include "app/KillTestHooks.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
@@ -147,6 +148,7 @@ void openStore(StoreSession& session, const PlayOptions& opt) {
   if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
   session.store = pf::openUserStore(opt.dataDir);
   progressNotKept = !session.store->canSave();
+  installKillTestHooks(*session.store);
 }
 
 int runHeadless(const PlayOptions& opt) {

@@ -178,6 +178,7 @@ void EndGameBattle::SetUpFightScene() {
     const battleRules::BossStrength b = battleRules::bossFor(level, P::EnemyLevelAttack(), P::EnemyLevelHealth());
     d = b.damage;
     h = b.health;
+    P::Transaction tx;  // one boss: a kill between the two would leave half of it saved
     P::maxCurrentDamageEnemy(d);
     P::maxCurrentHealthEnemy(h);
   }

@@ -19,9 +19,11 @@
 #include "platform/core/Random.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "progression/GameRes.h"
+#include "progression/PlayerPrefsUtil.h"
 #include "progression/PlayerStats.h"
 
 #include <fmt/format.h>
@@ -44,13 +46,10 @@ CameraController* camera() {
 
 }  // namespace
 
-// The newest area wins: a rebuilt level's area wakes before the old one is flushed. A closed
-// scene runs no onDestroy, so the slot is also cleared when the scene closes.
 void FinalBonusCtr::awake() {
-  Instance = this;
-  scene().addTeardownHook([self = this] {
-    if (Instance == self) Instance = nullptr;
-  });
+  // The newest bonus area answers; its scene closing (which runs no onDestroy) clears the slot.
+  Instance = nullptr;
+  pf::claimInstance(Instance, this);
 }
 
 void FinalBonusCtr::onDestroy() {
@@ -175,6 +174,9 @@ void FinalBonusCtr::DestroyChest() {
 }
 
 pf::Sequence FinalBonusCtr::destroyChestSequence() {
+  // The chest's gold and the end of the bonus level are one outcome: one transaction from the
+  // burst to the bonus end, so a kill in between cannot keep the gold and replay the level.
+  PlayerPrefsUtil::Transaction tx;
   if (GameMaster* gm = GameMaster::Instance) gm->gameStates = GAME_STATES::MENU;
   if (chest) chest->ChestDestroy();
   haptics::Vibrate(VibrateKind::Vib_Max);
@@ -202,9 +204,12 @@ pf::Sequence FinalBonusCtr::destroyChestSequence() {
   if (CameraController* cam = camera()) cam->RecordWinningScene();
   AudioManager::PlayOneShotIfAny("WinningBonus", 1.0f);
   co_await pf::waitSeconds(2.0f);
+  // At a low frame rate the count (a step a frame) can outlast the wait; it belongs to this outcome.
+  while (moneyCount < BONUS_GOLD) co_await pf::nextFrame();
 
   if (LevelController* level = LevelController::Instance) level->FinishBonus();
   bonusFinished = true;
+  tx.commit();
   startSequence(OpenUI(END_PLACEMENT));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/resource/ResourcePath.h"
 #include "progression/GameRes.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
 #include "progression/PlayerPrefsUtil.h"
 
@@ -70,11 +71,9 @@ bool contains(const std::vector<std::string>& list, const std::string& name) {
 bool PlayerStats::isOutfitName(const std::string& name) { return pf::isOutfitItemName(name); }
 
 void PlayerStats::awake() {
-  Instance = this;
-  // A closed scene runs no onDestroy: the slot must not outlive it.
-  scene().addTeardownHook([self = this] {
-    if (Instance == self) Instance = nullptr;
-  });
+  // The newest stats object answers; its scene closing (which runs no onDestroy) clears the slot.
+  Instance = nullptr;
+  pf::claimInstance(Instance, this);
   LoadData();
 }
 
@@ -85,7 +84,7 @@ void PlayerStats::start() {
 }
 
 void PlayerStats::onDestroy() {
-  if (Instance == this) Instance = nullptr;
+  pf::releaseInstance(Instance, this);
 }
 
 bool PlayerStats::AddCoins(int value, const std::string& where, bool isLog) {

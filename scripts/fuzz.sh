@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# libFuzzer builds of the level, ad-rule and services parsers and the template reader
-# (tests/fuzz/*_fuzz.cpp), with AddressSanitizer and UBSan, built by clang straight from the few
-# sources they need. Each target also starts from generated seeds nested 20,000 deep and may
-# grow inputs to its max_len, so depth faults (stack exhaustion) are within reach of the search.
+# libFuzzer builds of the readers of outside data (tests/fuzz/*_fuzz.cpp): map strings, level
+# and army documents, saved armies, templates, packed item lists, resource paths, WAV headers,
+# ad step/interval/native texts, the backend keep file and remote configuration; with
+# AddressSanitizer and UBSan, built by clang straight from the few sources they need. Each
+# target also starts from generated seeds nested 20,000 deep and may grow inputs to its
+# max_len, so depth faults (stack exhaustion) are within reach of the search.
 #   scripts/fuzz.sh                 build every target and run each for 60 s on its corpus
 #   scripts/fuzz.sh map_string 300  build and run one target for 300 s
+#   scripts/fuzz.sh all 0 20000     every target for a fixed 20,000 inputs each (the standing check)
+# New inputs that reach new code are kept in build/fuzz/corpus/<target>; copy the useful ones to
+# tests/fuzz/corpus/<target>, which the suite replays.
 # The same entry points also run a fixed number of inputs in the normal test suite
 # (tests/game/LevelFuzzTest.cpp, tests/ads/AdsFuzzTest.cpp), so this is for longer searches.
 set -euo pipefail
@@ -17,7 +22,7 @@ srcs=(
   game/level/NumberFormat.cpp game/level/LevelCatalog.cpp game/level/TrackGenerator.cpp
   ads/AdsStepText.cpp progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
   platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp
-  platform/template/Template.cpp
+  platform/template/Template.cpp platform/resource/ResourcePath.cpp platform/audio/WavHeader.cpp
   services/KeepLog.cpp services/RemoteConfig.cpp
 )
 flags=(-std=c++20 -O1 -g -I. -Itests -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -fsanitize=address,undefined
@@ -55,14 +60,19 @@ PY
 }
 
 targets=("${1:-}")
-[[ -z "${targets[0]}" ]] && targets=(map_string level_maps army_document saved_army template ads_step ads_interval ads_native keep_file remote_config)
+[[ -z "${targets[0]}" || "${targets[0]}" == all ]] &&
+  targets=(map_string level_maps army_document saved_army template packed_items resource_path wav_header
+           ads_step ads_interval ads_native keep_file remote_config)
 seconds="${2:-60}"
+runs="${3:-}"  # a fixed number of inputs instead of a time
+limit=(-max_total_time="$seconds")
+[[ -n "$runs" ]] && limit=(-runs="$runs")
 for t in "${targets[@]}"; do
   clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt -o "$out/${t}_fuzz"
   mkdir -p "$out/corpus/$t"
   deep_seeds "$out/seeds/$t" "$t"
   max_len=65536
   [[ "$t" == template ]] && max_len=1048576
-  "$out/${t}_fuzz" -max_total_time="$seconds" -max_len="$max_len" "$out/corpus/$t" "tests/fuzz/corpus/$t" \
+  "$out/${t}_fuzz" "${limit[@]}" -seed=1 -max_len="$max_len" "$out/corpus/$t" "tests/fuzz/corpus/$t" \
     "$out/seeds/$t"
 done

@@ -11,8 +11,6 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
-# ThreadSanitizer over the suites whose tests run threads (HTTP worker, plug-in answers,
-# the main-thread queue).
-cmake --preset tsan
-cmake --build --preset tsan -j "$jobs" --target tests_platform tests_services
-ctest --preset tsan -j "$jobs" -L '^(platform|services)$'
+# Standing checks: threaded tests under ThreadSanitizer (ad network thread, HTTP worker,
+# plug-in answers, the main-thread queue), fixed fuzz runs (see that script).
+bash scripts/standing-checks.sh

@@ -1,5 +1,6 @@
 #include "platform/audio/NullAudioBackend.h"
 
+#include "platform/audio/WavHeader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
@@ -12,27 +13,8 @@ namespace pf {
 
 std::optional<float> wavLengthSec(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
-  char riff[12];
-  if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
-    return std::nullopt;
-  uint32_t byteRate = 0;
-  for (int guard = 0; guard < 64; ++guard) {
-    char id[4];
-    uint32_t size = 0;
-    if (!in.read(id, 4) || !in.read(reinterpret_cast<char*>(&size), 4)) return std::nullopt;
-    if (std::memcmp(id, "fmt ", 4) == 0 && size >= 16) {
-      char fmt[16];
-      if (!in.read(fmt, 16)) return std::nullopt;
-      std::memcpy(&byteRate, fmt + 8, 4);
-      in.seekg(size - 16 + (size & 1), std::ios::cur);
-    } else if (std::memcmp(id, "data", 4) == 0) {
-      if (byteRate == 0) return std::nullopt;
-      return static_cast<float>(size) / static_cast<float>(byteRate);
-    } else {
-      in.seekg(size + (size & 1), std::ios::cur);
-    }
-  }
-  return std::nullopt;
+  if (!in) return std::nullopt;
+  return wavLengthSec(in);
 }
 
 AudioClipId NullAudioBackend::loadClip(std::string_view path) {

@@ -100,6 +100,7 @@ struct SqliteStore::Impl {
   int64_t dataVersion = -1;
   int busyMs = -1;  // overrides options.busyTimeoutMs for the next connections (retries)
   IoCounts io;
+  CommitHook commitHook;
   mutable bool readErrorLogged = false;
   mutable bool writeRefusalLogged = false;
   mutable std::unordered_set<int> badTypeLogged;
@@ -402,8 +403,10 @@ struct SqliteStore::Impl {
         return failWrite(what);
       }
     }
+    if (commitHook) commitHook(CommitStage::Inside, io.commits);
     if (!exec("COMMIT", err)) return failWrite(err);
     pending.clear();
+    if (commitHook) commitHook(CommitStage::Done, io.commits);
     if (!unsaved.empty()) {
       log::info("store: {} can be written again; progress saved", path.string());
       unsaved.clear();
@@ -522,6 +525,7 @@ const fs::path& SqliteStore::path() const { return impl_->path; }
 bool SqliteStore::canSave() const { return impl_->writable && impl_->unsaved.empty(); }
 SqliteStore::IoCounts SqliteStore::ioCounts() const { return impl_->io; }
 size_t SqliteStore::heldWrites() const { return impl_->pending.size(); }
+void SqliteStore::setCommitHook(CommitHook hook) { impl_->commitHook = std::move(hook); }
 
 void SqliteStore::close() { impl_ = std::make_unique<Impl>(); }
 
@@ -628,6 +632,12 @@ bool SqliteStore::set(std::string_view key, const Value& value) {
       log::error("store: write of '{}' refused: the store is open read-only", key);
     }
     return false;
+  }
+  // The same value again is already on disk: no commit (the stats save every upgrade level
+  // with each coin, a file write per frame of a chest's count).
+  if (d.unsaved.empty() && d.writable && !d.pending.count(std::string(key))) {
+    const auto at = d.rows.find(std::string(key));
+    if (at != d.rows.end() && at->second == value) return true;
   }
   d.rows.insert_or_assign(std::string(key), value);
   d.pending.insert_or_assign(std::string(key), value);

@@ -30,6 +30,7 @@
 #include "platform/store/KeyValueStore.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,13 @@ public:
   };
   IoCounts ioCounts() const;
   size_t heldWrites() const;  // written but not yet on disk
+
+  // The two moments of a commit a kill aims at: its rows are written inside the SQL
+  // transaction but COMMIT has not run (Inside), and COMMIT has returned (Done). The number
+  // counts commits since open. For the kill-test driver (app/KillTestHooks); set after open.
+  enum class CommitStage { Inside, Done };
+  using CommitHook = std::function<void(CommitStage, uint64_t commitNumber)>;
+  void setCommitHook(CommitHook hook);
 
 protected:
   bool commitTransaction() override;

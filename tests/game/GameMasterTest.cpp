@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
+#include "progression/PlayerStats.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,20 @@ TEST(GameMaster, CreationTakesInstanceAndTurnsMultiTouchOff) {
   EXPECT_FALSE(g.runner.scene().input().multiTouchEnabled);
   EXPECT_FALSE(g.gm->isLosewhenRun);
   EXPECT_EQ(g.gm->gameStates, GAME_STATES::MENU);
+}
+
+// A closed scene runs no onDestroy, so a manager's class-wide slot must be cleared by the scene
+// itself: the next test's battle read the gold stats through a freed PlayerStats (AddressSanitizer
+// caught it when a scene that never ran a frame closed before a level was built).
+TEST(GameMaster, ClosingTheSceneClearsTheManagersSlots) {
+  {
+    GameScene g;
+    ASSERT_NE(PlayerStats::Instance, nullptr);
+    ASSERT_NE(GameMaster::Instance, nullptr);
+  }
+  EXPECT_EQ(PlayerStats::Instance, nullptr);
+  EXPECT_EQ(GameMaster::Instance, nullptr);
+  EXPECT_EQ(LevelController::Instance, nullptr);
 }
 
 TEST(GameMaster, MusicSettingOnTheFirstFrame) {

@@ -1,10 +1,16 @@
 #include "platform/audio/Audio.h"
+#include "platform/audio/WavHeader.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
 #include "platform/scene/Scene.h"
 
+#include "platform/audio/WavHeader.h"
+
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
 
 #include <string>
 
@@ -224,6 +230,36 @@ TEST(WavLength, ReadsTheDataChunkAgainstTheByteRate) {
   EXPECT_GT(*len, 0.05f);
   EXPECT_LT(*len, 2.0f);
   EXPECT_FALSE(pf::wavLengthSec(std::string(STAMPEDE_SOURCE_DIR) + "/assets/Animators/Hero.json").has_value());
+}
+
+// A header's sizes are not trusted past the bytes there are: a cut file or a streaming writer's
+// 0xFFFFFFFF data size counts the bytes present, and a chunk of near 4 GB does not wrap.
+TEST(WavLength, SizesInTheHeaderAreBoundByTheBytesThere) {
+  auto wav = [](uint32_t dataSize, size_t dataBytes, const std::string& before = "") {
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    std::string fmt = u16(1) + u16(1) + u32(100) + u32(100) + u16(1) + u16(8);
+    std::string body = "WAVEfmt " + u32(16) + fmt + before + "data" + u32(dataSize) + std::string(dataBytes, '\0');
+    return "RIFF" + u32(static_cast<uint32_t>(body.size())) + body;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<float> seconds;  // at 100 bytes a second
+  } cases[] = {
+      {"whole", wav(50, 50), 0.5f},
+      {"cut after 30 of 50 bytes", wav(50, 30), 0.3f},
+      {"streaming size", wav(0xFFFFFFFFu, 20), 0.2f},
+      {"chunk of 4 GB before the data", wav(10, 10, std::string("JUNK") + std::string("\xff\xff\xff\xff", 4)), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.bytes);
+    const std::optional<float> got = pf::wavLengthSec(in);
+    ASSERT_EQ(got.has_value(), c.seconds.has_value()) << c.name;
+    if (got) {
+      EXPECT_NEAR(*got, *c.seconds, 1e-6f) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -49,6 +49,26 @@ TEST_F(StoreTransactions, AKillInsideAScopeLeavesNoneOfItsWrites) {
   EXPECT_EQ(s.getString("mem_map_genlv", ""), "2001,2002,2003");
 }
 
+// The stats save every upgrade level with each coin: the unchanged values must not cost a
+// commit each (a chest's count wrote the file four times a frame), and a change still commits.
+TEST_F(StoreTransactions, WritingTheValueAlreadyStoredCommitsNothing) {
+  SqliteStore s;
+  ASSERT_TRUE(s.open(file));
+  s.setInt("ATK_Level", 7);
+  s.setString("ItemOwned", "Hat");
+  const uint64_t before = s.ioCounts().commits;
+  EXPECT_TRUE(s.setInt("ATK_Level", 7));
+  EXPECT_TRUE(s.setString("ItemOwned", "Hat"));
+  EXPECT_EQ(s.ioCounts().commits, before);
+  EXPECT_TRUE(s.setFloat("ATK_Level", 7.0f));  // another type is another value
+  EXPECT_TRUE(s.setString("ItemOwned", "Hat,Cape"));
+  EXPECT_EQ(s.ioCounts().commits, before + 2);
+  s.close();
+  ASSERT_TRUE(s.open(file));
+  EXPECT_EQ(s.getFloat("ATK_Level", 0.0f), 7.0f);
+  EXPECT_EQ(s.getString("ItemOwned", ""), "Hat,Cape");
+}
+
 TEST_F(StoreTransactions, NestedScopesJoinTheOutermostAndCommitOnce) {
   SqliteStore s;
   ASSERT_TRUE(s.open(file));
