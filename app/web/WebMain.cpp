@@ -102,8 +102,8 @@ EMSCRIPTEN_KEEPALIVE void stampede_resize(int cssWidth, int cssHeight) {
 // Lets the automatic player take over from the next frame (the browser test's level run).
 EMSCRIPTEN_KEEPALIVE void stampede_start_bot() {
   if (!g || !g->runner) return;
+  // As the desktop's --bot: the menu shows for the bot's usual wait, then it holds for good.
   app::BotDriver& bot = g->runner->scene().createObject("Bot").addComponent<app::BotDriver>();
-  bot.def.startFrame = 2;
   bot.def.holdFrames = 1 << 30;
 }
 
@@ -150,6 +150,11 @@ EMSCRIPTEN_KEEPALIVE const char* stampede_store_dump() {
   });
   out = j.dump();
   return out.c_str();
+}
+
+// Writes an int through the game's store, as the game's own writes go (the reload check).
+EMSCRIPTEN_KEEPALIVE int stampede_store_set_int(const char* key, int value) {
+  return key && pf::store().set(key, pf::Value{int32_t{value}}) ? 1 : 0;
 }
 
 // A value from the player's store, for the browser test's reload check (0 when absent).
