@@ -13,3 +13,6 @@ ctest --preset debug -j "$jobs"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
+
+# The web build in a headless browser (first run builds its libraries: see docs/performance.md).
+bash scripts/test-web.sh
