@@ -8,39 +8,17 @@
 // STAMPEDE_WEB_SHOTS=DIR keeps the screenshots.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
 import {serveFolder} from './serve.mjs';
+import {launchBrowser} from './browser-test-support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.resolve(here, '../../build/web');
 const phone = {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const shotsDir = process.env.STAMPEDE_WEB_SHOTS || '';
-
-export function findChromium() {
-  if (process.env.STAMPEDE_CHROMIUM) return process.env.STAMPEDE_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch { /* not this one */ }
-  }
-  throw new Error('no chromium on PATH; set STAMPEDE_CHROMIUM');
-}
-
-export async function launchBrowser(userDataDir) {
-  const args = [
-    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-gpu-sandbox',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', '--disable-quic', '--autoplay-policy=no-user-gesture-required',
-  ];
-  // Chromium refuses to start as root with its sandbox on; users are not root.
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: findChromium(), headless: true, userDataDir, args});
-}
 
 const state = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())));
 const storeDump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_store_dump())));
@@ -181,5 +159,30 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     assert.deepEqual([reloaded.level, reloaded.gold], [progress.level, progress.gold]);
     // Laying a level counts on some keys again; every key is still there.
     assert.deepEqual(Object.keys(before).filter((k) => !(k in afterReload)), []);
+  });
+
+  it('pauses while the tab is hidden and resumes when it is shown', async () => {
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    assert.equal((await state(page)).paused, true);
+    await setHidden(false);
+    assert.equal((await state(page)).paused, false);
+    await waitFrames(page, 2);  // frames go on again
+  });
+
+  it('letter-boxes the portrait canvas when the window turns landscape', async () => {
+    // Same touch flags (changing them would reload the page): the running game is resized.
+    await page.setViewport({...phone, width: 1280, height: 720, deviceScaleFactor: 1});
+    await waitFrames(page, 3);
+    const rect = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(rect, [Math.round((1280 - 405) / 2), 0, 405, 720]);
+    const s = await state(page);
+    assert.deepEqual([s.width, s.height], [405, 720]);
   });
 });
