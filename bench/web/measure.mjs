@@ -49,12 +49,19 @@ const workMs = async (frames) => {
   const wall = await page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())).frameMs);
   return `${work.toFixed(2)} ms in the game's code, ${wall.toFixed(1)} ms between frames`;
 };
-console.log(`menu              ${await workMs(120)}`);
+console.log(`menu, 1 member            ${await workMs(120)}`);
 await page.touchscreen.touchStart(195, 500);
-console.log(`running, 1        ${await workMs(60)}`);
+console.log(`running, 1 member         ${await workMs(60)}`);
+await page.touchscreen.touchEnd();
+// A fresh load: 199 gathered on the menu, so none is lost to an obstacle before measuring.
+await page.goto(`${server.url}/`, {waitUntil: 'load'});
+await page.waitForFunction(() => window.stampede && window.stampede.firstFrameMs, {timeout: 120000});
 await page.evaluate(() => Module._stampede_gather(199));
-const members = await page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())).members);
-console.log(`running, ${members}      ${await workMs(120)}`);
+const members = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())).members);
+console.log(`menu, ${await members()} members          ${await workMs(120)}`);
+await page.touchscreen.touchStart(195, 500);
+const running = await workMs(30);
+console.log(`running, ${await members()} members       ${running} (first 30 frames of the run)`);
 await page.touchscreen.touchEnd();
 await browser.close();
 await server.close();
