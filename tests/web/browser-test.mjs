@@ -114,14 +114,23 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
   it('runs the crowd while a finger holds and drags, steering both ways', async () => {
     const x = phone.width / 2, y = phone.height * 0.6;
     await page.touchscreen.touchStart(x, y);
-    for (const dx of [0, -60, -120, -60, 0, 60, 120, 60]) {
+    const heroXAfter = async (dx) => {
       await page.touchscreen.touchMove(x + dx, y);
-      await waitFrames(page, 10);
-    }
+      await waitFrames(page, 20);
+      return (await state(page)).heroX;
+    };
+    const centre = await heroXAfter(0);
+    const left = await heroXAfter(-100);
+    const backAtCentre = await heroXAfter(0);
+    const right = await heroXAfter(100);
     const holding = await state(page);
     await page.touchscreen.touchEnd();
     assert.equal(holding.state, 'running');
     assert.ok(holding.distance > 1, `ran ${holding.distance} units while held`);
+    // The finger's sideways travel moves the crowd sideways, one way and then the other.
+    assert.notEqual(Math.sign(left - centre), 0, `left drag: ${centre} -> ${left}`);
+    assert.equal(Math.sign(right - backAtCentre), -Math.sign(left - centre),
+                 `right drag: ${backAtCentre} -> ${right} after left ${centre} -> ${left}`);
     await screenshotPixels(page, 'run');
   });
 
