@@ -127,7 +127,7 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     await page.touchscreen.touchEnd();
     assert.equal(holding.state, 'running');
     assert.ok(holding.distance > 1, `ran ${holding.distance} units while held`);
-    // The finger's sideways travel moves the crowd sideways, one way and then the other.
+    // The finger's sideways travel moves the main character sideways, one way then the other.
     assert.notEqual(Math.sign(left - centre), 0, `left drag: ${centre} -> ${left}`);
     assert.equal(Math.sign(right - backAtCentre), -Math.sign(left - centre),
                  `right drag: ${backAtCentre} -> ${right} after left ${centre} -> ${left}`);
