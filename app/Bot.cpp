@@ -1,9 +1,11 @@
 #include "app/Bot.h"
 
+#include "platform/render/UiLayout.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
 #include <cmath>
+#include <vector>
 
 namespace app {
 
@@ -20,9 +22,30 @@ void scheduleBot(pf::HeadlessRunner& runner, const BotDef& def) {
   runner.releaseAt(end + 1, botFinger(def, screen, holdSec));
 }
 
+bool BotDriver::tapAttackButton(int64_t next) {
+  pf::GameObject* button = scene().findObject("AttackButton");
+  if (!button || !button->activeInHierarchy()) return false;
+  std::vector<pf::UiNode> nodes;
+  pf::layoutUi(scene(), nodes);
+  glm::vec2 at{0.0f};
+  for (const pf::UiNode& n : nodes)
+    if (n.object == button) at = 0.5f * (n.min + n.max);
+  pf::Scene* s = &scene();
+  if (!lifted_) {
+    lifted_ = true;
+    s->mainThread().enqueue([s, at] { s->input().release(at); });
+  } else if (next % 10 == 0) {
+    s->mainThread().enqueue([s, at] { s->input().press(at); });
+  } else if (next % 10 == 1) {
+    s->mainThread().enqueue([s, at] { s->input().release(at); });
+  }
+  return true;
+}
+
 void BotDriver::update() {
   // Input for the next frame, queued as the window's own events would be.
   const int64_t next = ++frame_ + 1;
+  if (tapAttackButton(next)) return;
   const pf::Screen screen = scene().screen();
   const float t = static_cast<float>(next - def.startFrame) / 60.0f;
   pf::Scene* s = &scene();

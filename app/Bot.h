@@ -2,7 +2,9 @@
 // The automatic player: waits on the menu, puts a finger down (which starts the run), holds it
 // and sweeps it left and right like a tester steering round obstacles, then lets go.
 // Headless runs script it into the runner; in a window a component feeds it through the
-// main-thread queue, so it reaches the frame at the same point real input does.
+// main-thread queue, so it reaches the frame at the same point real input does. In the end
+// battle the window's bot lifts the finger and taps the attack button ("AttackButton") a few
+// times a second, where a player's thumb would.
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/Component.h"
 
@@ -29,7 +31,10 @@ public:
   void update() override;
 
 private:
+  // True while the attack button is on screen (the bot is busy tapping it).
+  bool tapAttackButton(int64_t next);
   int64_t frame_ = 0;
+  bool lifted_ = false;
 };
 
 }  // namespace app

@@ -15,5 +15,9 @@ CommandRun addPlayCommand(CLI::App& root);
 CommandRun addLevelCommand(CLI::App& root);
 // `stampede validate-assets`: the content validator.
 CommandRun addValidateCommand(CLI::App& root);
+// `stampede ui-gallery --out DIR`: the HUD and the UI widgets on three screens, every language.
+CommandRun addUiGalleryCommand(CLI::App& root);
+// `stampede module-report`: members in and out of every module, straight and on best paths.
+CommandRun addModuleReportCommand(CLI::App& root);
 
 }  // namespace app

@@ -2,11 +2,13 @@
 // a store file (never written) or a fresh store, and prints what was built.
 #include "app/Commands.h"
 #include "game/level/LevelInspector.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -63,13 +65,18 @@ int run(const LevelOptions& o) {
     }
   }
   const bool asJson = o.json || !o.range.empty();
-  for (int level = first; level <= last; ++level) {
+  // A range is one run: its seed (given, or the clock's now) gives each level a seed of its own,
+  // which that level's line reports, so `level N --seed S` rebuilds any one of them.
+  const uint32_t runSeed =
+      o.seed >= 0 ? static_cast<uint32_t>(o.seed) : static_cast<uint32_t>(static_cast<uint64_t>(pf::SystemClock().nowMs()));
+  for (int64_t level = first; level <= last; ++level) {  // 64-bit: last may be INT_MAX
     LevelInspectOptions opt;
-    opt.level = level;
-    if (o.seed >= 0) opt.seed = static_cast<uint32_t>(o.seed);
+    opt.level = static_cast<int>(level);
+    if (!o.range.empty()) opt.seed = levelSeed(runSeed, static_cast<int>(level));
+    else if (o.seed >= 0) opt.seed = static_cast<uint32_t>(o.seed);
     opt.bonus = o.bonus;
     const auto described = inspectLevel(base, opt);
-    if (asJson) std::printf("%s\n", described.dump().c_str());
+    if (asJson) std::printf("%s\n", dumpJson(described).c_str());
     else std::printf("%s", describeLevel(described).c_str());
     if (described.contains("error")) return 1;
   }
@@ -84,7 +91,9 @@ CommandRun addLevelCommand(CLI::App& root) {
   cmd->add_option("N", opt->level, "level number (the level to play next)");
   cmd->add_option("--range", opt->range, "levels A-B, one JSON object per line");
   cmd->add_option("--store", opt->storeFile, "store file to start from (read only; a copy is used)");
-  cmd->add_option("--seed", opt->seed, "seed of the generators' clock and the shared generator")->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
+  cmd->add_option("--seed", opt->seed,
+                  "seed of the generators' clock and the shared generator; with --range, of the run, "
+                  "which gives each level its own seed (shown on its line)")->check(CLI::Range(int64_t{0}, int64_t{4294967295}));
   cmd->add_option("--assets", opt->assets, "assets folder (default: the game's)");
   cmd->add_flag("--json", opt->json, "print JSON");
   cmd->add_flag("--bonus", opt->bonus, "build the bonus level as if one were due");

@@ -1,5 +1,6 @@
 // `stampede`: runs the game in a window, or headless when there is no display (or when asked).
 #include "app/Bot.h"
+#include "app/LevelSession.h"
 #include "app/Commands.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
@@ -10,20 +11,33 @@
 #include "platform/render/Renderer.h"
 #include "platform/resource/Resources.h"
 #include "platform/runner/HeadlessRunner.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
 #include "platform/sdl/SdlAudioBackend.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/store/MemoryStore.h"
 #include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
 
+#include <fmt/format.h>
+
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
 namespace {
+
+// What the game does on a machine without a display when nothing else is asked.
+constexpr int kLevelsWithoutDisplay = 10;
+constexpr int kHeadlessFrames = 1200;  // --frames 0 headless
+constexpr int kScreenshotFrames = 30;  // --frames 0 with --screenshot
 
 struct PlayOptions {
   std::string dataDir;
@@ -37,7 +51,34 @@ struct PlayOptions {
   int frames = 0;
   bool fps = false;
   bool bot = false;
+  int levels = 0;  // headless: whole levels to play instead of a number of frames
+  bool json = false;
+  std::vector<std::string> modules;
+  int crowd = 0;
 };
+
+// Gives the crowd its members once it has reset to the main character (the frame after the
+// scene opens), then leaves.
+class StartCrowd : public pf::Component {
+public:
+  GameSceneParts* game = nullptr;
+  int members = 0;
+  uint32_t ticks() const override { return pf::TickUpdate; }
+  void update() override {
+    if (game) gatherCrowdOf(*game, members);
+    scene().destroy(gameObject());
+  }
+};
+
+void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
+  if (members <= 1) return;
+  auto& c = scene.createObject("StartCrowd").addComponent<StartCrowd>();
+  c.game = &game;
+  c.members = members;
+}
+
+// Set when this session's store is the in-memory stand-in: the run goes on, but ends non-zero.
+bool progressNotKept = false;
 
 // The player's store for one play session, installed as the game's store while it lives.
 struct StoreSession {
@@ -52,10 +93,11 @@ struct StoreSession {
 void openStore(StoreSession& session, const PlayOptions& opt) {
   if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
   session.store = pf::openUserStore(opt.dataDir);
+  progressNotKept = !session.store->canSave();
 }
 
 int runHeadless(const PlayOptions& opt) {
-  const int frames = opt.frames > 0 ? opt.frames : 1200;
+  const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
   StoreSession store;
   openStore(store, opt);
   pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
@@ -64,11 +106,16 @@ int runHeadless(const PlayOptions& opt) {
                              .seed = opt.seed});
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
-  const int level = GameRes::Level();
+  useTestTrack(*game, opt.modules);
+  addStartCrowd(runner.scene(), *game, opt.crowd);
+  int level = GameRes::Level();
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
   for (int i = 0; i < frames; ++i) {
     runner.runFrames(1);
+    // The level is built on the first frame; it is the one played even when the store held
+    // something that is not a level number.
+    if (i == 0 && game->level && game->level->levelBuilt > 0) level = game->level->levelBuilt;
     if (game->crowd) mostMembers = std::max(mostMembers, game->crowd->memberCount());
   }
   const GameMaster& gm = *game->gameMaster;
@@ -83,6 +130,44 @@ int runHeadless(const PlayOptions& opt) {
   std::printf("  %zu scene objects, scene hash %016llx\n", runner.scene().objectCount(),
               static_cast<unsigned long long>(runner.scene().stateHash()));
   return 0;
+}
+
+// Whole levels, one after another, on the saved progress: one line per level, then a summary.
+// A level that never ends stops the session (exit status 3) instead of hanging it.
+int runLevels(const PlayOptions& opt) {
+  // The lines are the output; the game's diagnostics would bury them.
+  pf::log::setConsoleLevel(spdlog::level::warn);
+  StoreSession store;
+  openStore(store, opt);
+  pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
+                             .screenWidth = opt.width,
+                             .screenHeight = opt.height,
+                             .seed = opt.seed});
+  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  LevelSession session(runner, *game);
+  const int levelBefore = GameRes::Level();
+  std::vector<LevelRecord> records;
+  for (int i = 0; i < opt.levels; ++i) {
+    records.push_back(session.playLevel());
+    const LevelRecord& r = records.back();
+    if (opt.json) {
+      std::printf("%s\n", levelLine(r).c_str());
+    } else {
+      std::printf("level %d (%s): %s, %d of %d gathered, gold %d -> %d, %.1f s\n", r.level, levelKindName(r.kind),
+                  levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore, r.goldAfter, r.gameSeconds);
+    }
+    std::fflush(stdout);
+    if (r.result == LevelResult::CutOff) break;
+  }
+  if (opt.json) {
+    std::printf("%s\n", summaryLine(records, levelBefore, GameRes::Level()).c_str());
+  } else {
+    int won = 0;
+    for (const LevelRecord& r : records) won += r.result == LevelResult::Win;
+    std::printf("%zu levels played, %d won: level %d -> %d, gold %d -> %d\n", records.size(), won, levelBefore,
+                GameRes::Level(), records.empty() ? GameRes::Gold() : records.front().goldBefore, GameRes::Gold());
+  }
+  return !records.empty() && records.back().result == LevelResult::CutOff ? 3 : 0;
 }
 
 int runWindow(const PlayOptions& opt) {
@@ -112,9 +197,18 @@ int runWindow(const PlayOptions& opt) {
       std::fprintf(stderr, "stampede: %s; cannot take a screenshot\n", runner->lastError().c_str());
       return 1;
     }
-    std::printf("stampede: %s; running headless\n", runner->lastError().c_str());
+    const std::string why = runner->lastError();
     runner.reset();
-    return runHeadless(opt);
+    if (opt.frames > 0 && opt.levels == 0) {
+      std::printf("stampede: %s; running headless\n", why.c_str());
+      return runHeadless(opt);
+    }
+    PlayOptions levels = opt;
+    levels.levels = opt.levels > 0 ? opt.levels : kLevelsWithoutDisplay;
+    std::printf("stampede: %s; playing %d levels headless with the automatic player\n",
+                why.c_str(), levels.levels);
+    std::fflush(stdout);
+    return runLevels(levels);
   }
   pf::SdlAudioBackend sound(resources);
   if (sound.open())
@@ -124,6 +218,8 @@ int runWindow(const PlayOptions& opt) {
   StoreSession store;
   openStore(store, opt);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
+  useTestTrack(*game, opt.modules);
+  addStartCrowd(runner->scene(), *game, opt.crowd);
   if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -132,10 +228,10 @@ int runWindow(const PlayOptions& opt) {
     runner->run(opt.frames);
     return 0;
   }
-  const int frames = opt.frames > 0 ? opt.frames : 30;
+  const int frames = opt.frames > 0 ? opt.frames : kScreenshotFrames;
   runner->run(frames);
   pf::PixelBuffer image;
-  if (!runner->readFrame(image) || !pf::writePng(image, opt.screenshot)) {
+  if (!runner->readFrame(image) || !pf::writeImage(image, opt.screenshot)) {
     std::fprintf(stderr, "stampede: screenshot %s failed\n", opt.screenshot.c_str());
     return 1;
   }
@@ -149,6 +245,10 @@ int runWindow(const PlayOptions& opt) {
 
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
+  // `stampede play ...` says the same as `stampede ...`: the options belong to the game.
+  root.add_subcommand("play", "play the game (the default command)")
+      ->fallthrough()
+      ->footer("Takes the game's options, listed by `stampede --help` (--headless, --levels N, --json, ...).");
   root.add_option("--data-dir", opt->dataDir, "folder of the saved progress (default: XDG data folder)");
   root.add_option("--assets", opt->assets, "assets folder (default: $STAMPEDE_ASSETS or the source tree's assets/)");
   root.add_option("--width", opt->width, "window width in pixels")->capture_default_str()->check(CLI::Range(64, 8192));
@@ -157,23 +257,53 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--fixed-step", opt->fixedStep, "seconds per frame instead of real time (0: real time)")
       ->check(CLI::Range(0.0f, 1.0f));
   root.add_flag("--headless", opt->headless, "run without a window");
-  root.add_option("--screenshot", opt->screenshot, "render, write this PNG file and exit");
+  root.add_option("--module", opt->modules, "lay these track modules instead of the level (repeatable: Modules/Obstacle_14)");
+  root.add_option("--crowd", opt->crowd, "start the run with this many members (pictures, tests of a module)")
+      ->check(CLI::Range(0, 1000));
+  root.add_option("--screenshot", opt->screenshot, "render, write this picture (.png or .jpg) and exit")
+      ->check(CLI::Validator(
+          [](const std::string& path) {
+            return pf::imageFileKind(path) != pf::ImageFileKind::Unknown
+                       ? std::string()
+                       : "'" + path + "' is not a .png or .jpg file name";
+          },
+          "FILE.png|FILE.jpg"));
   root.add_option("--frames", opt->frames,
-                  "frames to run (0: until the window closes; 600 headless, 30 for a screenshot)")
-      ->check(CLI::NonNegativeNumber);
+                  fmt::format("frames to run (0: until the window closes; {} headless, {} for a screenshot)",
+                              kHeadlessFrames, kScreenshotFrames))
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            long long n = -1;
+            return CLI::detail::lexical_cast(text, n) && n >= 0 && n <= std::numeric_limits<int>::max()
+                       ? std::string()
+                       : "'" + text + "' is not a frame count (0 or more)";
+          },
+          "FRAMES"));
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
+  root.add_option("--levels", opt->levels,
+                  "headless: play this many whole levels with the automatic player and sum each up")
+      ->check(CLI::PositiveNumber);
+  root.add_flag("--json", opt->json, "with --levels: one JSON line per level, then a summary line");
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);
-    if (opt->headless) {
+    if (opt->headless || opt->levels > 0) {
       if (!opt->screenshot.empty()) {
-        std::fprintf(stderr, "stampede: --screenshot needs a renderer; drop --headless\n");
+        std::fprintf(stderr, "stampede: --screenshot needs a renderer; it cannot go with --headless or --levels\n");
         return 2;
       }
-      return runHeadless(*opt);
     }
-    return runWindow(*opt);
+    const int status = opt->levels > 0 ? runLevels(*opt) : opt->headless ? runHeadless(*opt) : runWindow(*opt);
+    if (status == 0 && progressNotKept) {
+      // Scripts must be able to tell that the run's progress is gone.
+      std::fflush(stdout);
+      std::fprintf(stderr, "stampede: progress was not saved: %s\n",
+                   dir.ok() ? ("the store in " + dir.path.string() + " cannot be opened").c_str()
+                            : ("data folder " + dir.path.string() + ": " + dir.error).c_str());
+      return 1;
+    }
+    return status;
   };
 }
 

@@ -7,8 +7,12 @@ int main(int argc, char** argv) {
   app::CommandRun play = app::addPlayCommand(root);
   app::CommandRun level = app::addLevelCommand(root);
   app::CommandRun validate = app::addValidateCommand(root);
+  app::CommandRun gallery = app::addUiGalleryCommand(root);
+  app::CommandRun moduleReport = app::addModuleReportCommand(root);
   CLI11_PARSE(root, argc, argv);
   if (root.got_subcommand("level")) return level();
   if (root.got_subcommand("validate-assets")) return validate();
+  if (root.got_subcommand("ui-gallery")) return gallery();
+  if (root.got_subcommand("module-report")) return moduleReport();
   return play();
 }

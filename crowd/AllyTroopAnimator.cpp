@@ -5,8 +5,16 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+// Hidden as soon as the character exists, so the frame it is drawn before its first update
+// shows no gloves either.
+void AllyTroopAnimator::awake() { hideGloves(); }
+
 void AllyTroopAnimator::start() {
   allyStatus = gameObject().getComponent<AllyStatus>();
+  hideGloves();
+}
+
+void AllyTroopAnimator::hideGloves() {
   for (pf::ObjectRef g : gloves)
     if (pf::GameObject* glove = scene().get(g)) glove->setActive(false);
 }

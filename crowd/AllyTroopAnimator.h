@@ -24,8 +24,10 @@ public:
   void SetSpeed(float speed);
   pf::Animator* animator() const;
 
+  void awake() override;
   void start() override;
 
 private:
+  void hideGloves();
   float lastSpeed_ = -1.0f;
 };

@@ -11,21 +11,31 @@
 #include "crowd/AllyTroopAnimator.h"
 #include "crowd/AudioManager.h"
 #include "crowd/BaseEnemyObj.h"
+#include "crowd/BonusFinalTrigger.h"
 #include "crowd/BoostingTrigger.h"
 #include "crowd/CharacterGenaral.h"
+#include "crowd/ChestBonusController.h"
 #include "crowd/CharactersDeathFX.h"
 #include "crowd/DestroyableObstacleFxPos.h"
 #include "crowd/EnemyColliderHandle.h"
+#include "crowd/FinalBonusCtr.h"
 #include "crowd/GunFightDetector.h"
+#include "crowd/ItemPickUp.h"
 #include "crowd/JumperTrigger.h"
+#include "crowd/ObstacleTraps.h"
+#include "crowd/Obstacles.h"
+#include "crowd/TriggerButton.h"
 #include "crowd/KingDeathFX.h"
 #include "crowd/TriggerBloodFX.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Material.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
+#include "platform/physics/Rigidbody.h"
 
 namespace {
 
@@ -110,6 +120,91 @@ void registerCollisions(pf::ComponentRegistry& r) {
 void registerPads(pf::ComponentRegistry& r) {
   r.add<JumperTrigger>("JumperTrigger");
   r.add<BoostingTrigger>("BoostingTrigger").field("grapFX", &BoostingTrigger::grapFX);
+  r.add<ItemPickUp>("ItemPickUp")
+      .field("glow", &ItemPickUp::glow)
+      .field("mesh", &ItemPickUp::mesh)
+      .field("key_GrabEffect", &ItemPickUp::key_GrabEffect)
+      .field("itemType", &ItemPickUp::itemType);
+}
+
+void registerFinalBonus(pf::ComponentRegistry& r) {
+  r.add<FinalBonusCtr>("FinalBonusCtr")
+      .field("chest", &FinalBonusCtr::chest)
+      .field("deployingAnchorAlly", &FinalBonusCtr::deployingAnchorAlly)
+      .field("chestAnchor", &FinalBonusCtr::chestAnchor)
+      .field("rowSizeAlly", &FinalBonusCtr::rowSizeAlly)
+      .field("explosion", &FinalBonusCtr::explosion)
+      .field("nova", &FinalBonusCtr::nova);
+  r.add<BonusFinalTrigger>("BonusFinalTrigger");
+  r.add<ChestBonusController>("ChestBonusController")
+      .field("chestExplosion", &ChestBonusController::chestExplosion)
+      .field("coins", &ChestBonusController::coins);
+}
+
+void registerObstacles(pf::ComponentRegistry& r) {
+  r.add<Obstacle1_MovingPanel>("Obstacle1_MovingPanel")
+      .field("horizontalMove", &Obstacle1_MovingPanel::horizontalMove)
+      .field("verticalMovingTime", &Obstacle1_MovingPanel::verticalMovingTime)
+      .field("movingFromLeft", &Obstacle1_MovingPanel::movingFromLeft)
+      .field("movingFromTop", &Obstacle1_MovingPanel::movingFromTop);
+  r.add<Obstacle1_MovingLongBox>("Obstacle1_MovingLongBox")
+      .field("moving", &Obstacle1_MovingLongBox::moving)
+      .field("movingTime", &Obstacle1_MovingLongBox::movingTime);
+  r.add<Obstacle_XMovement>("Obstacle_XMovement")
+      .field("moving", &Obstacle_XMovement::moving)
+      .field("movingRange", &Obstacle_XMovement::movingRange)
+      .field("movingTime", &Obstacle_XMovement::movingTime)
+      .field("stallTime", &Obstacle_XMovement::stallTime);
+  r.add<Obstacle13_SpikePit>("Obstacle13_SpikePit").field("movingTime", &Obstacle13_SpikePit::movingTime);
+  r.add<Obstacle5_Saw_Horizontal_Movement>("Obstacle5_Saw_Horizontal_Movement")
+      .field("moving", &Obstacle5_Saw_Horizontal_Movement::moving)
+      .field("moveFromLeft", &Obstacle5_Saw_Horizontal_Movement::moveFromLeft)
+      .field("movementRange", &Obstacle5_Saw_Horizontal_Movement::movementRange);
+  r.add<Obstacle2_MobileSphere>("Obstacle2_MobileSphere").field("initOnAir", &Obstacle2_MobileSphere::initOnAir);
+  r.add<Obstacle3_ImmobileSphere>("Obstacle3_ImmobileSphere");
+  r.add<Obstacle4_Springs_Bounce>("Obstacle4_Springs_Bounce");
+  r.add<Obstacle8_SlamHammer>("Obstacle8_SlamHammer");
+  r.add<Obstacle9_Axe>("Obstacle9_Axe").field("time", &Obstacle9_Axe::time);
+  r.add<Obstacle11_SpikeWall_Stab>("Obstacle11_SpikeWall_Stab")
+      .field("leftSide", &Obstacle11_SpikeWall_Stab::leftSide)
+      .field("movementRange", &Obstacle11_SpikeWall_Stab::movementRange);
+  r.add<Obstacle16_RollingSpikeCylinder_Movement>("Obstacle16_RollingSpikeCylinder_Movement")
+      .field("yRange", &Obstacle16_RollingSpikeCylinder_Movement::yRange)
+      .field("zRange", &Obstacle16_RollingSpikeCylinder_Movement::zRange)
+      .field("phaseTime", &Obstacle16_RollingSpikeCylinder_Movement::phaseTime)
+      .field("stallTime", &Obstacle16_RollingSpikeCylinder_Movement::stallTime);
+  r.add<Obstacle19_DualRotatingPendulums>("Obstacle19_DualRotatingPendulums")
+      .field("rotatingPart1", &Obstacle19_DualRotatingPendulums::rotatingPart1)
+      .field("rotatingPart2", &Obstacle19_DualRotatingPendulums::rotatingPart2)
+      .field("canRotate", &Obstacle19_DualRotatingPendulums::canRotate);
+  r.add<Obstacle15_SpikeBarrier_Spin>("Obstacle15_SpikeBarrier_Spin");
+  r.add<Obstacle_SelfSpinner>("Obstacle_SelfSpinner")
+      .field("spinningAxis", &Obstacle_SelfSpinner::spinningAxis)
+      .field("timePerRound", &Obstacle_SelfSpinner::timePerRound)
+      .field("clockwise", &Obstacle_SelfSpinner::clockwise);
+}
+
+void registerTraps(pf::ComponentRegistry& r) {
+  r.add<Obstacle12_StabbingSpikes_Stab>("Obstacle12_StabbingSpikes_Stab")
+      .field("stabbing", &Obstacle12_StabbingSpikes_Stab::stabbing);
+  r.add<Obstacle15_SpikeBarrier_Open>("Obstacle15_SpikeBarrier_Open")
+      .field("startRotateCloclwise", &Obstacle15_SpikeBarrier_Open::startRotateCloclwise);
+  r.add<Obstacle5_Saw_ManualTrigger>("Obstacle5_Saw_ManualTrigger");
+  r.add<Obstacle22>("Obstacle22").field("anim", &Obstacle22::anim);
+  r.add<Obstacle_Boxing>("Obstacle_Boxing").field("springs", &Obstacle_Boxing::springs);
+  r.add<Obstacle31_BearTrap>("Obstacle31_BearTrap").field("animator", &Obstacle31_BearTrap::animator);
+  r.add<Obstacle_RollingBall>("Obstacle_RollingBall")
+      .field("theBall", &Obstacle_RollingBall::theBall)
+      .field("tranPaths", &Obstacle_RollingBall::tranPaths)
+      .field("pathType", &Obstacle_RollingBall::pathType)
+      .field("duration", &Obstacle_RollingBall::duration);
+  r.add<FragileObstacle>("FragileObstacle").field("rig", &FragileObstacle::rig);
+  r.add<Obstacle5_Saw_GoAround>("Obstacle5_Saw_GoAround");
+  r.add<Obstacle30_BoxingStuff>("Obstacle30_BoxingStuff").field("boxings", &Obstacle30_BoxingStuff::boxings);
+  r.add<TriggerButton>("TriggerButton")
+      .field("trapAnimatorIndex", &TriggerButton::trapAnimatorIndex)
+      .field("trapElements", &TriggerButton::trapElements)
+      .field("usingScript", &TriggerButton::usingScript);
 }
 
 void registerCrowdObject(pf::ComponentRegistry& r) {
@@ -140,5 +235,38 @@ void registerCrowdComponents(pf::ComponentRegistry& registry) {
   registerCharacters(registry);
   registerCollisions(registry);
   registerPads(registry);
+  registerFinalBonus(registry);
+  registerObstacles(registry);
+  registerTraps(registry);
   registerCrowdObject(registry);
+  registerBattleComponents(registry);
+}
+
+namespace {
+
+std::string pathOf(const pf::GameObject& obj, const pf::GameObject& root) {
+  std::string path;
+  for (const pf::GameObject* o = &obj; o && o != &root; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
+    path = path.empty() ? o->name : o->name + "/" + path;
+  return path.empty() ? "<root>" : path;
+}
+
+void collectFaults(const pf::GameObject& obj, const pf::GameObject& root, bool wired, std::vector<std::string>& out) {
+  const std::string where = pathOf(obj, root);
+  if (auto* o = obj.getComponent<CyclingObstacle>())
+    if (std::string why = o->authoringFault(); !why.empty()) out.push_back(where + ": " + o->kind() + ": " + why);
+  if (auto* b = obj.getComponent<Obstacle_RollingBall>())
+    if (std::string why = b->authoringFault(); !why.empty()) out.push_back(where + ": Obstacle_RollingBall: " + why);
+  if (wired)
+    if (auto* t = obj.getComponent<TriggerButton>())
+      if (std::string why = t->authoringFault(); !why.empty()) out.push_back(where + ": TriggerButton: " + why);
+  for (pf::Transform* ch : obj.transform().children()) collectFaults(ch->gameObject(), root, wired, out);
+}
+
+}  // namespace
+
+std::vector<std::string> hazardFaults(const pf::GameObject& root, bool wired) {
+  std::vector<std::string> out;
+  collectFaults(root, root, wired, out);
+  return out;
 }

@@ -2,7 +2,7 @@
 // Haptic pulses the crowd asks for (a gathering, a death, a smashed obstacle). The device
 // helper of the services layer plays them on a phone; until it is wired in, requests are only
 // counted, which is also what the headless tests read.
-enum class VibrateKind { Vib_Light, Vib_Heavy };
+enum class VibrateKind { Vib_Light, Vib_Heavy, Vib_Max };
 
 namespace haptics {
 void Vibrate(VibrateKind kind);

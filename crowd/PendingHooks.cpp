@@ -1,14 +1,10 @@
 #include "crowd/PendingHooks.h"
 
+#include "crowd/TriggerButton.h"
+#include "platform/scene/GameObject.h"
+
 namespace trackHooks {
-void pressButton(pf::GameObject&) {}
+void pressButton(pf::GameObject& buttonRoot) {
+  if (auto* button = buttonRoot.getComponent<TriggerButton>()) button->OnButtonTriggered();
+}
 }  // namespace trackHooks
-
-namespace battleHooks {
-void SendDamageToEnemy(pf::GameObject&) {}
-void DoSlowMotion(pf::GameObject&) {}
-}  // namespace battleHooks
-
-namespace bonusHooks {
-void DestroyChest(pf::Component&) {}
-}  // namespace bonusHooks

@@ -122,7 +122,10 @@ void GameMaster::UpdateProgressBar(bool boosting) {
   const float speed =
       boosting ? Utilities::CROWD_BOOSTED_MOVING_SPEED : Utilities::CROWD_STANDARD_MOVING_SPEED;
   currentRunDistance += speed * time().dt();
+  ShowProgress();
+}
 
+void GameMaster::ShowProgress() {
   UIController* ui = uiController.get();
   pf::GameObject* bar = ui ? scene().get(ui->processLevelBar) : nullptr;
   pf::GameObject* fillObj = bar ? bar->child(0) : nullptr;
@@ -163,6 +166,7 @@ pf::Sequence GameMaster::OpenGameOverPanel() {
 
 void GameMaster::OnReset() {
   currentRunDistance = 0.0f;
+  ShowProgress();  // a retry starts with an empty bar, not the last run's
   // The palette of the themes component on this object (the scene puts it here).
   ThemesController* themes = gameObject().getComponent<ThemesController>();
   if (!themes) themes = themesController.get();
@@ -171,4 +175,16 @@ void GameMaster::OnReset() {
   if (AlliesController* crowd = alliesController.get()) crowd->Reset();
   if (AlliesMovement* move = alliesMovement.get()) move->OnReset();
   setCameraWaitPlay();
+}
+
+void GameMaster::OnBattleWon() {
+  if (LevelController* level = LevelController::Instance) level->OnWinning();
+}
+
+void GameMaster::OnBattleLost() {
+  if (LevelController* level = LevelController::Instance) level->OnFightingLose();
+}
+
+float GameMaster::neutralsOnTrack() const {
+  return LevelController::Instance ? LevelController::Instance->totalAllyInMap : 0.0f;
 }

@@ -59,10 +59,18 @@ public:
   // Called by the crowd movement each frame the crowd moves forward.
   void OnAlliesMoving(bool updateProgress, bool boosting);
   void UpdateProgressBar(bool boosting);
+  // Fills the HUD progress bar from currentRunDistance and the track length.
+  void ShowProgress();
   // Ends the attempt by death on the road.
   void OnGameOver();
   // Restores the scene for a new attempt; called when the level is reloaded.
   void OnReset();
+  // The end battle's calls into the level bookkeeping: a won battle advances the level, a lost
+  // one keeps it and its army for the replay.
+  void OnBattleWon();
+  void OnBattleLost();
+  // Neutral characters laid on the current track (0 before a track exists).
+  float neutralsOnTrack() const;
 
   void awake() override;
   void start() override;

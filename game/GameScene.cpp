@@ -2,10 +2,18 @@
 
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
+#include "ads/AdsHelper.h"
 #include "crowd/AudioManager.h"
+#include "crowd/BattlePanel.h"
+#include "crowd/PoolStuff.h"
+#include "crowd/BaseEnemyObj.h"
 #include "game/CameraController.h"
+#include "game/EnviromentController.h"
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
+#include "game/HudStyle.h"
+#include "game/SettingsController.h"
+#include "game/LocalizedText.h"
 #include "game/UIController.h"
 #include "game/Utilities.h"
 #include "game/content/ContentComponents.h"
@@ -26,10 +34,18 @@
 #include "platform/template/MaterialFile.h"
 #include "platform/tween/Tween.h"
 #include "platform/render/Light.h"
+#include "platform/ui/UIButton.h"
+#include "platform/ui/UIAnimations.h"
 #include "platform/ui/UICanvas.h"
+#include "platform/ui/UILayoutGroup.h"
+#include "progression/LanguageKeys.h"
+#include "progression/PlayerPrefsUtil.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
+#include "progression/PlayerStats.h"
+#include "services/FIRhelper.h"
 
 #include <glm/vec4.hpp>
 
@@ -62,6 +78,7 @@ void addServices(pf::Scene& scene, GameSceneParts& parts) {
   setGameLayerMatrix(*parts.physics);
   parts.physics->attach(scene);
   parts.tweens = std::make_unique<pf::TweenSystem>(scene);
+  parts.uiEvents = std::make_unique<pf::UIEventSystem>(scene);
   parts.animation = std::make_unique<pf::AnimationSystem>();
   scene.addSystem(parts.animation.get());
   parts.particles = std::make_unique<pf::ParticleSystemsUpdater>();
@@ -86,6 +103,13 @@ void addThemes(pf::GameObject& master, GameSceneParts& parts) {
     themes.colorsBossDeathFx.push_back(e.body);
     themes.colorsBossDeathFxSmoke.push_back(e.smoke);
     ++i;
+  }
+  // Where a smashed obstacle's effect comes from: the shared destruction effect, kept hidden.
+  pf::InstantiateOptions fx;
+  fx.parent = &master;
+  if (pf::GameObject* effect = pf::instantiate(master.scene(), "Effects/DestructionFX", fx)) {
+    effect->setActive(false);
+    themes.obstacleDestructionFX = effect->ref();
   }
   parts.themes = &themes;
 }
@@ -119,40 +143,180 @@ pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
   return t;
 }
 
+// One health bar: a dark frame, the fill (what the battle sets) and a caption above it.
+pf::UIImage& addHealthBar(pf::GameObject& parent, const char* name, glm::vec2 pos, glm::vec4 fillColour,
+                          const char* caption) {
+  pf::GameObject& bar = addPanel(parent, name, {0.5f, 1.0f}, pos, {440, 46});
+  bar.addComponent<pf::UIImage>().color = {0.08f, 0.08f, 0.12f, 0.75f};
+  pf::GameObject& fill = pf::addUIRect(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {428, 34}).gameObject();
+  auto& image = fill.addComponent<pf::UIImage>();
+  image.color = fillColour;
+  pf::GameObject& label = addPanel(bar, "Caption", {0.5f, 1.0f}, {0, 34}, {440, 50});
+  addLabel(label, caption, 40);
+  return image;
+}
+
+// The end battle's HUD: the two health bars at the top, the big attack button low in the
+// middle with its hint above it, and the stand-in win panel. Hidden until the battle opens it.
+void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui) {
+  pf::Scene& scene = canvas.scene();
+  pf::GameObject& panelObj = scene.createObject("BattleUI", &safe);
+  panelObj.addComponent<pf::UIRect>().stretch();
+  ui.battleUI = panelObj.ref();
+  BattlePanel& panel = canvas.addComponent<BattlePanel>();  // on the canvas: alive while hidden
+  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -170}, {0.25f, 0.62f, 1.0f, 1.0f}, "YOU");
+  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -170}, {0.92f, 0.22f, 0.2f, 1.0f}, "BOSS");
+
+  pf::UIRect& btnRect = pf::addUIRect(panelObj, BattlePanel::ATTACK_BUTTON_NAME, {0.5f, 0.0f}, {0, 300}, {420, 200});
+  btnRect.raycastTarget = true;
+  pf::GameObject& btn = btnRect.gameObject();
+  btn.addComponent<pf::UIImage>().color = {1.0f, 0.55f, 0.1f, 1.0f};
+  panel.attackBtn = &btn.addComponent<pf::UIButton>();
+  pf::GameObject& btnLabel = pf::addUIRect(btn, "Label", {0.5f, 0.5f}, {0, 0}, {420, 200}).gameObject();
+  addLabel(btnLabel, "PUNCH!", 84);
+
+  pf::GameObject& hint = addPanel(panelObj, "Tutorial", {0.5f, 0.0f}, {0, 500}, {1000, 100});
+  addLabel(hint, "TAP TO PUNCH!", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
+  panel.tutorial = hint.ref();
+
+  pf::GameObject& win = addPanel(safe, "WinPanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
+  addLabel(win, "YOU WIN! TAP TO GO ON", 80).color = {1.0f, 0.85f, 0.2f, 1.0f};
+  ui.winPanel = win.ref();
+}
+
+// The settings panel: music and vibration toggles, the language switch, the rating page and
+// a button back to the menu, scaled in by its SettingsController.
+pf::GameObject& addSettings(pf::GameObject& safe) {
+  pf::GameObject& root = safe.scene().createObject("SettingOption", &safe);
+  root.addComponent<pf::UIRect>().stretch();
+  pf::GameObject& panel = addPanel(root, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 1180});
+  hud::addSliced(panel, "UI/Panel", 90.0f);
+  panel.getComponent<pf::UIRect>()->raycastTarget = true;  // a tap on the panel is not a start
+  pf::GameObject& title = addPanel(panel, "Title", {0.5f, 1.0f}, {0, -110}, {720, 110});
+  addLabel(title, "", 80).color = {0.95f, 0.6f, 0.15f, 1.0f};
+  title.addComponent<LocalizedText>().set(LangKeys::settings);
+  auto row = [&panel](const char* name, float y, hud::ButtonColor color, const LangText& label) {
+    return &hud::addButton(panel, {.name = name, .anchor = {0.5f, 1.0f}, .position = {0, y}, .size = {620, 160},
+                                   .color = color, .label = label});
+  };
+  auto& settings = root.addComponent<SettingsController>();
+  settings.soundButton = row("Music", -290, hud::ButtonColor::Green, LangKeys::music)->ref();
+  settings.vibrationButton = row("Vibration", -480, hud::ButtonColor::Green, LangKeys::vibration)->ref();
+  settings.languageButton = row("Language", -670, hud::ButtonColor::Blue, LangKeys::language)->ref();
+  settings.rattingButton = row("Rate", -860, hud::ButtonColor::Orange, LangKeys::rate)->ref();
+  settings.closeButton = hud::addButton(panel, {.name = "Close", .anchor = {0.5f, 0.0f}, .position = {0, 110},
+                                                .size = {480, 150}, .color = hud::ButtonColor::Grey,
+                                                .label = LangKeys::continueText})
+                             .ref();
+  return root;
+}
+
+// The menu's three stat-upgrade buttons in the grid "GroupBtUpdate" (sized for wide screens by
+// UIController::setSafeArea). Children by index, as the stats display fills them: 0 the level,
+// 1 the stat's name, 2 the price plate, 3 the coin or video icon, 4 the price.
+void addUpgradeButtons(pf::GameObject& menu) {
+  pf::GameObject& group = addPanel(menu, "GroupBtUpdate", {0.5f, 0.0f}, {0, 560}, {0, 0});
+  auto* r = group.getComponent<pf::UIRect>();
+  r->anchorMin = {0.0f, 0.04f};
+  r->anchorMax = {1.0f, 0.26f};
+  r->sizeDelta = {-60, 0};
+  r->anchoredPosition = {0, 0};
+  auto& grid = group.addComponent<pf::UIGridLayoutGroup>();
+  grid.cellSize = {318, 408};
+  grid.spacing = {24, 0};
+  grid.constraintCount = 3;
+  grid.childAlignment = {0.5f, 0.5f};
+  struct Stat {
+    const char* name;
+    const LangText& label;
+    int level;
+  };
+  const Stat stats[] = {{"UpgradeATK", LangKeys::attack, PlayerPrefsUtil::ATKLevel()},
+                        {"UpgradeDEF", LangKeys::defence, PlayerPrefsUtil::DEFLevel()},
+                        {"UpgradeCoin", LangKeys::income, PlayerPrefsUtil::CoinHavestLevel()}};
+  // Children sit at fractions of the button, so a smaller cell on a wide screen keeps the design.
+  auto part = [](pf::GameObject& b, const char* name, glm::vec2 lo, glm::vec2 hi) -> pf::GameObject& {
+    pf::GameObject& o = addPanel(b, name, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    auto* pr = o.getComponent<pf::UIRect>();
+    pr->anchorMin = lo;
+    pr->anchorMax = hi;
+    return o;
+  };
+  for (const Stat& st : stats) {
+    pf::GameObject& b = hud::addButton(group, {.name = st.name, .size = {318, 408}, .color = hud::ButtonColor::Blue});
+    addLabel(part(b, "Level", {0.06f, 0.74f}, {0.94f, 0.91f}), "", 50).text =
+        langText(LangKeys::level) + std::to_string(st.level);
+    pf::GameObject& name = part(b, "Name", {0.05f, 0.53f}, {0.95f, 0.73f});
+    addLabel(name, "", 56);
+    name.addComponent<LocalizedText>().set(st.label);
+    hud::addSliced(part(b, "PricePlate", {0.075f, 0.1f}, {0.925f, 0.37f}), "UI/PanelDark", 50.0f);
+    part(b, "Icon", {0.1f, 0.12f}, {0.4f, 0.355f}).addComponent<pf::UIImage>().sprite = "UI/Coin";
+    addLabel(part(b, "Price", {0.4f, 0.11f}, {0.9f, 0.36f}), "", 58).text = std::to_string(200 * st.level);
+  }
+}
+
 // The HUD's panels, laid out on a 1080x1920 canvas inside the safe area: the level label and
 // the run progress bar at the top, the start prompt low on the screen, the lose panel in the
 // middle. The game flow shows and hides them; the full menus come with the HUD's own work.
 void addHud(pf::Scene& scene, GameSceneParts& parts) {
   pf::GameObject& canvas = scene.createObject("Canvas");
-  canvas.addComponent<pf::UICanvas>();
+  canvas.addComponent<pf::UICanvas>().screenMatchMode = pf::ScreenMatchMode::Expand;
   UIController& ui = canvas.addComponent<UIController>();
   pf::GameObject& safe = addPanel(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
-  ui.menuUI = scene.createObject("MenuUI", &safe).ref();
+  ui.menuUI = scene.createObject("MainMenu", &safe).ref();
   ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
-  ui.settingOption = scene.createObject("SettingOption", &safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();
 
-  pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -150}, {600, 90});
-  addLabel(level, "", 64);
+  pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -250}, {700, 110});
+  addLabel(level, "", 84);
   ui.levelDisplay = level.ref();
 
-  pf::GameObject& bar = addPanel(safe, "ProcessLevelBar", {0.5f, 1.0f}, {0, -240}, {640, 44});
-  ui.processLevelBar = bar.ref();
-  pf::GameObject& fill = scene.createObject("Fill", &bar);  // the first child: the game master fills it
-  fill.addComponent<pf::UIRect>().stretch();
-  auto& fillImage = fill.addComponent<pf::UIImage>();
-  fillImage.color = {1.0f, 0.78f, 0.18f, 1.0f};
-  fillImage.setFillAmount(0.0f);
-  bar.addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.55f};
+  ui.processLevelBar = hud::addProgressBar(safe, {0.5f, 1.0f}, {0, -370}, {600, 56}).ref();
 
-  pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.0f}, {0, 330}, {1000, 120});
-  addLabel(start, "HOLD TO RUN", 72);
+  // Gold, keys and settings along the top of the menu.
+  pf::GameObject& menu = *scene.get(ui.menuUI);
+  hud::addCoinCounter(menu, {0.0f, 1.0f}, {220, -90});
+  // The keys stay on screen during a run, where they are picked up.
+  ui.keysDisplay = hud::addKeySlots(safe, {0.5f, 1.0f}, {60, -90}).ref();
+  ui.settingButton = hud::addButton(menu, {.name = "SettingButton",
+                        .anchor = {1.0f, 1.0f},
+                        .position = {-100, -90},
+                        .size = {140, 140},
+                        .color = hud::ButtonColor::Blue,
+                        .icon = "UI/Gear"}).ref();
+  addUpgradeButtons(menu);
+
+  pf::GameObject& start = addPanel(safe, "PanelStart", {0.5f, 0.31f}, {0, 0}, {0, 120});
+  // Across the screen with a margin, so a long translation shrinks instead of leaving it.
+  start.getComponent<pf::UIRect>()->anchorMin.x = 0.0f;
+  start.getComponent<pf::UIRect>()->anchorMax.x = 1.0f;
+  start.getComponent<pf::UIRect>()->sizeDelta.x = -160.0f;
+  addLabel(start, "HOLD TO RUN", 84).color = {1.0f, 0.96f, 0.7f, 1.0f};
+  start.addComponent<LocalizedText>().set(LangKeys::holdToRun);
+  pf::ui::pulse(start, 1.08f, 0.7f);
   ui.panelStart = start.ref();
 
-  pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
-  addLabel(lose, "TAP TO TRY AGAIN", 80).color = {1.0f, 0.35f, 0.3f, 1.0f};
+  pf::GameObject& warning = addPanel(safe, "SaveWarning", {0.5f, 1.0f}, {0, -60}, {1000, 60});
+  addLabel(warning, "PROGRESS CANNOT BE SAVED", 40).color = {1.0f, 0.55f, 0.35f, 1.0f};
+  ui.saveWarning = warning.ref();
+
+  pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {880, 640});
+  hud::addSliced(lose, "UI/Panel", 90.0f);
+  pf::GameObject& title = addPanel(lose, "Title", {0.5f, 1.0f}, {0, -120}, {760, 120});
+  addLabel(title, "", 84).color = {1.0f, 0.42f, 0.32f, 1.0f};
+  title.addComponent<LocalizedText>().set(LangKeys::levelFailed);
+  hud::addButton(lose, {.name = "TryAgain",
+                        .anchor = {0.5f, 0.0f},
+                        .position = {0, 170},
+                        .size = {560, 180},
+                        .color = hud::ButtonColor::Orange,
+                        .label = LangKeys::tryAgain,
+                        .fontSize = 76});
   ui.losePanel = lose.ref();
+  addBattleHud(canvas, safe, ui);
+  // Last, so it is drawn over the rest of the HUD.
+  ui.settingOption = addSettings(safe).ref();
   parts.ui = &ui;
 }
 
@@ -175,11 +339,34 @@ void addCrowd(pf::Scene& scene, const GameSceneOptions& options, GameSceneParts&
   parts.movement = &crowdObj.addComponent<AlliesMovement>();
 }
 
+// The pool of score planes the end battle lays behind each arena.
+void addPlanePool(pf::Scene& scene) {
+  PoolStuff& pool = scene.createObject("PoolStuff").addComponent<PoolStuff>();
+  pool.planeTemplate.path = "ScorePlane";
+  pool.planeTemplate.resolved = pf::resources().loadTemplate(pool.planeTemplate.path);
+}
+
 void addAudio(pf::Scene& scene, GameSceneParts& parts) {
   AudioManager& audio = scene.createObject("AudioManager").addComponent<AudioManager>();
   for (const char* e : kEffects) audio.soundsFX.emplace_back(e);
   for (const char* t : kTracks) audio.musics.emplace_back(t);
   parts.audio = &audio;
+}
+
+// The stats reach the crowd, the sound player, analytics and the ad facade through these.
+void addPlayerStats(pf::Scene& scene, GameSceneParts& parts) {
+  PlayerStats& stats = scene.createObject("PlayerStats").addComponent<PlayerStats>();
+  stats.links.equipOnMainChar = [](const std::string& itemName) {
+    pf::GameObject* hero = AlliesController::Instance ? AlliesController::Instance->MainChar() : nullptr;
+    if (BaseEnemyObj* record = hero ? hero->getComponent<BaseEnemyObj>() : nullptr) record->EquipSkin(itemName);
+  };
+  stats.links.playSound = [](const std::string& name, float volume) { AudioManager::PlayOneShotIfAny(name, volume); };
+  stats.links.logEvent = [](const std::string& event) { FIRhelper::logEvent(event); };
+  stats.links.showGift = [](const std::string& placement, std::function<void(bool)> onResult) {
+    if (!AdsHelper::Instance) return;
+    AdsHelper::Instance->showGift(placement, [onResult](AD_State s) { onResult(s == AD_REWARD_OK); });
+  };
+  parts.playerStats = &stats;
 }
 
 void wire(GameSceneParts& parts, pf::GameObject& directionLight, pf::GameObject& bgMusic) {
@@ -204,6 +391,7 @@ GameSceneParts::~GameSceneParts() {
   if (animation) scene->removeSystem(animation.get());
   if (particles) scene->removeSystem(particles.get());
   // The tween system and the physics world take themselves out of the scene.
+  if (level) LevelController::hooks.logEvent = nullptr;  // installed with the level
 }
 
 void gatherIntoCrowd(GameSceneParts& parts, int count, int columns) {
@@ -259,12 +447,49 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     addHud(scene, *parts);
     addCrowd(scene, options, *parts);
     addAudio(scene, *parts);
+    addPlayerStats(scene, *parts);
+    addPlanePool(scene);
     wire(*parts, light, music);
   }
   if (options.buildLevel) {
+    // The level outcomes name analytics events ("level_003_bonus_win").
+    LevelController::hooks.logEvent = [](const std::string& e) { FIRhelper::logEvent(e); };
+    // The scenery first: every track build ends by stretching it to the track.
+    pf::GameObject* env = pf::instantiate(scene, "Environment/EnviromentController");
+    parts->environment = env ? env->getComponent<EnviromentController>() : nullptr;
+    LevelController::hooks.displayEnvironment = [](float mapLength) {
+      if (EnviromentController::Instance) EnviromentController::Instance->DisplayEnvironment(mapLength);
+    };
     pf::GameObject* root = pf::instantiate(scene, options.levelControllerTemplate);
     parts->level = root ? root->getComponent<LevelController>() : nullptr;
     if (!parts->level) pf::log::error("checkplay: no level controller template {}", options.levelControllerTemplate);
   }
   return parts;
+}
+
+void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules) {
+  if (!parts.level || modules.empty()) return;
+  LevelController& lc = *parts.level;
+  lc.testing = true;
+  lc.testingModules.clear();
+  for (const std::string& path : modules) lc.testingModules.push_back({path, pf::resources().loadTemplate(path)});
+  lc.buildCatalog();
+}
+
+void gatherCrowdOf(GameSceneParts& parts, int members) {
+  if (!parts.crowd) return;
+  AlliesController& crowd = *parts.crowd;
+  pf::Scene& scene = crowd.scene();
+  const int ally = *pf::layerIndex(Utilities::ALLY_CHARACTER_LAYER);
+  constexpr int kPerRow = 5;
+  for (int i = static_cast<int>(crowd.memberCount()); i < members; ++i) {
+    pf::InstantiateOptions o;
+    o.parent = &crowd.gameObject();
+    o.position = {-1.6f + 0.8f * static_cast<float>(i % kPerRow), 0.0f, -0.8f * static_cast<float>(i / kPerRow)};
+    pf::GameObject* c = pf::instantiate(scene, "Characters/NeutralChar", o);
+    if (!c) return;
+    c->child(0)->layer = ally;
+    if (pf::GameObject* g = c->find("Gatherer")) g->setActive(false);
+    crowd.OnCrowdGrowth();
+  }
 }

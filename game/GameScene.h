@@ -2,7 +2,7 @@
 // The game scene, assembled in code the way the authored scene holds it: the frame services
 // (physics, tweens, animation, particles, camera brain), one of each manager (game master with
 // its themes, level controller, the crowd object with its controller and movement, camera rig,
-// HUD, sound player), wired to each other. The level controller lays the current level on the
+// HUD, sound player, player stats), wired to each other. The level controller lays the current level on the
 // scene's first frame and the crowd resets to its main character; the game opens in MENU.
 //
 // Both front ends use it: the window runner and the headless tests.
@@ -16,11 +16,13 @@
 // after it); the scene objects belong to the scene.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pf {
 class Scene;
 class PhysicsWorld;
 class TweenSystem;
+class UIEventSystem;
 class AnimationSystem;
 class ParticleSystemsUpdater;
 class VirtualCamera;
@@ -36,6 +38,8 @@ class CameraController;
 class UIController;
 class AudioManager;
 class ThemesController;
+class PlayerStats;
+class EnviromentController;
 
 struct GameSceneOptions {
   // Lay the current level on the first frame (off: an empty scene for crowd-only tests).
@@ -55,10 +59,12 @@ struct GameSceneParts {
   std::unique_ptr<pf::TweenSystem> tweens;
   std::unique_ptr<pf::AnimationSystem> animation;
   std::unique_ptr<pf::ParticleSystemsUpdater> particles;
+  std::unique_ptr<pf::UIEventSystem> uiEvents;
 
   // The managers (owned by the scene).
   GameMaster* gameMaster = nullptr;
   ThemesController* themes = nullptr;
+  EnviromentController* environment = nullptr;  // null without a level
   LevelController* level = nullptr;  // null when no level was asked for
   AlliesController* crowd = nullptr;
   AlliesMovement* movement = nullptr;
@@ -68,6 +74,7 @@ struct GameSceneParts {
   pf::CameraBrain* brain = nullptr;
   UIController* ui = nullptr;
   AudioManager* audio = nullptr;
+  PlayerStats* playerStats = nullptr;
   pf::GameObject* deadChars = nullptr;
 
   pf::Scene* scene = nullptr;
@@ -84,3 +91,12 @@ void gatherIntoCrowd(GameSceneParts& parts, int count, int columns = 11);
 // colliders never with its own kind (its standard collider sits inside its gatherer), track
 // enemies never with neutrals (they charge at and kill crowd members only).
 void setGameLayerMatrix(pf::PhysicsWorld& world);
+
+// Lays these track modules (resource paths) instead of the current level, the designers' test
+// track; call after buildGameScene and before the first frame. Empty: the real level.
+void useTestTrack(GameSceneParts& parts, const std::vector<std::string>& modules);
+
+// Gives the crowd `members` in all (the main character and gathered neutral characters in a
+// block behind it), as if they had been gathered: for designer tools and pictures. Call after
+// the first frame (the crowd has reset to its main character).
+void gatherCrowdOf(GameSceneParts& parts, int members);

@@ -3,6 +3,7 @@
 // player's crowd and the next one (wrapping) for the enemies, so the two sides never share a
 // colour when there are two or more entries. The death effects read the chosen indices.
 #include "platform/scene/Component.h"
+#include "platform/scene/ObjectRef.h"
 
 #include <glm/vec4.hpp>
 
@@ -24,6 +25,7 @@ public:
   // Parallel palettes: entry i of each list belongs to palette entry i.
   std::vector<pf::Material*> jellyColorMaterial;
   std::vector<pf::Material*> enemyColorMaterial;
+  pf::ObjectRef obstacleDestructionFX;  // effect object for destroyed obstacles
 
   // Draws the crowd's entry from the shared random source and pairs the enemies with the
   // following one. With an empty crowd palette nothing changes.

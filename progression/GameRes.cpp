@@ -102,7 +102,16 @@ bool runLater(float delaySec, std::function<void()> change) {
 
 }  // namespace
 
-int GameRes::Level() { return pf::store().getInt(StoreKeys::game_res_level, kDefaultLevel); }
+int GameRes::Level() {
+  const int stored = pf::store().getInt(StoreKeys::game_res_level, kDefaultLevel);
+  const int level = std::clamp(stored, kDefaultLevel, MAX_LEVEL);
+  static int logged = kDefaultLevel;  // one line per odd stored value, not one per read
+  if (level != stored && logged != stored) {
+    logged = stored;
+    pf::log::warn("checkplay: stored level {} is not a level number; playing level {}", stored, level);
+  }
+  return level;
+}
 void GameRes::Level(int v) {
   pf::store().setInt(StoreKeys::game_res_level, v);
   if (hooks.requestIDFA) hooks.requestIDFA();

@@ -68,6 +68,10 @@ public:
   static inline Hooks hooks;
 
   // "game_res_level": the level to play next, from 1. Writing it runs hooks.requestIDFA.
+  // Read within [1, MAX_LEVEL]: a stored number outside (a damaged or edited store) is read as
+  // the nearest level, so everything reports and logs the level actually built, and the level
+  // arithmetic (level + 5, 36 * level, the next level) cannot overflow.
+  static constexpr int MAX_LEVEL = 1'000'000;
   static int Level();
   static void Level(int v);
   // "game_res_gold", "game_res_crystal": plain store access, no checks.

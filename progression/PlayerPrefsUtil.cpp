@@ -20,6 +20,8 @@ std::string PlayerPrefsUtil::getString(std::string_view key, std::string_view va
 }
 void PlayerPrefsUtil::setString(std::string_view key, std::string_view val) { pf::store().setString(key, val); }
 
+int PlayerPrefsUtil::strengthLevel(int stored) { return std::clamp(stored, 0, MAX_STRENGTH_LEVEL); }
+
 std::vector<std::string> PlayerPrefsUtil::unpackItems(const std::string& packed) {
   std::vector<std::string> items;
   for (size_t i = 0; ITEM_FIELD * (i + 1) <= packed.size(); ++i) {

@@ -7,12 +7,27 @@
 // Accessors that look alike but differ on purpose:
 //   memBonus and memIdxbonusMap are the same key, "play_level_bonus";
 //   isSecondPlay is "second_play", IsSecondPlay is "play_second".
+#include "platform/store/KeyValueStore.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 class PlayerPrefsUtil {
 public:
+  // The writes of one outcome (a win, a loss, a bonus end, a purchase, a chest) commit
+  // together, so a kill leaves either the old progress or the new, never a mix:
+  //   { PlayerPrefsUtil::Transaction tx; GameRes::Level(n + 1); MemMapgen(""); ... }
+  // Scopes nest: an inner one joins the outer, so an outcome may call helpers that group
+  // their own writes. Reads inside see the scope's writes. Main loop only.
+  using Transaction = pf::StoreTransaction;
+
+  // The accessors return what is stored. Readers that do arithmetic on a stored number bring
+  // it into its meaningful range first (a damaged or edited store can hold INT_MAX):
+  // upgrade and enemy strength levels with strengthLevel, counters with std::clamp.
+  static constexpr int MAX_STRENGTH_LEVEL = 1'000'000;
+  static int strengthLevel(int stored);  // within [0, MAX_STRENGTH_LEVEL]
+
   // Created on first use, never destroyed; it holds no state, the store does.
   static PlayerPrefsUtil& Instance();
 

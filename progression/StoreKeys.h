@@ -84,6 +84,8 @@ inline constexpr std::string_view open_app_count = "open_app_count";
 
 // Game keys read and written directly.
 inline constexpr std::string_view key_config_vibrate = "key_config_vibrate";  // int, default 1
+// The language the player chose in the settings ("" until then: the device's language).
+inline constexpr std::string_view key_config_language = "key_config_language";  // string, default ""
 inline constexpr std::string_view cf_map_level_ = "cf_map_level_";  // + level: string, missing = no text
 inline constexpr std::string_view cf_army_level_ = "cf_army_level_";  // + level: string, default ""
 

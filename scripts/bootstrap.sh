@@ -10,7 +10,7 @@ PACKAGES=(
   libglm-dev libstb-dev
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libspdlog-dev libfmt-dev libtweeny-dev libcli11-dev
-  fonts-dejavu-core sox xvfb xauth
+  fonts-dejavu-core sox xvfb xauth librsvg2-bin
 )
 
 missing=()

@@ -9,5 +9,5 @@ if [ "${STAMPEDE_SKIP_WEB:-0}" = 1 ]; then
   exit 0
 fi
 bash scripts/web.sh
-cmake --preset debug >/dev/null
-ctest --preset debug -L '^web$'
+cmake --preset asan >/dev/null
+ctest --preset asan -L '^web$'

@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the debug preset for the whole suite, then the sanitizer preset.
+# Builds and runs every test once, under AddressSanitizer and UBSan (the asan preset), where
+# memory faults and undefined behaviour hide. One build keeps CI quick on small machines: the
+# benchmarks are only compiled here (they are linked and run by release builds).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh
 jobs=$(nproc)
 
-cmake --preset debug
-cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
-
-# AddressSanitizer + UBSan over the engine, store and game suites, where memory faults hide.
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"

@@ -9,6 +9,8 @@
 //                        on a narrower crowd steered by the weaving finger
 //   CrowdPhysicsStep/N   the physics world's step alone (poses in, trigger pairs, delivery)
 //   CrowdAnimation/N     the animation system's pass over the members' animators
+//   CrowdFrameHazards/N  the whole frame on a track of the moving hazards, traps and buttons
+//                        (every obstacle cycling on its tweens)
 //
 // Members are kept invulnerable and the track's neutrals are removed so N stays N; the crowd
 // wraps back to the start of the track when it passes its end.
@@ -18,10 +20,13 @@
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/Utilities.h"
+#include "game/level/ItemMapModel.h"
 #include "platform/anim/AnimationSystem.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/resource/Resources.h"
+#include "platform/tween/Tween.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/template/Instantiate.h"
@@ -29,24 +34,29 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr float kModuleLength = 25.0f;
 constexpr int kModules = 10;
-const char* const kTrack[kModules] = {"Modules/Obstacle_01", "Modules/Jump_01",     "Modules/Obstacle_02",
-                                      "Modules/Speed_01",    "Modules/Obstacle_13", "Modules/Jump_02",
-                                      "Modules/Obstacle_03", "Modules/Speed_03",    "Modules/Obstacle_04",
-                                      "Modules/Jump_03"};
+using Track = std::array<const char*, kModules>;
+constexpr Track kTrack = {"Modules/Obstacle_01", "Modules/Jump_01",     "Modules/Obstacle_02", "Modules/Speed_01",
+                          "Modules/Obstacle_13", "Modules/Jump_02",     "Modules/Obstacle_03", "Modules/Speed_03",
+                          "Modules/Obstacle_04", "Modules/Jump_03"};
+constexpr Track kHazardTrack = {"Modules/Obstacle_15", "Modules/Obstacle_16", "Modules/Obstacle_17",
+                                "Modules/Obstacle_18", "Modules/Obstacle_19", "Modules/Obstacle_22",
+                                "Modules/Obstacle_23", "Modules/Obstacle_24", "Modules/Obstacle_25",
+                                "Modules/Obstacle_27"};
 
 class CrowdBenchScene {
 public:
   // Members stand in rows of `columns`, 0.6 apart: 23 fill the path (13.2 units), 11 leave
   // the crowd room to steer.
-  explicit CrowdBenchScene(int members, int columns = 23) : columns_(columns) {
+  explicit CrowdBenchScene(int members, int columns = 23, const Track& track = kTrack)
+      : columns_(columns), track_(track) {
     pf::log::setConsoleLevel(spdlog::level::err);
     pf::setStore(&store_);
     pf::setAudioBackend(&audio_);
@@ -73,8 +83,8 @@ public:
     AlliesController& crowd = *game_->crowd;
     crowd.UpdateCrowdImmortalityStatus(true);
     pf::GameObject* front = crowd.TopChar();
-    if (front && front->transform().position().z > kModules * kModuleLength) {
-      for (pf::GameObject* m : crowd.AlliesCrowd()) m->transform().localPosition.z -= kModules * kModuleLength - 10.0f;
+    if (front && front->transform().position().z > trackLength_) {
+      for (pf::GameObject* m : crowd.AlliesCrowd()) m->transform().localPosition.z -= trackLength_ - 10.0f;
     }
   }
   void weave() {
@@ -89,11 +99,18 @@ public:
 
 private:
   void layTrack() {
-    for (int i = 0; i < kModules; ++i) {
+    float z = 10.0f;
+    for (const char* path : track_) {
+      const pf::Template* t = pf::resources().loadTemplate(path);
+      const ItemMapModel* record = t ? pf::instantiate(scene_, *t, {}).getComponent<ItemMapModel>() : nullptr;
+      const float length = record ? record->length : 25.0f;
+      scene_.destroy(record->gameObject());
       pf::InstantiateOptions o;
-      o.position = glm::vec3(0.0f, 0.0f, kModuleLength * (static_cast<float>(i) + 0.5f) + 10.0f);
-      pf::instantiate(scene_, kTrack[i], o);
+      o.position = glm::vec3(0.0f, 0.0f, z + length * 0.5f);
+      pf::instantiate(scene_, *t, o);
+      z += length;
     }
+    trackLength_ = z;
     // The placeholders have put their neutrals down; take them off so N stays N.
     for (pf::GameObject* n : scene_.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) scene_.destroy(*n);
     scene_.frame(kStep);
@@ -121,6 +138,8 @@ private:
   std::unique_ptr<GameSceneParts> game_;
   int64_t frames_ = 0;
   int columns_;
+  Track track_;
+  float trackLength_ = 0.0f;
 };
 
 void CrowdFrame(benchmark::State& state) {
@@ -134,6 +153,20 @@ void CrowdFrame(benchmark::State& state) {
   state.counters["members"] = static_cast<double>(b.members());
   state.counters["triggerPairs"] = static_cast<double>(b.game().physics->stats().triggerPairs);
 }
+
+void CrowdFrameHazards(benchmark::State& state) {
+  CrowdBenchScene b(static_cast<int>(state.range(0)), 23, kHazardTrack);
+  for (auto _ : state) {
+    b.frame();
+    state.PauseTiming();
+    b.keepCrowd();
+    state.ResumeTiming();
+  }
+  state.counters["members"] = static_cast<double>(b.members());
+  state.counters["tweens"] = static_cast<double>(b.game().tweens->activeCount());
+  state.counters["triggerPairs"] = static_cast<double>(b.game().physics->stats().triggerPairs);
+}
+
 
 // The movement runs once per frame, inside the timed part: the scene's own call is switched
 // off, so the timed update is the frame's only one and sees the finger's new position (a second
@@ -187,6 +220,7 @@ void CrowdAnimation(benchmark::State& state) {
 // The part benchmarks run a whole (untimed) frame around each timed part, so they are held
 // to a fixed number of iterations rather than a minimum time.
 BENCHMARK(CrowdFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrowdFrameHazards)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CrowdMovement)->Arg(50)->Arg(200)->Arg(1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CrowdPhysicsStep)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CrowdAnimation)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // track draws, from level 80 on), and generating, laying and arming it in a scene with the
 // templates already cached and a physics world taking in every collider it lays (a rebuild
 // after a death or a lost battle). Target: far below one frame, under 2 ms.
+#include "game/EnviromentController.h"
 #include "game/GameScene.h"
 #include "game/content/ContentComponents.h"
 #include "game/level/LevelController.h"
@@ -106,5 +107,34 @@ void BM_BuildLevel(benchmark::State& state) {
   state.counters["colliders"] = static_cast<double>(s.physics.stats().colliders);
 }
 BENCHMARK(BM_BuildLevel)->Unit(benchmark::kMicrosecond);
+
+// The same rebuild with the scenery: the environment's pool is built once up front, then each
+// build hides the previous track's pieces and lines the new track (surface variant 1, the one
+// with pieces: two per 25 units).
+void BM_BuildLevelWithScenery(benchmark::State& state) {
+  LevelScene s;
+  pf::instantiate(s.scene, "Environment/EnviromentController");
+  LevelController::hooks.displayEnvironment = [](float mapLength) {
+    PlayerPrefsUtil::RunningPathType(1);
+    if (EnviromentController::Instance) EnviromentController::Instance->DisplayEnvironment(mapLength);
+  };
+  s.scene.frame(1.0f / 60.0f);
+  for (auto _ : state) {
+    s.generate();
+    s.lc->SaveListCurr();
+    PlayerPrefsUtil::memdataenemy("");
+    s.lc->LoadArmyIfHasGen(kLevel);
+    s.lc->InstantiateMap();
+    s.scene.frame(1.0f / 60.0f);
+    state.PauseTiming();
+    s.clearEffects();
+    state.ResumeTiming();
+  }
+  state.counters["modules"] = static_cast<double>(s.lc->track.listCurr.size());
+  state.counters["pieces"] = EnviromentController::Instance ? static_cast<double>(EnviromentController::Instance->use.size()) : 0.0;
+  state.counters["objects"] = static_cast<double>(s.scene.objectCount());
+  LevelController::hooks.displayEnvironment = nullptr;
+}
+BENCHMARK(BM_BuildLevelWithScenery)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

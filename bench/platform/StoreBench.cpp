@@ -1,5 +1,7 @@
-// Store write and read costs. Each SqliteStore write is a committed transaction, so the
-// write figures are the price of "every set goes straight to disk".
+// Store write and read costs. Each SqliteStore write outside a transaction is a committed
+// transaction, so the write figures are the price of "every set goes straight to disk"; an
+// outcome's writes in one StoreTransaction share one commit. Reads come from the store's
+// in-memory copy of its rows.
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,8 +114,25 @@ void BM_GetIntMissing(benchmark::State& state, Kind kind) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The writes of one won level (about fifteen keys), as separate commits or in one transaction.
+void BM_WinOutcome(benchmark::State& state, Kind kind, bool oneTransaction) {
+  Fixture f(kind, state);
+  int level = 1;
+  for (auto _ : state) {
+    std::optional<pf::StoreTransaction> tx;
+    if (oneTransaction) tx.emplace(f.store());
+    for (int k = 0; k < 15; ++k) f.store().setInt(keys()[k], level + k);
+    ++level;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_WinOutcome, SqliteNormalSeparate, Kind::SqliteNormal, false);
+BENCHMARK_CAPTURE(BM_WinOutcome, SqliteNormalOneTransaction, Kind::SqliteNormal, true);
+BENCHMARK_CAPTURE(BM_WinOutcome, SqliteFullSeparate, Kind::SqliteFull, false);
+BENCHMARK_CAPTURE(BM_WinOutcome, SqliteFullOneTransaction, Kind::SqliteFull, true);
 BENCHMARK_CAPTURE(BM_SetInt, Memory, Kind::Memory);
 BENCHMARK_CAPTURE(BM_SetInt, SqliteNormal, Kind::SqliteNormal);
 BENCHMARK_CAPTURE(BM_SetInt, SqliteFull, Kind::SqliteFull);

@@ -1,5 +1,6 @@
 #include "game/content/AssetValidator.h"
 
+#include "crowd/CrowdComponents.h"
 #include "game/Utilities.h"
 #include "game/level/ItemMapModel.h"
 #include "game/level/LevelDataValidator.h"
@@ -109,21 +110,27 @@ private:
     for (auto& e : tr.errors) error(e);
     for (auto& type : tr.unknownTypes) unknown_[type].insert(t->resourcePath);
     checkModuleRecord(*t, root);
+    const bool module = root.getComponent<ItemMapModel>() != nullptr;
+    for (const std::string& f : hazardFaults(root, module)) error(fmt::format("{}: {}", t->file, f));
   }
 
   // Tags, misplaced records, materials and module lists, from the template's own data.
   void walk(const pf::Template& t, const pf::TemplateNode& n) {
-    const std::string where = n.path.empty() ? "<root>" : n.path;
-    if (n.tag && !knownTags().count(*n.tag)) error(fmt::format("{}: {}: unknown tag '{}'", t.file, where, *n.tag));
+    // Made only for a message: a full path per node would cost the square of the depth.
+    auto where = [&] {
+      std::string p = t.pathOf(n);
+      return p.empty() ? std::string("<root>") : p;
+    };
+    if (n.tag && !knownTags().count(*n.tag)) error(fmt::format("{}: {}: unknown tag '{}'", t.file, where(), *n.tag));
     for (const auto& c : n.components) {
-      if (c.type == "ItemMapModel" && !n.path.empty())
-        error(fmt::format("{}: {}: ItemMapModel must be on the template root", t.file, where));
+      if (c.type == "ItemMapModel" && n.pathId != 0)
+        error(fmt::format("{}: {}: ItemMapModel must be on the template root", t.file, where()));
       if (c.type == "LevelController") moduleLists_.emplace(t.file, ListRefs{t.file, c.fields});
       // The animator loads its controller when it wakes, so a dry build cannot see a bad path.
       if (c.type == "Animator" && c.fields.contains("controller") && c.fields["controller"].is_string()) {
         const std::string path = c.fields["controller"].get<std::string>();
         if (!res_.exists(path, ".json"))
-          error(fmt::format("{}: {}: Animator.controller: no controller '{}'", t.file, where, path));
+          error(fmt::format("{}: {}: Animator.controller: no controller '{}'", t.file, where(), path));
       }
     }
     for (const auto& ch : n.children) walk(t, ch);
@@ -224,7 +231,7 @@ private:
 }  // namespace
 
 const std::vector<std::string>& nonTemplateFolders() {
-  static const std::vector<std::string> folders = {"Animations", "Animators", "Materials", "LevelConfig"};
+  static const std::vector<std::string> folders = {"Animations", "Animators", "Materials", "LevelConfig", "Language"};
   return folders;
 }
 

@@ -10,6 +10,8 @@
 //     speed modules (where keys and gifts are placed);
 //   - the module lists of any LevelController entry: each listed template's kind matches its
 //     list (the start piece is kind 0), at most 1000 per list;
+//   - hazards: obstacle phases of zero or less seconds, rolling balls without markers, and on
+//     track modules pressure buttons with no trap or a trapAnimatorIndex past their parent;
 //   - outfit models and icons under Skin/ are named like outfit items; level configuration
 //     texts are JSON objects.
 // Component types the registry does not know are warnings, not errors, until they are declared.

@@ -36,7 +36,7 @@ void ArmyBook::LoadArmyIfHasGen(int level) {
 
   const std::string mem = P::memdataenemy();
   if (mem.size() >= ARMY_TEXT_MIN_CHARS) {
-    pf::log::info("checkplay: load enemy mem={}", mem);
+    pf::log::info("checkplay: load enemy mem={}", pf::log::head(mem));
     if (readSavedArmy(mem, ListEnemys, alliesInfo, why)) {
       source = ArmySource::Saved;
       return;
@@ -46,7 +46,7 @@ void ArmyBook::LoadArmyIfHasGen(int level) {
 
   const std::string cf = pf::store().getString("cf_army_level_" + std::to_string(level), "");
   if (cf.size() >= ARMY_TEXT_MIN_CHARS) {
-    pf::log::info("checkplay: load enemy from config={}", cf);
+    pf::log::info("checkplay: load enemy from config={}", pf::log::head(cf));
     if (readArmyDescription(cf, ListEnemys, alliesInfo, why)) {
       source = ArmySource::Config;
       SaveListInfo4Battle();
@@ -83,8 +83,8 @@ void ArmyBook::GenEnemy(int level) {
   const int L = std::max(level, 1);
   const int b = L / 10;
   const int c = 2 * b + 10;
-  const int lvP = P::enemyLvPower();
-  const int lvA = P::enemyLvArmor();
+  const int lvP = P::strengthLevel(P::enemyLvPower());
+  const int lvA = P::strengthLevel(P::enemyLvArmor());
   const bool weakBoss = P::TypeBattleFight() != 1;
   auto& rnd = pf::sharedRandom();
 
@@ -189,5 +189,6 @@ void ArmyBook::SaveListInfo4Battle() {
   alliesInfo.originBlood = roundToG7(alliesInfo.originBlood);
   const std::string line = writeSavedArmy(ListEnemys, alliesInfo);
   P::memdataenemy(line);
-  pf::log::info("checkplay: save list enemy={}", line);
+  // A stored army may hold hundreds of thousands of units: the log gets its head only.
+  pf::log::info("checkplay: save list enemy={}", pf::log::head(line));
 }

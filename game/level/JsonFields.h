@@ -1,5 +1,7 @@
 #pragma once
 // Small typed reads from the level documents' JSON, shared by the army and document parsers.
+#include "platform/core/JsonDepth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -40,8 +42,10 @@ inline bool readInt16(const nlohmann::ordered_json& obj, const char* key, int& o
   return true;
 }
 
-// Parses without exceptions; a discarded value means the text is not JSON.
+// Parses without exceptions; a discarded value means the text is not JSON, or nests deeper
+// than any level document does (kMaxJsonDepth): stored and remote texts are outside data.
 inline nlohmann::ordered_json parse(std::string_view text) {
+  if (pf::jsonNestingDepth(text) > pf::kMaxJsonDepth) return nlohmann::ordered_json(nlohmann::ordered_json::value_t::discarded);
   return nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }
 

@@ -33,8 +33,9 @@ bool LevelController::isGeneratedTrack() const {
 
 pf::GameObject* LevelController::InstantiateItemMap(const std::string& pathRes, glm::vec3 position,
                                                     glm::quat rotation, pf::GameObject* parent) {
-  pf::log::info("MAP GEN TESTING: Ran InstantiateItemMap\n{} \nPos: ({:.1f}, {:.1f}, {:.1f})", pathRes, position.x,
-                position.y, position.z);
+  // One line per piece, with the level flow's prefix, so logs stay greppable line by line.
+  pf::log::info("checkplay: MAP GEN TESTING: Ran InstantiateItemMap {} Pos: ({:.1f}, {:.1f}, {:.1f})", pathRes,
+                position.x, position.y, position.z);
   const pf::Template* tmpl = nullptr;
   if (auto it = dicMaps.find(pathRes); it != dicMaps.end()) {
     tmpl = it->second;

@@ -91,6 +91,7 @@ void LevelController::mirrorAllies() {
 }
 
 void LevelController::TryLevel(int level, bool isStart) {
+  P::Transaction tx;  // the level's saved track, castle and army belong together
   if (statusTestLevel > 0 && (statusTestLevel != 1 || isStart) && levelTest > 0) {
     GameRes::Level(levelTest);
     P::MemMapgen("");
@@ -106,6 +107,7 @@ void LevelController::TryLevel(int level, bool isStart) {
     pf::log::warn("checkplay: level {} is not a level number, building level 1", level);
     level = 1;
   }
+  levelBuilt = level;
   if (P::memIdxbonusMap() < -1) {
     if (track.listCurr.empty()) LoadMapifHasGen(level);
     LoadArmyIfHasGen(level);
@@ -119,6 +121,7 @@ void LevelController::Prepe4Play() { TryLevel(GameRes::Level(), false); }
 
 void LevelController::parLevelMaps(const std::string& jsonString) {
   const LevelDocumentParse doc = parseLevelMapsDocument(jsonString);
+  P::Transaction tx;  // one commit for the document, not one per level
   for (const auto& e : doc.entries)
     if (!pf::store().setString("cf_map_level_" + std::to_string(e.level), e.text)) {
       pf::log::info("checkplay: level maps: level {} not stored, stopping", e.level);
@@ -132,6 +135,7 @@ void LevelController::parLevelMaps(const std::string& jsonString) {
 
 void LevelController::parInfoArmy(const std::string& jsonString) {
   const LevelDocumentParse doc = parseArmyDocument(jsonString);
+  P::Transaction tx;
   for (const auto& e : doc.entries)
     if (!pf::store().setString("cf_army_level_" + std::to_string(e.level), e.text)) {
       pf::log::info("checkplay: level army: level {} not stored, stopping", e.level);

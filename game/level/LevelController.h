@@ -85,6 +85,7 @@ public:
   float tempoDirectionAngle = 0.0f;
   std::map<std::string, const pf::Template*, std::less<>> dicMaps;  // loaded templates by path
   LevelKind lastKind = LevelKind::None;
+  int levelBuilt = 0;  // the level number the last track was built for (0: none yet)
   std::vector<PlacedModule> placedModules;
   std::vector<PlacedPickup> placedPickups;
 

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <numeric>
 
@@ -73,6 +75,9 @@ void checkLevelCatalog(const LevelCatalog& c, const std::string& where, LevelDat
   if (c.mapItemBonus.size() < 2) error(fmt::format("mapItemBonus has {} tracks, at least 2 are needed", c.mapItemBonus.size()));
   if (c.mapItemSpeed.empty()) warn("mapItemSpeed is empty: no track gets a speed pad");
   if (c.mapStart.empty()) warn("mapStart is empty: no level is hand-made");
+  // Track lengths are counted in boxes: a box of no length divides every track by zero.
+  if (!(c.boxLength > 0.0f) || !std::isfinite(c.boxLength))
+    error(fmt::format("boxLength is {}, it must be a positive length", c.boxLength));
   if (std::abs(c.startPieceTemplate.length - 2.0f * c.boxLength) > 1e-3f)
     warn(fmt::format("startPieceTemplate is {} long, start pieces are laid every {}", c.startPieceTemplate.length,
                      2.0f * c.boxLength));

@@ -20,9 +20,18 @@ struct LevelInspectOptions {
 };
 
 // base is only read. The process's store, clock and shared generator are restored afterwards.
-// Fields: level, kind, trackSource, seed, mapString, mapLength, totalAllyInMap, modules
+// Fields: level (the level built: stored numbers below 1 build level 1), kind, trackSource, seed, mapString, mapLength, totalAllyInMap, modules
 // [{code, name, length, z}], pickups [{type, z}], armySource, army.
 nlohmann::ordered_json inspectLevel(const pf::KeyValueStore& base, const LevelInspectOptions& options);
 
-// A few lines for people.
+// A few lines for people. Army strengths are shown to one decimal, as numbers on screen are
+// (the JSON keeps the saved form).
 std::string describeLevel(const nlohmann::ordered_json& level);
+
+// The seed of level `level` in a run of several levels seeded with runSeed: neighbouring levels
+// and levels of one difficulty band get different seeds, and the same run seed gives the same
+// seeds again.
+uint32_t levelSeed(uint32_t runSeed, int level);
+
+// One line of JSON; bytes that are not UTF-8 (stored strings may hold any) become U+FFFD.
+std::string dumpJson(const nlohmann::ordered_json& doc);

@@ -25,6 +25,7 @@ void catchUp(int& level, int& delta, int playerLevel) {
 }
 
 void OnWinning(TrackGenerator& track) {
+  P::Transaction tx;  // the next level and its cleared track and army land together
   GameRes::Level(GameRes::Level() + 1);
   P::memdataenemy("");
   P::MemMapgen("");
@@ -39,29 +40,32 @@ void OnWinning(TrackGenerator& track) {
 
   const int N = GameRes::Level();
   if (N >= 2 && N % 3 == 1) P::memIdxbonusMap(-1);
+  // Strength levels are brought into range first: a stored INT_MAX must not overflow the sums.
+  const auto strength = P::strengthLevel;
+  int h = strength(P::EnemyLevelHealth()), hd = strength(P::EnemyLevelHealthDelta());
+  int a = strength(P::EnemyLevelAttack()), ad = strength(P::EnemyLevelAttackDelta());
   if (N % 3 == 0) {
-    P::EnemyLevelHealth(P::EnemyLevelHealth() + 1);
-    P::EnemyLevelAttack(P::EnemyLevelAttack() + 1);
+    ++h;
+    ++a;
   }
-
-  int h = P::EnemyLevelHealth(), hd = P::EnemyLevelHealthDelta();
-  catchUp(h, hd, P::DEFLevel());
+  catchUp(h, hd, strength(P::DEFLevel()));
   P::EnemyLevelHealth(h);
   P::EnemyLevelHealthDelta(hd);
 
-  int a = P::EnemyLevelAttack(), ad = P::EnemyLevelAttackDelta();
-  catchUp(a, ad, P::ATKLevel());
+  catchUp(a, ad, strength(P::ATKLevel()));
   P::EnemyLevelAttack(a);
   P::EnemyLevelAttackDelta(ad);
 }
 
 void OnFightingLose(TrackGenerator& track) {
+  P::Transaction tx;
   P::MemMapgen("");
   P::IsSecondPlay(1);
   track.listCurr.clear();
 }
 
 void FinishBonus(TrackGenerator& track, const std::function<void(const std::string&)>& logEvent) {
+  P::Transaction tx;
   P::memIdxbonusMap(-2);
   P::memdataenemy("");
   P::MemMapgen("");

@@ -1,7 +1,9 @@
 #pragma once
 // What winning, losing the end battle and finishing a bonus level do to the level bookkeeping:
 // the level counter, the saved track and army, the bonus schedule and the enemy difficulty
-// levels that catch up with the player's upgrades.
+// levels that catch up with the player's upgrades. Each outcome's writes are one store
+// transaction; a caller that adds its own writes (gold, keys) opens a PlayerPrefsUtil::
+// Transaction around both, and this one joins it.
 #include <functional>
 #include <string>
 

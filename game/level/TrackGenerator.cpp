@@ -74,7 +74,7 @@ void TrackGenerator::SaveListCurr() {
   const std::string s = joinMapString(codes);
   P::MemMapgen(s);
   P::memCastleCurr(idxCastleCurr);
-  pf::log::info("checkplay: save map={}, catle={}", s, idxCastleCurr);
+  pf::log::info("checkplay: save map={}, catle={}", pf::log::head(s), idxCastleCurr);
 }
 
 void TrackGenerator::LoadMapifHasGen(int level) {
@@ -85,7 +85,7 @@ void TrackGenerator::LoadMapifHasGen(int level) {
     const std::string mem = P::MemMapgen();
     bool restored = false;
     if (mem.size() > 3) {
-      pf::log::info("checkplay: load mem map={}", mem);
+      pf::log::info("checkplay: load mem map={}", pf::log::head(mem));
       listCurr.clear();
       addMappFromString(mem);
       restored = !listCurr.empty();
@@ -117,7 +117,7 @@ void TrackGenerator::GenStartLevel(int level) {
   listCurr.clear();
   const std::string cf =
       pf::store().getString(std::string("cf_map_level_") + std::to_string(level), "");
-  pf::log::info("checkplay: load from cf={}", cf);
+  pf::log::info("checkplay: load from cf={}", pf::log::head(cf));
   addMappFromString(cf);
   if (!listCurr.empty()) {
     source = TrackSource::Config;

@@ -67,17 +67,25 @@ AudioSourceId NullAudioBackend::createSource() {
 
 void NullAudioBackend::destroySource(AudioSourceId source) { sources_.erase(source); }
 
-double NullAudioBackend::audioNowMs() const {
-  double now = static_cast<double>(clock().nowMs());
-  double paused = pausedAllTotalMs_ + (pausedAll_ ? now - pausedAllSinceMs_ : 0.0);
+double NullAudioBackend::audioMsAt(int64_t wallMs) const {
+  const double now = static_cast<double>(wallMs);
+  const double paused = pausedAllTotalMs_ + (pausedAll_ ? now - pausedAllSinceMs_ : 0.0);
   return now - paused;
 }
 
-bool NullAudioBackend::sounding(const Voice& v) const {
+bool NullAudioBackend::sounding(const Voice& v, double audioNowMs) const {
   if (v.loop) return true;
   const AudioClipInfo* info = clipInfo(v.clip);
-  double at = v.pausedAtAudioMs >= 0.0 ? v.pausedAtAudioMs : audioNowMs();
+  const double at = v.pausedAtAudioMs >= 0.0 ? v.pausedAtAudioMs : audioNowMs;
   return info && at - v.startedAudioMs - v.pausedTotalMs < info->lengthSec * 1000.0;
+}
+
+void NullAudioBackend::record(AudioPlayRecord r) {
+  ++playCount_;
+  // Dropping the older half at twice the kept size keeps appends amortised O(1).
+  if (plays_.size() >= 2 * kPlayRecordsKept)
+    plays_.erase(plays_.begin(), plays_.begin() + static_cast<std::ptrdiff_t>(plays_.size() - kPlayRecordsKept));
+  plays_.push_back(std::move(r));
 }
 
 void NullAudioBackend::play(AudioSourceId source, AudioClipId clip, float volume, bool loop, bool music) {
@@ -87,29 +95,33 @@ void NullAudioBackend::play(AudioSourceId source, AudioClipId clip, float volume
   if (music)  // one music track for the game
     for (auto& [id, s] : sources_)
       if (s.voiceIsMusic && id != source) s.voice.reset();
+  const int64_t wallMs = clock().nowMs();
   Voice v;
   v.clip = clip;
   v.volume = std::clamp(volume, 0.0f, 1.0f);
   v.loop = loop;
-  v.startedAudioMs = audioNowMs();
+  v.startedAudioMs = audioMsAt(wallMs);
   it->second.voice = v;
   it->second.voiceIsMusic = music;
   it->second.paused = false;
-  plays_.push_back({info->name, source, v.volume, loop, false, music, clock().nowMs()});
+  record({info->name, source, v.volume, loop, false, music, wallMs});
 }
 
 void NullAudioBackend::playOneShot(AudioSourceId source, AudioClipId clip, float volume) {
   auto it = sources_.find(source);
   const AudioClipInfo* info = clipInfo(clip);
   if (it == sources_.end() || !info) return;
+  const int64_t wallMs = clock().nowMs();
+  const double now = audioMsAt(wallMs);
   auto& shots = it->second.oneShots;
-  shots.erase(std::remove_if(shots.begin(), shots.end(), [&](const Voice& v) { return !sounding(v); }), shots.end());
+  shots.erase(std::remove_if(shots.begin(), shots.end(), [&](const Voice& v) { return !sounding(v, now); }),
+              shots.end());
   Voice v;
   v.clip = clip;
   v.volume = std::clamp(volume, 0.0f, 1.0f);
-  v.startedAudioMs = audioNowMs();
+  v.startedAudioMs = now;
   shots.push_back(v);
-  plays_.push_back({info->name, source, v.volume, false, true, false, clock().nowMs()});
+  record({info->name, source, v.volume, false, true, false, wallMs});
 }
 
 void NullAudioBackend::stop(AudioSourceId source) {
@@ -120,13 +132,13 @@ void NullAudioBackend::stop(AudioSourceId source) {
   it->second.paused = false;
 }
 
-void NullAudioBackend::pauseVoice(Voice& v) {
-  if (v.pausedAtAudioMs < 0.0) v.pausedAtAudioMs = audioNowMs();
+void NullAudioBackend::pauseVoice(Voice& v, double audioNowMs) {
+  if (v.pausedAtAudioMs < 0.0) v.pausedAtAudioMs = audioNowMs;
 }
 
-void NullAudioBackend::resumeVoice(Voice& v) {
+void NullAudioBackend::resumeVoice(Voice& v, double audioNowMs) {
   if (v.pausedAtAudioMs < 0.0) return;
-  v.pausedTotalMs += audioNowMs() - v.pausedAtAudioMs;
+  v.pausedTotalMs += audioNowMs - v.pausedAtAudioMs;
   v.pausedAtAudioMs = -1.0;
 }
 
@@ -134,16 +146,18 @@ void NullAudioBackend::pause(AudioSourceId source) {
   auto it = sources_.find(source);
   if (it == sources_.end() || it->second.paused) return;
   it->second.paused = true;
-  if (it->second.voice) pauseVoice(*it->second.voice);
-  for (auto& v : it->second.oneShots) pauseVoice(v);
+  const double now = audioNowMs();
+  if (it->second.voice) pauseVoice(*it->second.voice, now);
+  for (auto& v : it->second.oneShots) pauseVoice(v, now);
 }
 
 void NullAudioBackend::resume(AudioSourceId source) {
   auto it = sources_.find(source);
   if (it == sources_.end() || !it->second.paused) return;
   it->second.paused = false;
-  if (it->second.voice) resumeVoice(*it->second.voice);
-  for (auto& v : it->second.oneShots) resumeVoice(v);
+  const double now = audioNowMs();
+  if (it->second.voice) resumeVoice(*it->second.voice, now);
+  for (auto& v : it->second.oneShots) resumeVoice(v, now);
 }
 
 void NullAudioBackend::setVolume(AudioSourceId source, float volume) {
@@ -154,9 +168,10 @@ void NullAudioBackend::setVolume(AudioSourceId source, float volume) {
 bool NullAudioBackend::isPlaying(AudioSourceId source) const {
   auto it = sources_.find(source);
   if (it == sources_.end() || it->second.paused) return false;
-  if (it->second.voice && sounding(*it->second.voice)) return true;
+  const double now = audioNowMs();
+  if (it->second.voice && sounding(*it->second.voice, now)) return true;
   for (auto& v : it->second.oneShots)
-    if (sounding(v)) return true;
+    if (sounding(v, now)) return true;
   return false;
 }
 

@@ -2,8 +2,10 @@
 // A silent backend for tests and headless runs. It records every play request and estimates
 // what is still sounding from each clip's length (read from the WAV header; 1 s for other
 // formats) and the injectable wall clock (platform/core/Clock.h), which the headless runner
-// advances with its frames.
+// advances with its frames. Each request reads the clock once. The record keeps the latest
+// requests only (at least kPlayRecordsKept), so a long run does not grow it without bound.
 #include "platform/audio/AudioBackend.h"
+#include "platform/core/Clock.h"
 
 #include <map>
 #include <optional>
@@ -44,8 +46,16 @@ public:
   void resumeAll() override;
   bool isPausedAll() const override { return pausedAll_; }
 
+  static constexpr size_t kPlayRecordsKept = 2048;
+  // The latest requests, oldest first: every request when there were no more than
+  // kPlayRecordsKept, else at least that many of the latest.
   const std::vector<AudioPlayRecord>& plays() const { return plays_; }
-  void clearPlays() { plays_.clear(); }
+  // Every request since construction or clearPlays(), counted also when its record was dropped.
+  uint64_t playCount() const { return playCount_; }
+  void clearPlays() {
+    plays_.clear();
+    playCount_ = 0;
+  }
   // The source's voice clip name while it sounds, nullopt otherwise.
   std::optional<std::string> voiceClip(AudioSourceId source) const;
   float voiceVolume(AudioSourceId source) const;
@@ -67,10 +77,14 @@ private:
     std::vector<Voice> oneShots;
     bool paused = false;
   };
-  double audioNowMs() const;
-  bool sounding(const Voice& v) const;
-  void pauseVoice(Voice& v);
-  void resumeVoice(Voice& v);
+  double audioNowMs() const { return audioMsAt(clock().nowMs()); }
+  // The audio clock at the given wall-clock reading.
+  double audioMsAt(int64_t wallMs) const;
+  bool sounding(const Voice& v) const { return sounding(v, audioNowMs()); }
+  bool sounding(const Voice& v, double audioNowMs) const;
+  void record(AudioPlayRecord r);
+  void pauseVoice(Voice& v, double audioNowMs);
+  void resumeVoice(Voice& v, double audioNowMs);
 
   Resources* resources_;
   std::vector<AudioClipInfo> clips_;  // id - 1
@@ -79,6 +93,7 @@ private:
   std::map<AudioSourceId, Source> sources_;
   AudioSourceId nextSource_ = 1;
   std::vector<AudioPlayRecord> plays_;
+  uint64_t playCount_ = 0;
   bool pausedAll_ = false;
   double pausedAllSinceMs_ = 0.0, pausedAllTotalMs_ = 0.0;
 };

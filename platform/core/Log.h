@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf::log {
@@ -26,6 +27,13 @@ void error(spdlog::format_string_t<Args...> fmt, Args&&... args) {
 template <typename... Args>
 void debug(spdlog::format_string_t<Args...> fmt, Args&&... args) {
   logger().debug(fmt, std::forward<Args>(args)...);
+}
+
+// Outside texts (stored armies and tracks, remote documents) can be megabytes: a log line
+// carries the first maxBytes of one and its size, so one start cannot write megabytes of log.
+inline std::string head(std::string_view text, size_t maxBytes = 600) {
+  if (text.size() <= maxBytes) return std::string(text);
+  return std::string(text.substr(0, maxBytes)) + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 // Silences console output (tools that print JSON on stdout keep the log on stderr anyway).

@@ -10,8 +10,8 @@ namespace pf {
 
 namespace {
 
-constexpr const char* kNames[kMeshKindCount] = {"Box",  "Sphere", "Capsule", "Cylinder",
-                                                "Cone", "Plane",  "Quad",    "Named"};
+constexpr const char* kNames[kMeshKindCount] = {"Box",  "Sphere", "Capsule", "Cylinder", "Cone",  "Plane",
+                                                "Quad", "Saw",    "Blade",   "Spikes",   "Named"};
 
 }  // namespace
 

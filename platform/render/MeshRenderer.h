@@ -23,8 +23,10 @@
 
 namespace pf {
 
-enum class MeshKind : uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Named };
-inline constexpr int kMeshKindCount = 8;
+// Saw: a toothed disc facing z. Blade: an axe blade facing z, its edge down. Spikes: a bed of
+// spikes on a plate, tips up.
+enum class MeshKind : uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Saw, Blade, Spikes, Named };
+inline constexpr int kMeshKindCount = 11;
 
 const char* meshKindName(MeshKind kind);
 // Parses "Box", "Sphere", ... (case-sensitive); false for an unknown name.
@@ -39,6 +41,7 @@ public:
   Material* material = nullptr;       // shared; null draws the default white material
   bool castShadow = false;            // soft round blob on the ground under the object
   float shadowRadius = 0.0f;          // blob radius; 0 takes half the larger of size.x, size.z
+  bool shadowOnly = false;            // draws only its blob (a character's shadow), no mesh
   bool visible = true;                // hidden renderers stay registered but draw nothing
 
   // Instance colour: overrides the shared material's colour for this renderer only.

@@ -3,7 +3,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pf {
 
@@ -138,6 +140,109 @@ MeshData quad() {
   return m;
 }
 
+// Quad with one flat normal, wound so it faces `outward`.
+void addFlatQuad(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 outward) {
+  glm::vec3 n = glm::cross(b - a, c - a);
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(b, d);
+    n = -n;
+  }
+  n = glm::normalize(n);
+  const uint16_t i0 = addVertex(m, a, n), i1 = addVertex(m, b, n), i2 = addVertex(m, c, n), i3 = addVertex(m, d, n);
+  addQuad(m, i0, i1, i2, i3);
+}
+
+void addFlatTriangle(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 outward) {
+  glm::vec3 n = glm::cross(b - a, c - a);
+  if (glm::dot(n, outward) < 0.0f) {
+    std::swap(b, c);
+    n = -n;
+  }
+  n = glm::normalize(n);
+  m.indices.insert(m.indices.end(), {addVertex(m, a, n), addVertex(m, b, n), addVertex(m, c, n)});
+}
+
+// A flat shape in x/y (an outline that is star-shaped around `centre`, counter-clockwise seen
+// from +z) extruded from z = -0.5 to +0.5, with flat sides.
+MeshData extrude(const std::vector<glm::vec2>& outline, glm::vec2 centre) {
+  MeshData m;
+  for (float z : {0.5f, -0.5f}) {
+    const glm::vec3 n(0, 0, z > 0 ? 1.0f : -1.0f);
+    const uint16_t c = addVertex(m, {centre, z}, n);
+    const uint16_t first = static_cast<uint16_t>(m.vertices.size());
+    for (const glm::vec2& p : outline) addVertex(m, {p, z}, n);
+    for (size_t i = 0; i < outline.size(); ++i) {
+      const uint16_t a = static_cast<uint16_t>(first + i);
+      const uint16_t b = static_cast<uint16_t>(first + (i + 1) % outline.size());
+      if (z > 0)
+        m.indices.insert(m.indices.end(), {c, a, b});
+      else
+        m.indices.insert(m.indices.end(), {c, b, a});
+    }
+  }
+  for (size_t i = 0; i < outline.size(); ++i) {
+    const glm::vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
+    const glm::vec2 d = q - p;
+    const glm::vec3 out(d.y, -d.x, 0.0f);  // right of a counter-clockwise edge
+    addFlatQuad(m, {p, -0.5f}, {q, -0.5f}, {q, 0.5f}, {p, 0.5f}, out);
+  }
+  return m;
+}
+
+// A circular saw blade facing z: 20 raked teeth around a disc with a hub.
+MeshData saw() {
+  constexpr int kTeeth = 20;
+  std::vector<glm::vec2> outline;
+  for (int t = 0; t < kTeeth; ++t) {
+    const float a0 = glm::two_pi<float>() * t / kTeeth;
+    const float a1 = glm::two_pi<float>() * (t + 0.75f) / kTeeth;  // the tip leans forward
+    outline.push_back(glm::vec2(std::cos(a0), std::sin(a0)) * 0.38f);
+    outline.push_back(glm::vec2(std::cos(a1), std::sin(a1)) * 0.5f);
+  }
+  return extrude(outline, {0, 0});
+}
+
+// An axe or scythe blade facing z: straight back along the top, curved edge below.
+MeshData blade() {
+  std::vector<glm::vec2> outline;
+  constexpr int kSteps = 14;
+  for (int i = 0; i <= kSteps; ++i) {  // from +x round the bottom to -x: clockwise, so reversed
+    const float a = glm::pi<float>() * i / kSteps;
+    outline.push_back({0.5f * std::cos(a), 0.5f - std::sin(a)});
+  }
+  std::reverse(outline.begin(), outline.end());
+  return extrude(outline, {0, 0.2f});
+}
+
+// A bed of 4 x 4 square spikes on a thin plate; the tips point up (+y).
+MeshData spikes() {
+  MeshData m;
+  constexpr int kRows = 4;
+  constexpr float kPlateTop = -0.42f;
+  const glm::vec3 lo(-0.5f, -0.5f, -0.5f), hi(0.5f, kPlateTop, 0.5f);
+  const glm::vec3 centre = (lo + hi) * 0.5f;
+  auto corner = [&](int i) { return glm::vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z); };
+  const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+  for (const auto& f : faces) {
+    const glm::vec3 a = corner(f[0]), b = corner(f[1]), c = corner(f[2]), d = corner(f[3]);
+    addFlatQuad(m, a, b, c, d, (a + b + c + d) * 0.25f - centre);
+  }
+  const float cell = 1.0f / kRows;
+  for (int r = 0; r < kRows; ++r)
+    for (int k = 0; k < kRows; ++k) {
+      const float x0 = -0.5f + cell * k + cell * 0.08f, x1 = -0.5f + cell * (k + 1) - cell * 0.08f;
+      const float z0 = -0.5f + cell * r + cell * 0.08f, z1 = -0.5f + cell * (r + 1) - cell * 0.08f;
+      const glm::vec3 tip((x0 + x1) * 0.5f, 0.5f, (z0 + z1) * 0.5f);
+      const glm::vec3 base[4] = {{x0, kPlateTop, z0}, {x1, kPlateTop, z0}, {x1, kPlateTop, z1}, {x0, kPlateTop, z1}};
+      const glm::vec3 mid(tip.x, kPlateTop, tip.z);
+      for (int e = 0; e < 4; ++e) {
+        const glm::vec3 a = base[e], b = base[(e + 1) % 4];
+        addFlatTriangle(m, a, b, tip, (a + b) * 0.5f - mid);
+      }
+    }
+  return m;
+}
+
 }  // namespace
 
 MeshData buildPrimitive(MeshKind kind) {
@@ -148,6 +253,9 @@ MeshData buildPrimitive(MeshKind kind) {
     case MeshKind::Cone: return cone();
     case MeshKind::Plane: return plane();
     case MeshKind::Quad: return quad();
+    case MeshKind::Saw: return saw();
+    case MeshKind::Blade: return blade();
+    case MeshKind::Spikes: return spikes();
     case MeshKind::Box:
     case MeshKind::Named: break;
   }

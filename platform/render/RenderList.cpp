@@ -48,12 +48,14 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
       ++culled_;
       continue;
     }
-    const glm::vec4 color = r->color();
-    RenderBatch& batch = batchFor(r->mesh, r->material, color.a < 0.999f);
-    batch.instances.push_back({model, color});
-    ++instanceCount_;
+    if (!r->shadowOnly) {
+      const glm::vec4 color = r->color();
+      RenderBatch& batch = batchFor(r->mesh, r->material, color.a < 0.999f);
+      batch.instances.push_back({model, color});
+      ++instanceCount_;
+    }
 
-    if (r->castShadow) {
+    if (r->castShadow || r->shadowOnly) {
       const glm::vec3 foot = r->gameObject().transform().position();
       const glm::vec3 scale = r->gameObject().transform().lossyScale();
       float blob = r->shadowRadius > 0.0f ? r->shadowRadius

@@ -57,4 +57,11 @@ public:
 // Writes an image as PNG; false (with a log line) when the file cannot be written.
 bool writePng(const PixelBuffer& image, const std::string& path);
 
+// Picture files the game can write, told by the name's extension (any case).
+enum class ImageFileKind { Unknown, Png, Jpeg };
+ImageFileKind imageFileKind(const std::string& path);  // .png; .jpg or .jpeg
+// Writes PNG or JPEG (quality 92, alpha dropped) by the name's extension; false (with a log
+// line) for another extension or when the file cannot be written.
+bool writeImage(const PixelBuffer& image, const std::string& path);
+
 }  // namespace pf

@@ -1,6 +1,7 @@
 #include "platform/resource/Resources.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/JsonDepth.h"
 #include "platform/resource/ResourcePath.h"
 
 #include <stb_image.h>
@@ -31,8 +32,13 @@ std::optional<std::string> readFile(const fs::path& file) {
   return ss.str();
 }
 
-// Parses JSON with the position of a syntax error in the message.
+// Parses JSON with the position of a syntax error in the message. The nesting is measured
+// first: the parser itself copes, but every later walk over the document recurses.
 std::optional<nlohmann::json> parseJson(const std::string& text, const fs::path& file, std::string& error) {
+  if (jsonNestingDepth(text) > kMaxJsonDepth) {
+    error = fmt::format("{}: JSON nests deeper than {} levels", file.string(), kMaxJsonDepth);
+    return std::nullopt;
+  }
   try {
     return nlohmann::json::parse(text);
   } catch (const nlohmann::json::parse_error& e) {
@@ -95,6 +101,12 @@ std::optional<std::string> Resources::readResource(std::string_view path, std::s
                                                    std::optional<fs::path>& file, std::string& error) const {
   file = locate(path, ext, &error);
   if (!file) return std::nullopt;
+  std::error_code ec;
+  if (const auto size = fs::file_size(*file, ec); !ec && size > kMaxResourceBytes) {
+    error = fmt::format("{}: {} bytes, more than the {} a resource may hold", file->string(), size,
+                        kMaxResourceBytes);
+    return std::nullopt;
+  }
   auto text = readFile(*file);
   if (!text) error = fmt::format("{}: cannot be read", file->string());
   return text;
@@ -105,10 +117,8 @@ const Template* Resources::loadTemplate(std::string_view path) {
     std::optional<fs::path> file;
     auto text = readResource(path, ".json", file, error);
     if (!text) return nullptr;
-    auto doc = parseJson(*text, *file, error);
-    if (!doc) return nullptr;
     std::vector<std::string> errors;
-    auto t = parseTemplate(*doc, std::string(path), file->string(), errors);
+    auto t = parseTemplateText(*text, std::string(path), file->string(), errors);
     if (!t) {
       error = errors.front();
       for (size_t i = 1; i < errors.size(); ++i) error += "\n" + errors[i];
@@ -175,8 +185,10 @@ std::vector<std::string> Resources::list(std::string_view folder, std::string_vi
   for (auto it = fs::recursive_directory_iterator(base, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (!it->is_regular_file(ec) || it->path().extension() != ext) continue;
-    fs::path rel = fs::relative(it->path(), root_, ec);
-    if (ec) continue;
+    // Lexical: a symlink is listed under its own name, so a link out of the folder is
+    // reported as itself rather than as the (cut) name of what it points to.
+    fs::path rel = it->path().lexically_relative(root_);
+    if (rel.empty()) continue;
     std::string s = rel.generic_string();
     out.push_back(s.substr(0, s.size() - ext.size()));
   }

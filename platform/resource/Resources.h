@@ -9,7 +9,8 @@
 //   pictures       .png / .jpg (decoded to RGBA8)
 //   sound clips    .wav / .ogg / .mp3 (only located; the audio backend decodes)
 //   JSON documents .json  (animation clips and controllers)
-// A missing, unsafe or malformed resource yields nullptr / nullopt plus one log line naming the
+// A missing, unsafe, oversized (kMaxResourceBytes) or too deeply nested (kMaxJsonDepth)
+// resource, or a malformed one, yields nullptr / nullopt plus one log line naming the
 // file (and, for documents, the field); the failure is cached too, so it is logged once.
 // Nothing outside the root can be opened: paths are checked lexically (ResourcePath.h) and the
 // resolved file's canonical path (symlinks followed) must stay under the canonical root.
@@ -27,6 +28,10 @@
 #include <vector>
 
 namespace pf {
+
+// A text or JSON resource larger than this is refused unread (content files are kilobytes; a
+// runaway file must not be read whole into memory).
+inline constexpr uintmax_t kMaxResourceBytes = 16u << 20;
 
 struct Image {
   int width = 0;

@@ -456,6 +456,8 @@ void Scene::frame(float realDeltaSec) {
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = std::min(fixedAccumulator_, 0.0 + time_.fixedDeltaTime);
   }
 
+  // Buttons and drags get the pointer first, so behaviours see whether it is over the UI.
+  runSystems(SystemPhase::Input, time_.deltaTime, real);
   runTick(TickUpdate);
   runSystems(SystemPhase::Animation, time_.deltaTime, real);
   runSequences();

@@ -6,7 +6,7 @@
 //   2. start() of new components    so they see a full frame
 //   3. fixed steps {fixedUpdate -> physics systems (step, then trigger/contact delivery)}
 //      as many as the accumulator holds; gameplay reacts to contacts before it moves
-//   4. update()                     behaviours read input and move
+//   4. input systems, update()      the UI routes the pointer; behaviours read input and move
 //   5. animation systems            poses follow this frame's state changes
 //   6. timed sequences, invokes     resumed after update, as the engine did
 //   7. tween systems                tweens started this frame take their targets now

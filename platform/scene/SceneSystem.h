@@ -7,6 +7,7 @@ class Scene;
 class GameObject;
 
 enum class SystemPhase {
+  Input,       // once per frame, before update(): the UI routes the pointer (taps, drags)
   FixedStep,   // once per physics step, after the behaviours' fixedUpdate
   Animation,   // once per frame, after update() and before timed sequences
   Tweens,      // once per frame, after timed sequences

@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/Text3D.h"
 #include "platform/render/UiLayout.h"
 #include "platform/scene/Scene.h"
 
@@ -20,17 +21,40 @@ namespace {
 
 void* offsetPtr(size_t bytes) { return reinterpret_cast<void*>(bytes); }
 
-// Binds the per-instance model matrix (4 columns) and colour of MeshInstance.
-void bindMeshInstanceAttributes() {
+// Points an attribute of the bound vertex array at the bound array buffer, from `base` on.
+void attribute(GLuint index, GLint floats, GLsizei stride, size_t base, size_t offset, GLuint divisor) {
+  glEnableVertexAttribArray(index);
+  glVertexAttribPointer(index, floats, GL_FLOAT, GL_FALSE, stride, offsetPtr(base + offset));
+  glVertexAttribDivisor(index, divisor);
+}
+
+// The per-instance model matrix (4 columns) and colour of MeshInstance.
+void bindMeshInstanceAttributes(size_t base) {
   const GLsizei stride = sizeof(MeshInstance);
-  for (GLuint col = 0; col < 4; ++col) {
-    glEnableVertexAttribArray(2 + col);
-    glVertexAttribPointer(2 + col, 4, GL_FLOAT, GL_FALSE, stride, offsetPtr(sizeof(glm::vec4) * col));
-    glVertexAttribDivisor(2 + col, 1);
-  }
-  glEnableVertexAttribArray(6);
-  glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, offsetPtr(offsetof(MeshInstance, color)));
-  glVertexAttribDivisor(6, 1);
+  for (GLuint col = 0; col < 4; ++col) attribute(2 + col, 4, stride, base, sizeof(glm::vec4) * col, 1);
+  attribute(6, 4, stride, base, offsetof(MeshInstance, color), 1);
+}
+
+// Shadow blobs: centre+radius, alpha.
+void bindShadowAttributes(size_t base) {
+  attribute(1, 4, sizeof(ShadowBlob), base, 0, 1);
+  attribute(2, 1, sizeof(ShadowBlob), base, offsetof(ShadowBlob, alpha), 1);
+}
+
+// Particles: centre+size, colour, rotation = 9 floats per instance (ParticleInstance).
+void bindParticleAttributes(size_t base) {
+  static_assert(sizeof(ParticleInstance) == 9 * sizeof(float));
+  const GLsizei stride = sizeof(ParticleInstance);
+  attribute(1, 4, stride, base, 0, 1);
+  attribute(2, 4, stride, base, 4 * sizeof(float), 1);
+  attribute(3, 1, stride, base, 8 * sizeof(float), 1);
+}
+
+// UI vertices: position, texture coordinate, colour (GlRenderer::UiVertex).
+void bindUiAttributes(size_t base, GLsizei stride) {
+  attribute(0, 2, stride, base, 0, 0);
+  attribute(1, 2, stride, base, 2 * sizeof(float), 0);
+  attribute(2, 4, stride, base, 4 * sizeof(float), 0);
 }
 
 }  // namespace
@@ -39,13 +63,17 @@ GlRenderer::~GlRenderer() {
   if (!ready_) return;
   for (GpuMesh& m : meshes_) {
     glDeleteVertexArrays(1, &m.vao);
-    GLuint bufs[3] = {m.vertices, m.indices, m.instances};
-    glDeleteBuffers(3, bufs);
+    GLuint bufs[2] = {m.vertices, m.indices};
+    glDeleteBuffers(2, bufs);
   }
   GLuint vaos[4] = {skyVao_, quadVao_, particleVao_, uiVao_};
   glDeleteVertexArrays(4, vaos);
-  GLuint bufs[5] = {skyVbo_, quadVbo_, shadowInstances_, particleInstances_, uiVbo_};
-  glDeleteBuffers(5, bufs);
+  GLuint bufs[2] = {skyVbo_, quadVbo_};
+  glDeleteBuffers(2, bufs);
+  for (StreamSlot& slot : slots_) {
+    if (slot.fence) glDeleteSync(slot.fence);
+    glDeleteBuffers(1, &slot.buffer);
+  }
   glDeleteTextures(1, &whiteTexture_);
   for (auto& [path, tex] : sprites_)
     if (tex) glDeleteTextures(1, &tex);
@@ -58,6 +86,7 @@ bool GlRenderer::init(const GlRendererDef& def) {
   ok = skyProgram_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) && ok;
   ok = particleProgram_.build("particle", shaders::kParticleVertex, shaders::kParticleFragment) && ok;
   ok = uiProgram_.build("ui", shaders::kUiVertex, shaders::kUiFragment) && ok;
+  ok = worldTextProgram_.build("worldText", shaders::kWorldTextVertex, shaders::kWorldTextFragment) && ok;
   if (!ok) return false;
   buildMeshes();
   text_.init(def_.fontPath);  // texts are optional: a missing font is logged and skipped
@@ -84,10 +113,8 @@ void GlRenderer::buildMeshes() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint16_t), data.indices.data(),
                  GL_STATIC_DRAW);
     m.indexCount = static_cast<GLsizei>(data.indices.size());
-    glGenBuffers(1, &m.instances);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    bindMeshInstanceAttributes();
   }
+  for (StreamSlot& slot : slots_) glGenBuffers(1, &slot.buffer);
 
   // Full-screen triangle for the sky.
   const float sky[6] = {-1.0f, -1.0f, 3.0f, -1.0f, -1.0f, 3.0f};
@@ -110,46 +137,15 @@ void GlRenderer::buildMeshes() {
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glGenBuffers(1, &shadowInstances_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(0));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowBlob), offsetPtr(offsetof(ShadowBlob, alpha)));
-  glVertexAttribDivisor(2, 1);
-
-  // Particles: centre+size, colour, rotation = 9 floats per instance (ParticleInstance).
-  static_assert(sizeof(ParticleInstance) == 9 * sizeof(float));
+  // Blob instances come from the stream buffer, pointed at per draw.
   glGenVertexArrays(1, &particleVao_);
   glBindVertexArray(particleVao_);
   glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glGenBuffers(1, &particleInstances_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
-  const GLsizei pstride = sizeof(ParticleInstance);
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(0));
-  glVertexAttribDivisor(1, 1);
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, pstride, offsetPtr(4 * sizeof(float)));
-  glVertexAttribDivisor(2, 1);
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, pstride, offsetPtr(8 * sizeof(float)));
-  glVertexAttribDivisor(3, 1);
 
-  // UI: a stream of textured, tinted triangles.
+  // UI: a stream of textured, tinted triangles, also from the stream buffer.
   glGenVertexArrays(1, &uiVao_);
-  glBindVertexArray(uiVao_);
-  glGenBuffers(1, &uiVbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(0));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(2 * sizeof(float)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), offsetPtr(4 * sizeof(float)));
   glBindVertexArray(0);
 
   const uint8_t white[4] = {255, 255, 255, 255};
@@ -160,10 +156,37 @@ void GlRenderer::buildMeshes() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
 
+size_t GlRenderer::stream(const void* data, size_t bytes, size_t align) {
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  const size_t at = (streamUsed_ + align - 1) / align * align;
+  glBindBuffer(GL_ARRAY_BUFFER, slot.buffer);
+  if (at + bytes > slot.capacity) {
+    // Rare: the buffer grows to the largest frame seen. Draws already issued keep the data
+    // they were given; the rest of this frame writes into the new storage.
+    slot.capacity = std::max({slot.capacity * 2, at + bytes, size_t{256} * 1024});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slot.capacity), nullptr, GL_STREAM_DRAW);
+  }
+  if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+  streamUsed_ = at + bytes;
+  return at;
+}
+
 void GlRenderer::beginFrame(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   stats_ = {};
+  // This frame's buffer was last written two frames ago: wait until the GPU is done with it.
+  // That also keeps at most kFramesInFlight frames queued whatever the swap does.
+  slot_ = (slot_ + 1) % kFramesInFlight;
+  streamUsed_ = 0;
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  if (slot.fence) {
+    constexpr GLuint64 kSecondNs = 1'000'000'000;
+    GLenum waited = glClientWaitSync(slot.fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecondNs);
+    while (waited == GL_TIMEOUT_EXPIRED) waited = glClientWaitSync(slot.fence, 0, kSecondNs);
+    glDeleteSync(slot.fence);
+    slot.fence = nullptr;
+  }
   glViewport(0, 0, width_, height_);
   glDepthMask(GL_TRUE);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -193,6 +216,7 @@ void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   drawShadows(camera);
+  drawWorldTexts(scene, camera);
   drawBatches(camera, true);
   drawParticles(camera);
   glDepthMask(GL_TRUE);
@@ -239,10 +263,9 @@ void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
     const glm::vec3 e = b->material ? b->material->emissive : glm::vec3(0.0f);
     glUniform3fv(emissive, 1, glm::value_ptr(e));
     glUniform1f(unlit, b->material && b->material->unlit ? 1.0f : 0.0f);
+    const size_t base = stream(b->instances.data(), b->instances.size() * sizeof(MeshInstance), alignof(glm::vec4));
     glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instances);
-    glBufferData(GL_ARRAY_BUFFER, b->instances.size() * sizeof(MeshInstance), b->instances.data(),
-                 GL_STREAM_DRAW);
+    bindMeshInstanceAttributes(base);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(b->instances.size()));
     ++stats_.drawCalls;
@@ -265,11 +288,49 @@ void GlRenderer::drawShadows(const CameraView& camera) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);
+  const size_t base = stream(blobs.data(), blobs.size() * sizeof(ShadowBlob), alignof(glm::vec4));
   glBindVertexArray(quadVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, shadowInstances_);
-  glBufferData(GL_ARRAY_BUFFER, blobs.size() * sizeof(ShadowBlob), blobs.data(), GL_STREAM_DRAW);
+  bindShadowAttributes(base);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(blobs.size()));
   ++stats_.drawCalls;
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+}
+
+void GlRenderer::drawWorldTexts(const Scene& scene, const CameraView& camera) {
+  const auto& texts = Text3D::activeIn(scene);
+  if (texts.empty() || !text_.isReady()) return;
+  worldTextProgram_.use();
+  const glm::mat4 viewProj = camera.projection * camera.view;
+  glUniformMatrix4fv(worldTextProgram_.uniform("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(worldTextProgram_.uniform("uCameraPos"), 1, glm::value_ptr(camera.position));
+  glUniform3fv(worldTextProgram_.uniform("uFogColor"), 1, glm::value_ptr(glm::vec3(lighting_.skyHorizon)));
+  glUniform2f(worldTextProgram_.uniform("uFogRange"), lighting_.fogStartDistance, lighting_.fogEndDistance);
+  glUniform1i(worldTextProgram_.uniform("uTexture"), 0);
+  const GLint model = worldTextProgram_.uniform("uModel");
+  const GLint colour = worldTextProgram_.uniform("uColor");
+  glActiveTexture(GL_TEXTURE0);
+  // Painted on surfaces: a small depth offset keeps a number lying on a plane from fighting
+  // with it; culling is off so a flat text shows from either side.
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -8.0f);
+  glBindVertexArray(quadVao_);
+  const float cull = lighting_.fogEndDistance;
+  for (const Text3D* t : texts) {
+    if (!t->visible || t->text.empty() || t->color.a <= 0.0f) continue;
+    const glm::vec3 at = t->transform().position();
+    if (cull > 0.0f && glm::distance(at, camera.position) > cull) continue;
+    // Rasterised tall enough to stay sharp on a phone; the quad sets the world size.
+    const TextTexture& tex = text_.get(t->text, 96);
+    if (!tex.texture || tex.height <= 0) continue;
+    const glm::mat4 m = t->quadMatrix(static_cast<float>(tex.width) / static_cast<float>(tex.height));
+    glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
+    glUniform4fv(colour, 1, glm::value_ptr(t->color));
+    glBindTexture(GL_TEXTURE_2D, tex.texture);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats_.drawCalls;
+  }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
 }
@@ -288,9 +349,9 @@ void GlRenderer::drawParticles(const CameraView& camera) {
   glUniform3fv(particleProgram_.uniform("uCameraRight"), 1, glm::value_ptr(right));
   glUniform3fv(particleProgram_.uniform("uCameraUp"), 1, glm::value_ptr(up));
   glDisable(GL_CULL_FACE);
+  const size_t base = stream(parts.data(), parts.size() * sizeof(ParticleInstance), alignof(glm::vec4));
   glBindVertexArray(particleVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, particleInstances_);
-  glBufferData(GL_ARRAY_BUFFER, parts.size() * sizeof(ParticleInstance), parts.data(), GL_STREAM_DRAW);
+  bindParticleAttributes(base);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(parts.size()));
   ++stats_.drawCalls;
   glEnable(GL_CULL_FACE);
@@ -332,10 +393,46 @@ void GlRenderer::pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::
 void GlRenderer::flushUi(GLuint texture) {
   if (uiVertices_.empty()) return;
   glBindTexture(GL_TEXTURE_2D, texture ? texture : whiteTexture_);
-  glBufferData(GL_ARRAY_BUFFER, uiVertices_.size() * sizeof(UiVertex), uiVertices_.data(), GL_STREAM_DRAW);
+  const size_t base = stream(uiVertices_.data(), uiVertices_.size() * sizeof(UiVertex), alignof(glm::vec4));
+  bindUiAttributes(base, sizeof(UiVertex));
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
   ++stats_.drawCalls;
   uiVertices_.clear();
+}
+
+void GlRenderer::setUiClip(const UiElement& e) {
+  const bool clipped = e.isClipped();
+  if (clipped == uiClipped_ && (!clipped || (e.clipMin == uiClipMin_ && e.clipMax == uiClipMax_))) return;
+  flushUi(uiTexture_);
+  uiClipped_ = clipped;
+  uiClipMin_ = e.clipMin;
+  uiClipMax_ = e.clipMax;
+  if (!clipped) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  const glm::vec2 lo = glm::clamp(glm::floor(e.clipMin), glm::vec2(0.0f), glm::vec2(width_, height_));
+  const glm::vec2 hi = glm::clamp(glm::ceil(e.clipMax), lo, glm::vec2(width_, height_));
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(static_cast<GLint>(lo.x), static_cast<GLint>(lo.y), static_cast<GLsizei>(hi.x - lo.x),
+            static_cast<GLsizei>(hi.y - lo.y));
+}
+
+// Nine cells: the corners keep the picture's border unscaled, edges stretch one way, the
+// middle both. Texture rows run from the top (v = 0), screen rows from the bottom.
+void GlRenderer::pushUiSliced(glm::vec2 min, glm::vec2 max, float border, float uvBorder, glm::vec4 color,
+                              GLuint texture) {
+  const float b = std::min({border, 0.5f * (max.x - min.x), 0.5f * (max.y - min.y)});
+  const float xs[4] = {min.x, min.x + b, max.x - b, max.x};
+  const float ys[4] = {min.y, min.y + b, max.y - b, max.y};
+  const float us[4] = {0.0f, uvBorder, 1.0f - uvBorder, 1.0f};
+  const float vs[4] = {1.0f, 1.0f - uvBorder, uvBorder, 0.0f};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) {
+      if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+      pushUiQuad({xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, {us[col], vs[row + 1]}, {us[col + 1], vs[row]},
+                 color, texture);
+    }
 }
 
 void GlRenderer::drawUiList(const UiDrawList& list) {
@@ -349,24 +446,58 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
   glUniform1i(uiProgram_.uniform("uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(uiVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
   uiTexture_ = whiteTexture_;
+  uiClipped_ = false;
+  glDisable(GL_SCISSOR_TEST);
   for (const UiElement& e : list) {
     ++stats_.uiElements;
+    setUiClip(e);
     switch (e.kind) {
       case UiElement::Kind::Rect:
       case UiElement::Kind::Sprite: {
         const float fill = std::clamp(e.fill, 0.0f, 1.0f);
         if (fill <= 0.0f || e.color.a <= 0.0f) break;
-        const GLuint tex = e.kind == UiElement::Kind::Sprite ? spriteTexture(e.sprite) : whiteTexture_;
+        GLuint tex = e.kind == UiElement::Kind::Sprite ? spriteTexture(e.sprite) : whiteTexture_;
+        if (!tex) tex = whiteTexture_;
         const glm::vec2 max{e.min.x + (e.max.x - e.min.x) * fill, e.max.y};
-        pushUiQuad(e.min, max, {0.0f, 0.0f}, {fill, 1.0f}, e.color, tex ? tex : whiteTexture_);
+        if (e.border > 0.0f && tex != whiteTexture_)
+          pushUiSliced(e.min, max, e.border, e.uvBorder, e.color, tex);  // a sliced bar keeps its round ends
+        else
+          pushUiQuad(e.min, max, {0.0f, 0.0f}, {fill, 1.0f}, e.color, tex);
+        break;
+      }
+      case UiElement::Kind::Mesh: {
+        if (e.color.a <= 0.0f || e.mesh.size() < 4) break;
+        GLuint tex = e.sprite.empty() ? whiteTexture_ : spriteTexture(e.sprite);
+        if (!tex) tex = whiteTexture_;
+        if (tex != uiTexture_) {
+          flushUi(uiTexture_);
+          uiTexture_ = tex;
+        }
+        auto vertex = [](const UiMeshVertex& v) {
+          // Mesh coordinates count v from the bottom of the picture; textures from the top.
+          return UiVertex{v.position.x, v.position.y, v.uv.x, 1.0f - v.uv.y, v.color.r, v.color.g, v.color.b, v.color.a};
+        };
+        for (size_t q = 0; q + 3 < e.mesh.size(); q += 4) {
+          const UiVertex a = vertex(e.mesh[q]), b = vertex(e.mesh[q + 1]), c = vertex(e.mesh[q + 2]),
+                         d = vertex(e.mesh[q + 3]);
+          uiVertices_.insert(uiVertices_.end(), {a, b, c, a, c, d});
+        }
         break;
       }
       case UiElement::Kind::Text: {
-        const TextTexture& t = text_.get(e.text, static_cast<int>(std::lround(e.fontPx)));
-        if (!t.texture || e.color.a <= 0.0f) break;
-        const glm::vec2 size{static_cast<float>(t.width), static_cast<float>(t.height)};
+        const TextTexture* t = &text_.get(e.text, static_cast<int>(std::lround(e.fontPx)));
+        if (!t->texture || e.color.a <= 0.0f) break;
+        const glm::vec2 box = e.max - e.min;
+        if (e.shrinkToFit && box.x > 0.0f && box.y > 0.0f && (t->width > box.x || t->height > box.y * 1.15f)) {
+          // One smaller size that fits both ways; the line height has some air above the
+          // capitals, so a line may be a little taller than its box.
+          const float k = std::min(box.x / static_cast<float>(t->width), box.y * 1.15f / static_cast<float>(t->height));
+          const int px = std::max(6, static_cast<int>(std::floor(e.fontPx * k)));
+          t = &text_.get(e.text, px);
+          if (!t->texture) break;
+        }
+        const glm::vec2 size{static_cast<float>(t->width), static_cast<float>(t->height)};
         glm::vec2 at;
         switch (e.align) {
           case TextAlign::Left: at.x = e.min.x; break;
@@ -380,16 +511,24 @@ void GlRenderer::drawUiList(const UiDrawList& list) {
         }
         at = glm::floor(at);  // whole pixels keep glyphs sharp
         if (e.shadow) {
-          const glm::vec2 d = glm::vec2(1.0f, -1.0f) * std::max(1.0f, std::round(e.fontPx / 16.0f));
-          pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 0.1f, 0.45f * e.color.a},
-                     t.texture);
+          // A dark rim all round and a drop below: light text stays readable over sky and snow.
+          const float px = static_cast<float>(t->height);
+          const glm::vec4 rim{0.1f, 0.08f, 0.1f, 0.5f * e.color.a};
+          const float r = std::max(1.0f, std::round(px / 26.0f));
+          const glm::vec2 drop = glm::vec2(0.0f, -1.0f) * std::max(2.0f, std::round(px / 12.0f));
+          pushUiQuad(at + drop, at + drop + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
+          for (glm::vec2 d : {glm::vec2(-r, 0), glm::vec2(r, 0), glm::vec2(0, -r), glm::vec2(0, r), glm::vec2(-r, -r),
+                              glm::vec2(r, -r), glm::vec2(-r, r), glm::vec2(r, r)})
+            pushUiQuad(at + d, at + d + size, {0.0f, 0.0f}, {1.0f, 1.0f}, rim, t->texture);
         }
-        pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t.texture);
+        pushUiQuad(at, at + size, {0.0f, 0.0f}, {1.0f, 1.0f}, e.color, t->texture);
         break;
       }
     }
   }
   flushUi(uiTexture_);
+  glDisable(GL_SCISSOR_TEST);
+  uiClipped_ = false;
   glDisable(GL_BLEND);
 }
 
@@ -421,6 +560,10 @@ GLuint GlRenderer::spriteTexture(const std::string& path) {
 void GlRenderer::endFrame() {
   glBindVertexArray(0);
   text_.endFrame();
+  if (!ready_) return;
+  StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
+  if (slot.fence) glDeleteSync(slot.fence);  // a frame ended twice keeps the later fence
+  slot.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
 }
 
 bool GlRenderer::readPixels(PixelBuffer& out) {

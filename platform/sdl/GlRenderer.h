@@ -2,6 +2,11 @@
 // The OpenGL ES 3.0 backend of the render interface. Needs a current ES 3.0 context (SdlWindow)
 // for its whole life. Mesh batches are drawn instanced (one draw call per mesh/material pair
 // whatever the crowd size); shadows, particles and the UI are one or a few draws each.
+//
+// Per-frame data (instances, blobs, particles, UI vertices) goes into a fixed ring of stream
+// buffers, one per frame in flight, and each frame ends with a fence: a new frame first waits
+// for the frame that last used its buffer. Drivers whose swap never blocks (the offscreen
+// one) would otherwise queue frames and their orphaned buffers without bound.
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"
@@ -20,7 +25,8 @@
 namespace pf {
 
 struct GlRendererDef {
-  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  // Bold reads at a glance on small screens and over busy scenery.
+  std::string fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
   // Decodes a sprite's resource path to RGBA rows from the top; false when it cannot. Without
   // it (or on failure) sprites draw as plain tinted rectangles.
   std::function<bool(const std::string& path, PixelBuffer& out)> loadSprite;
@@ -50,22 +56,35 @@ public:
 
 private:
   struct GpuMesh {
-    GLuint vao = 0, vertices = 0, indices = 0, instances = 0;
+    GLuint vao = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
   };
+  // One frame's stream buffer and the fence of the last frame that wrote it.
+  struct StreamSlot {
+    GLuint buffer = 0;
+    size_t capacity = 0;
+    GLsync fence = nullptr;
+  };
+  static constexpr int kFramesInFlight = 2;
   struct UiVertex {
     float x, y, u, v, r, g, b, a;
   };
 
   void buildMeshes();
+  // Copies bytes into this frame's stream buffer (bound as GL_ARRAY_BUFFER afterwards) and
+  // returns their offset, aligned to `align`.
+  size_t stream(const void* data, size_t bytes, size_t align);
   void drawSky(const CameraView& camera, const FrameLighting& light);
   void drawBatches(const CameraView& camera, bool blended);
   void drawShadows(const CameraView& camera);
   void drawParticles(const CameraView& camera);
+  void drawWorldTexts(const Scene& scene, const CameraView& camera);
   GLuint spriteTexture(const std::string& path);
   void flushUi(GLuint texture);
   void pushUiQuad(glm::vec2 min, glm::vec2 max, glm::vec2 uvMin, glm::vec2 uvMax, glm::vec4 color,
                   GLuint texture);
+  void pushUiSliced(glm::vec2 min, glm::vec2 max, float border, float uvBorder, glm::vec4 color, GLuint texture);
+  void setUiClip(const UiElement& e);
 
   GlRendererDef def_;
   bool ready_ = false;
@@ -74,14 +93,19 @@ private:
   RenderList list_;
   FrameLighting lighting_;
 
-  GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_;
+  GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_, worldTextProgram_;
   std::array<GpuMesh, kMeshKindCount> meshes_{};
   GLuint skyVao_ = 0, skyVbo_ = 0;
-  GLuint quadVao_ = 0, quadVbo_ = 0, shadowInstances_ = 0;
-  GLuint particleVao_ = 0, particleInstances_ = 0;
-  GLuint uiVao_ = 0, uiVbo_ = 0, whiteTexture_ = 0;
+  GLuint quadVao_ = 0, quadVbo_ = 0;
+  GLuint particleVao_ = 0;
+  std::array<StreamSlot, kFramesInFlight> slots_{};
+  int slot_ = 0;
+  size_t streamUsed_ = 0;
+  GLuint uiVao_ = 0, whiteTexture_ = 0;
   std::vector<UiVertex> uiVertices_;
   GLuint uiTexture_ = 0;
+  bool uiClipped_ = false;
+  glm::vec2 uiClipMin_{0.0f}, uiClipMax_{0.0f};
   UiDrawList uiList_;
   GlText text_;
   std::map<std::string, GLuint> sprites_;  // 0 = failed to load (not retried)

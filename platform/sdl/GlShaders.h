@@ -155,6 +155,40 @@ void main() {
 }
 )";
 
+// Text standing in the world: the unit quad placed by uModel, the rasterised line as its
+// texture, tinted, fading into the fog like the meshes around it.
+inline constexpr const char* kWorldTextVertex = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uCameraPos;
+out vec2 vUv;
+out float vDist;
+void main() {
+  vec4 world = uModel * vec4(aCorner * 0.5, 0.0, 1.0);
+  vUv = vec2(aCorner.x * 0.5 + 0.5, 0.5 - aCorner.y * 0.5);
+  vDist = distance(world.xyz, uCameraPos);
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kWorldTextFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in float vDist;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv) * uColor;
+  if (t.a <= 0.01) discard;
+  float fog = clamp((vDist - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(mix(t.rgb, uFogColor, fog), t.a * (1.0 - fog));
+}
+)";
+
 // Screen-space UI: pixel positions (origin bottom-left), texture coordinates, tint.
 inline constexpr const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;

@@ -8,17 +8,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace pf {
 
 namespace {
 int mixVolume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+
+std::string envOr(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
 }  // namespace
+
+SoundOutputPlaces soundOutputPlacesFromEnvironment() {
+  SoundOutputPlaces p;
+  p.runtimeDir = envOr("XDG_RUNTIME_DIR");
+  p.pulseServer = envOr("PULSE_SERVER");
+  p.audioDriver = envOr("SDL_AUDIODRIVER");
+  return p;
+}
+
+bool soundOutputLikely(const SoundOutputPlaces& places) {
+  namespace fs = std::filesystem;
+  if (!places.audioDriver.empty() || !places.pulseServer.empty()) return true;
+  std::error_code ec;
+  if (fs::exists(fs::path(places.devDir) / "dsp", ec)) return true;
+  for (fs::directory_iterator it(fs::path(places.devDir) / "snd", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().filename().string().rfind("pcm", 0) == 0) return true;
+  if (!places.runtimeDir.empty()) {
+    const fs::path run(places.runtimeDir);
+    if (fs::exists(run / "pulse" / "native", ec) || fs::exists(run / "pipewire-0", ec)) return true;
+  }
+  return fs::exists(fs::path(places.systemRunDir) / "pulse" / "native", ec);
+}
 
 SdlAudioBackend::~SdlAudioBackend() { close(); }
 
 bool SdlAudioBackend::open(int frequency, int channels) {
   if (open_) return true;
+#ifdef __linux__
+  if (!soundOutputLikely(soundOutputPlacesFromEnvironment())) {
+    log::info("audio: no sound card and no sound server; the game runs silent");
+    return false;
+  }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log::error("audio: SDL audio unavailable ({}); the game runs silent", SDL_GetError());
     return false;

@@ -15,6 +15,20 @@ namespace pf {
 
 class Resources;
 
+// Where sound could come out on Linux: an ALSA playback or OSS device under devDir ("/dev"),
+// a PulseAudio or PipeWire socket under runtimeDir ($XDG_RUNTIME_DIR), or a named PulseAudio
+// server. With none of them no audio device can open, and SDL's audio start-up and shutdown
+// (which waits on its device-watch thread) are skipped.
+struct SoundOutputPlaces {
+  std::string devDir = "/dev";
+  std::string systemRunDir = "/run";  // a system-wide PulseAudio daemon's socket
+  std::string runtimeDir;   // empty: none
+  std::string pulseServer;  // $PULSE_SERVER; empty: none
+  std::string audioDriver;  // $SDL_AUDIODRIVER: a driver asked for by name is always tried
+};
+SoundOutputPlaces soundOutputPlacesFromEnvironment();
+bool soundOutputLikely(const SoundOutputPlaces& places);
+
 class SdlAudioBackend final : public AudioBackend {
 public:
   explicit SdlAudioBackend(Resources& resources) : resources_(resources) {}

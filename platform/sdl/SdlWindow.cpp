@@ -5,17 +5,55 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace pf {
+
+bool isVirtualVideoDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
+
+namespace {
+
+bool envSet(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+}  // namespace
+
+bool displayAvailable() {
+#ifdef __linux__
+  // Without a display server SDL still finds a driver that draws nowhere (offscreen) and
+  // starts a whole GL stack for it; a driver asked for by name is always tried.
+  return envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY");
+#else
+  return true;
+#endif
+}
 
 SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const SdlWindowDef& def) {
   close();
+  if (!displayAvailable()) {
+    lastError_ = "no display (DISPLAY and WAYLAND_DISPLAY are unset)";
+    return false;
+  }
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const bool named = asked && *asked;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     lastError_ = std::string("no display (") + SDL_GetError() + ")";
     return false;
   }
   sdlStarted_ = true;
+  // Without a display server SDL quietly falls back to its offscreen or dummy driver: a
+  // window nobody can see that never closes. Only a driver asked for by name (screenshots,
+  // tests) may be one of those.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (isVirtualVideoDriver(driver ? driver : "") && !named) {
+    lastError_ = std::string("no display (only SDL's ") + (driver ? driver : "?") + " driver is available)";
+    close();
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

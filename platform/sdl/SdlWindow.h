@@ -7,6 +7,9 @@ struct SDL_Window;
 
 namespace pf {
 
+// SDL's drivers that draw to no screen. open() refuses them unless SDL_VIDEODRIVER names one.
+bool isVirtualVideoDriver(const std::string& driver);
+
 struct SdlWindowDef {
   std::string title = "Stampede";
   int width = 540;   // portrait by default: the camera framing reads the aspect ratio
@@ -16,6 +19,10 @@ struct SdlWindowDef {
   bool hidden = false;  // screenshots and tests need no visible window
 };
 
+// False when no window can be shown: no display server named and no SDL video driver asked
+// for (SDL_VIDEODRIVER, e.g. "offscreen" for pictures without a screen). Reads no library.
+bool displayAvailable();
+
 class SdlWindow {
 public:
   SdlWindow() = default;
@@ -24,7 +31,8 @@ public:
   SdlWindow& operator=(const SdlWindow&) = delete;
 
   // Starts SDL video, opens the window and makes an ES 3.0 context current. False, with one
-  // log line saying why (no display, no ES 3.0), leaves nothing open.
+  // log line saying why (no display, no ES 3.0), leaves nothing open. A display is one SDL
+  // reaches with a real driver, or any driver named in SDL_VIDEODRIVER.
   bool open(const SdlWindowDef& def);
   bool isOpen() const { return window_ != nullptr; }
   void close();

@@ -59,6 +59,12 @@ bool KeyValueStore::copyFrom(const KeyValueStore& other) {
   return ok;
 }
 
+bool KeyValueStore::endTransaction() {
+  if (transactionDepth_ <= 0) return true;  // unbalanced end: nothing is open
+  if (--transactionDepth_ > 0) return true;
+  return commitTransaction();
+}
+
 namespace {
 KeyValueStore* g_current = nullptr;
 MemoryStore& builtin() {

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <system_error>
 #include <unistd.h>
 
@@ -24,7 +26,7 @@ namespace {
 // 'STMP' in the file header marks the file as ours; a SQLite file without it is foreign.
 constexpr int kApplicationId = 0x53544d50;
 constexpr int kFormatVersion = 1;
-constexpr int kBusyTimeoutMs = 2000;
+constexpr int kRetryBusyMs = 50;
 
 constexpr const char* kCreateSchema =
     "BEGIN IMMEDIATE;"
@@ -34,8 +36,6 @@ constexpr const char* kCreateSchema =
     "COMMIT;";
 static_assert(kApplicationId == 1398033744);
 
-constexpr const char* kSqlGet = "SELECT type, value FROM kv WHERE key = ?1";
-constexpr const char* kSqlHas = "SELECT 1 FROM kv WHERE key = ?1";
 constexpr const char* kSqlSet = "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)";
 constexpr const char* kSqlAll = "SELECT key, type, value FROM kv ORDER BY key";
 
@@ -74,29 +74,59 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
 #endif
 }
 
+using Rows = std::map<std::string, Value, std::less<>>;
+
+// A file URI for sqlite3_open_v2 with SQLITE_OPEN_URI: the characters a URI gives meaning to
+// are escaped so that any file name works.
+std::string fileUri(const fs::path& p, const char* query) {
+  std::string out = "file:";
+  for (char c : fs::absolute(p).string()) {
+    if (c == '%' || c == '?' || c == '#' || static_cast<unsigned char>(c) < 0x20)
+      out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+    else
+      out += c;
+  }
+  return out + query;
+}
+
 }  // namespace
 
 struct SqliteStore::Impl {
   fs::path path;
-  bool readOnly = false;
+  Options options;
+  bool readOnly = false;     // a read-only view was asked for: writes are refused
+  bool writable = false;     // the connection can write
+  bool retryWrites = false;  // held writes are saved again when a retry is due
+  int64_t nextRetryMs = 0;
+  std::string unsaved;       // why writes do not reach the file; empty while they do
   sqlite3* db = nullptr;
-  sqlite3_stmt* getStmt = nullptr;
-  sqlite3_stmt* hasStmt = nullptr;
   sqlite3_stmt* setStmt = nullptr;
   sqlite3_stmt* allStmt = nullptr;
+  Rows rows;     // every row, as read from the file or written since
+  Rows pending;  // written, not committed yet
+  int64_t dataVersion = -1;
+  int busyMs = -1;  // overrides options.busyTimeoutMs for the next connections (retries)
+  IoCounts io;
   mutable bool readErrorLogged = false;
   mutable bool writeRefusalLogged = false;
   mutable std::unordered_set<int> badTypeLogged;
 
-  ~Impl() { closeDb(); }
+  ~Impl() {
+    if (!pending.empty() && writable) flush();
+    if (!pending.empty())
+      log::error("store: {} value(s) written this session were never saved to {}", pending.size(),
+                 path.string());
+    closeDb();
+  }
 
   void closeDb() {
-    for (sqlite3_stmt** s : {&getStmt, &hasStmt, &setStmt, &allStmt}) {
+    for (sqlite3_stmt** s : {&setStmt, &allStmt}) {
       sqlite3_finalize(*s);
       *s = nullptr;
     }
     if (db) sqlite3_close_v2(db);
     db = nullptr;
+    writable = false;
   }
 
   std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
@@ -117,16 +147,23 @@ struct SqliteStore::Impl {
     return rc == SQLITE_OK;
   }
 
-  // Opens the connection and decides whether the file holds one of our stores.
-  Probe probe(std::string& reason) {
-    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // Opens the connection and decides whether the file holds one of our stores. An immutable
+  // connection takes no locks and creates nothing beside the file (no -wal, no -shm).
+  Probe probe(bool write, bool immutable, std::string& reason) {
+    closeDb();
+    int rc;
+    if (write) {
+      rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    } else {
+      const std::string uri = fileUri(path, immutable ? "?immutable=1" : "");
+      rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    }
     if (rc != SQLITE_OK) {
       reason = lastError();
       return isDamageCode(rc) ? Probe::NotAStore : Probe::IoError;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyMs >= 0 ? busyMs : options.busyTimeoutMs);
     // Until the file is known to be ours and sound, closing must not fold its write-ahead log
     // into it: a damaged file and its log are moved aside as they were found.
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -220,8 +257,9 @@ struct SqliteStore::Impl {
     return true;
   }
 
-  bool configure(Durability durability, bool create, std::string& err) {
-    if (!readOnly) {
+  // Prepares the connection opened by probe(); write: it may write (WAL, schema).
+  bool configure(bool write, bool create, std::string& err) {
+    if (write) {
       // journal_mode answers with the mode in force; a file system without shared memory
       // may refuse WAL, in which case the default rollback journal is still safe.
       sqlite3_stmt* st = nullptr;
@@ -233,24 +271,188 @@ struct SqliteStore::Impl {
                     mode ? mode : "?");
       }
       sqlite3_finalize(st);
-      const char* sync = durability == Durability::Full ? "PRAGMA synchronous=FULL"
-                                                        : "PRAGMA synchronous=NORMAL";
+      const char* sync = options.durability == Durability::Full ? "PRAGMA synchronous=FULL"
+                                                                : "PRAGMA synchronous=NORMAL";
       if (!exec(sync, err)) return false;
       if (create && !exec(kCreateSchema, err)) return false;
-    }
-    if (readOnly && create) return true;  // an empty file read-only: no table, no rows
-    struct {
-      const char* sql;
-      sqlite3_stmt** stmt;
-    } prepared[] = {{kSqlGet, &getStmt}, {kSqlHas, &hasStmt}, {kSqlSet, &setStmt}, {kSqlAll, &allStmt}};
-    for (auto& p : prepared) {
-      if (readOnly && p.stmt == &setStmt) continue;
-      if (sqlite3_prepare_v3(db, p.sql, -1, SQLITE_PREPARE_PERSISTENT, p.stmt, nullptr) != SQLITE_OK) {
+      if (sqlite3_prepare_v3(db, kSqlSet, -1, SQLITE_PREPARE_PERSISTENT, &setStmt, nullptr) != SQLITE_OK) {
         err = lastError();
         return false;
       }
     }
+    if (!write && create) return true;  // an empty file read-only: no table, no rows
+    if (sqlite3_prepare_v3(db, kSqlAll, -1, SQLITE_PREPARE_PERSISTENT, &allStmt, nullptr) != SQLITE_OK) {
+      err = lastError();
+      return false;
+    }
+    writable = write;
     return true;
+  }
+
+  int64_t queryDataVersion() {
+    int v = -1, rc;
+    std::string err;
+    if (!queryInt("PRAGMA data_version", v, rc, err)) return -1;
+    return v;
+  }
+
+  // Reads every row into the cache; writes not yet committed stay on top.
+  bool loadRows() {
+    if (!allStmt) return true;
+    ++io.reads;
+    Rows fresh;
+    int rc;
+    while ((rc = sqlite3_step(allStmt)) == SQLITE_ROW) {
+      const unsigned char* k = sqlite3_column_text(allStmt, 0);
+      std::string key(k ? reinterpret_cast<const char*>(k) : "",
+                      static_cast<size_t>(sqlite3_column_bytes(allStmt, 0)));
+      if (std::optional<Value> v = rowValue(allStmt, 1, 2)) fresh.emplace(std::move(key), std::move(*v));
+    }
+    sqlite3_reset(allStmt);
+    if (rc != SQLITE_DONE) {
+      logReadError(rc);
+      return false;
+    }
+    for (auto& [k, v] : pending) fresh[k] = v;
+    rows = std::move(fresh);
+    dataVersion = queryDataVersion();
+    return true;
+  }
+
+  // Every row of ours that still reads from a damaged file, scanning from both ends so that
+  // rows behind a bad page are found too.
+  Rows salvage() {
+    Rows out;
+    int appId = 0, rc;
+    std::string err;
+    if (!db || !queryInt("PRAGMA application_id", appId, rc, err) || appId != kApplicationId) return out;
+    for (const char* sql : {"SELECT key, type, value FROM kv ORDER BY key",
+                            "SELECT key, type, value FROM kv ORDER BY key DESC"}) {
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+          if (sqlite3_column_type(st, 0) != SQLITE_TEXT) continue;
+          std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                          static_cast<size_t>(sqlite3_column_bytes(st, 0)));
+          if (std::optional<Value> v = rowValue(st, 1, 2)) out.emplace(std::move(key), std::move(*v));
+        }
+      }
+      sqlite3_finalize(st);
+    }
+    return out;
+  }
+
+  // Opens a connection that only reads: a plain read-only one when the file has a WAL (it
+  // holds commits not yet in the main file), else, or when that fails (locked, the WAL
+  // unreadable), an immutable one that reads the main file as it is.
+  Probe openReadable(std::string& reason) {
+    std::error_code ec;
+    Probe p = Probe::IoError;
+    if (fs::is_regular_file(path.string() + "-wal", ec)) {
+      p = probe(false, false, reason);
+      if (p == Probe::Ok || p == Probe::NewerFormat || p == Probe::Empty) return p;
+    }
+    std::string why;
+    Probe q = probe(false, true, why);
+    if (q == Probe::IoError && p != Probe::IoError) return p;  // keep the first answer
+    if (q != Probe::IoError || reason.empty()) reason = why;
+    return q;
+  }
+
+  bool failWrite(const std::string& why) {
+    if (unsaved.empty())
+      log::error("store: saving to {} failed: {}; progress is kept in memory and saved once the "
+                 "file can be written", path.string(), why);
+    unsaved = why;
+    retryWrites = true;
+    nextRetryMs = clock().nowMs() + options.retryIntervalMs;
+    if (db) sqlite3_busy_timeout(db, std::min(options.busyTimeoutMs, kRetryBusyMs));  // see retryIfDue
+    return false;
+  }
+
+  // Commits every held write in one transaction.
+  bool flush() {
+    if (pending.empty()) return true;
+    if (!writable || !setStmt) return false;
+    ++io.commits;
+    std::string err;
+    if (!exec("BEGIN IMMEDIATE", err)) return failWrite(err);
+    // Inside the write lock the data version is exact: another process's commits are read
+    // in before ours go on top, so the cache never hides them.
+    if (queryDataVersion() != dataVersion) {
+      if (!loadRows()) {
+        exec("ROLLBACK", err);
+        return failWrite("rereading rows changed by another process failed");
+      }
+    }
+    for (auto& [key, value] : pending) {
+      sqlite3_stmt* st = setStmt;
+      sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+      sqlite3_bind_int(st, 2, static_cast<int>(typeOf(value)));
+      std::visit(
+          [&](const auto& v) {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, int32_t>)
+              sqlite3_bind_int(st, 3, v);
+            else if constexpr (std::is_same_v<T, float>)
+              sqlite3_bind_double(st, 3, static_cast<double>(v));
+            else
+              sqlite3_bind_text(st, 3, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+          },
+          value);
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+      if (rc != SQLITE_DONE) {
+        std::string what = fmt::format("write of '{}': {}", key, sqlite3_errstr(rc));
+        exec("ROLLBACK", err);
+        return failWrite(what);
+      }
+    }
+    if (!exec("COMMIT", err)) return failWrite(err);
+    pending.clear();
+    if (!unsaved.empty()) {
+      log::info("store: {} can be written again; progress saved", path.string());
+      unsaved.clear();
+      retryWrites = false;
+      sqlite3_busy_timeout(db, options.busyTimeoutMs);
+    }
+    return true;
+  }
+
+  // Saves held writes when a retry is due: the same connection again after a failed commit,
+  // else a new read-write connection to the file.
+  void retryIfDue() {
+    if (!retryWrites || clock().nowMs() < nextRetryMs) return;
+    nextRetryMs = clock().nowMs() + options.retryIntervalMs;
+    if (writable) {
+      flush();
+      return;
+    }
+    // Retries come with an outcome's writes, on the main loop: a file still locked is given a
+    // moment, not the full wait of the first open.
+    busyMs = std::min(options.busyTimeoutMs, kRetryBusyMs);
+    std::string reason, err;
+    Probe p = probe(true, false, reason);
+    if ((p == Probe::Ok || p == Probe::Empty) && configure(true, p == Probe::Empty, err) && loadRows()) {
+      busyMs = -1;
+      flush();
+      return;
+    }
+    // Still not writable: go back to reading (refresh() needs a connection).
+    std::string why;
+    if (openReadable(why) == Probe::Ok) configure(false, false, err);
+    else closeDb();
+  }
+
+  bool commitHeld() {
+    if (pending.empty()) return true;
+    if (retryWrites) {
+      retryIfDue();
+      return pending.empty();
+    }
+    if (!writable) return false;  // never writable this session (logged at open)
+    return flush();
   }
 
   // Moves the damaged file (and its WAL, which must not be replayed onto the new file) to a
@@ -288,8 +490,12 @@ struct SqliteStore::Impl {
 
   std::optional<Value> rowValue(sqlite3_stmt* st, int typeCol, int valueCol) const {
     int type = sqlite3_column_int(st, typeCol);
+    const int stored = sqlite3_column_type(st, valueCol);
     switch (static_cast<ValueType>(type)) {
       case ValueType::Int: {
+        // A text or blob in an integer row is not a number: reading it as 0 would hand the
+        // game a made-up value, so the row reads as missing (the reader's default).
+        if (stored != SQLITE_INTEGER) break;
         sqlite3_int64 v = sqlite3_column_int64(st, valueCol);
         if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
           break;
@@ -297,8 +503,8 @@ struct SqliteStore::Impl {
       }
       case ValueType::Float:
         // SQLite stores NaN as NULL.
-        if (sqlite3_column_type(st, valueCol) == SQLITE_NULL)
-          return Value{std::numeric_limits<float>::quiet_NaN()};
+        if (stored == SQLITE_NULL) return Value{std::numeric_limits<float>::quiet_NaN()};
+        if (stored != SQLITE_FLOAT && stored != SQLITE_INTEGER) break;
         return Value{static_cast<float>(sqlite3_column_double(st, valueCol))};
       case ValueType::String: {
         const unsigned char* text = sqlite3_column_text(st, valueCol);
@@ -307,8 +513,9 @@ struct SqliteStore::Impl {
                                  static_cast<size_t>(bytes))};
       }
     }
-    if (badTypeLogged.insert(type).second)
-      log::warn("store: {} holds a row of unknown type {}; ignored", path.string(), type);
+    if (badTypeLogged.insert(type * 8 + stored).second)
+      log::warn("store: {} holds a row of type {} whose value does not read as one; ignored",
+                path.string(), type);
     return std::nullopt;
   }
 };
@@ -317,8 +524,11 @@ SqliteStore::SqliteStore() : impl_(std::make_unique<Impl>()) {}
 SqliteStore::~SqliteStore() = default;
 
 bool SqliteStore::isOpen() const { return impl_->db != nullptr; }
-bool SqliteStore::isReadOnly() const { return impl_->readOnly; }
+bool SqliteStore::isReadOnly() const { return !impl_->writable; }
 const fs::path& SqliteStore::path() const { return impl_->path; }
+bool SqliteStore::canSave() const { return impl_->writable && impl_->unsaved.empty(); }
+SqliteStore::IoCounts SqliteStore::ioCounts() const { return impl_->io; }
+size_t SqliteStore::heldWrites() const { return impl_->pending.size(); }
 
 void SqliteStore::close() { impl_ = std::make_unique<Impl>(); }
 
@@ -328,14 +538,17 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   close();
   Impl& d = *impl_;
   d.path = path;
+  d.options = options;
   d.readOnly = options.mode == Mode::ReadOnly;
   OpenResult result;
 
   auto fail = [&](std::string error) {
     d.closeDb();
+    d.rows.clear();
     log::error("store: cannot open {}: {}", path.string(), error);
     result.status = OpenStatus::Failed;
     result.error = std::move(error);
+    d.unsaved = result.error;
     return result;
   };
 
@@ -343,30 +556,55 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   if (d.readOnly && !fs::is_regular_file(path, ec)) return fail("no such store file");
   if (fs::is_directory(path, ec)) return fail("it is a directory");
 
-  std::string reason;
-  Probe p = d.probe(reason);
+  std::string reason, err;
+  if (d.readOnly) {
+    Probe p = d.openReadable(reason);
+    if (p == Probe::NotAStore) return fail("not a store: " + reason);
+    if (p == Probe::IoError) return fail(reason);
+    if (!d.configure(false, p == Probe::Empty, err) || !d.loadRows()) return fail(err.empty() ? "reading failed" : err);
+    result.status = p == Probe::Empty ? OpenStatus::Created : OpenStatus::Opened;
+    d.unsaved = "opened read-only";
+    return result;
+  }
+  Probe p = d.probe(true, false, reason);
   if (p == Probe::NotAStore) {
-    if (d.readOnly) return fail("not a store: " + reason);
+    Rows saved = d.salvage();
     d.closeDb();
-    std::string err;
     fs::path dest = d.moveAside(err);
     if (dest.empty()) return fail("not a store (" + reason + ") and " + err);
-    log::error("store: {} is not a usable store ({}); moved it to {} and started empty",
-               path.string(), reason, dest.string());
+    log::error("store: {} is not a usable store ({}); moved it to {} and started anew with the {} "
+               "value(s) that still read", path.string(), reason, dest.string(), saved.size());
     result.movedTo = dest;
-    p = d.probe(reason);
+    result.salvaged = saved.size();
+    p = d.probe(true, false, reason);
     if (p != Probe::Empty) return fail("the fresh file is unusable: " + reason);
+    sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // ours: fold it in on close
+    if (!d.configure(true, true, err)) return fail(err);
+    d.rows = saved;
+    d.pending = std::move(saved);
+    if (!d.flush()) return fail("saving the salvaged values failed: " + d.unsaved);
     result.status = OpenStatus::Recovered;
-  } else if (p == Probe::NewerFormat || p == Probe::IoError) {
-    // Not damage: keep the file untouched and let the caller decide.
-    return fail(reason);
-  } else {
-    result.status = p == Probe::Empty ? OpenStatus::Created : OpenStatus::Opened;
+    return result;
+  }
+  if (p == Probe::NewerFormat || p == Probe::IoError) {
+    // Not damage: leave the file as it is, show what it holds and keep the session in memory.
+    const std::string why = reason;
+    std::string readWhy;
+    Probe r = d.openReadable(readWhy);
+    if ((r != Probe::Ok && r != Probe::NewerFormat) || !d.configure(false, false, err) || !d.loadRows())
+      return fail(why);
+    d.unsaved = why;
+    d.retryWrites = p == Probe::IoError;  // a newer format never becomes ours to write
+    d.nextRetryMs = clock().nowMs() + options.retryIntervalMs;
+    log::error("store: cannot write {}: {}; its progress is shown but not saved{}", path.string(), why,
+               d.retryWrites ? " (retrying)" : "");
+    result.status = OpenStatus::ReadOnly;
+    result.error = why;
+    return result;
   }
   sqlite3_db_config(d.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);  // ours: fold it in on close
-
-  std::string err;
-  if (!d.configure(options.durability, p == Probe::Empty, err)) return fail(err);
+  if (!d.configure(true, p == Probe::Empty, err) || !d.loadRows()) return fail(err.empty() ? "reading failed" : err);
+  result.status = p == Probe::Empty ? OpenStatus::Created : OpenStatus::Opened;
   return result;
 }
 
@@ -381,78 +619,42 @@ SqliteStore::OpenResult SqliteStore::copyInto(const fs::path& path, KeyValueStor
 }
 
 std::optional<Value> SqliteStore::get(std::string_view key) const {
-  sqlite3_stmt* st = impl_->getStmt;
-  if (!st) return std::nullopt;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  std::optional<Value> out;
-  int rc = sqlite3_step(st);
-  if (rc == SQLITE_ROW)
-    out = impl_->rowValue(st, 0, 1);
-  else if (rc != SQLITE_DONE)
-    impl_->logReadError(rc);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return out;
+  const Rows& rows = impl_->rows;
+  auto it = rows.find(key);
+  if (it == rows.end()) return std::nullopt;
+  return it->second;
 }
 
-bool SqliteStore::hasKey(std::string_view key) const {
-  sqlite3_stmt* st = impl_->hasStmt;
-  if (!st) return false;
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  int rc = sqlite3_step(st);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) impl_->logReadError(rc);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  return rc == SQLITE_ROW;
-}
+bool SqliteStore::hasKey(std::string_view key) const { return impl_->rows.find(key) != impl_->rows.end(); }
 
 bool SqliteStore::set(std::string_view key, const Value& value) {
   Impl& d = *impl_;
-  sqlite3_stmt* st = d.setStmt;
-  if (!st) {
+  if (d.readOnly) {
     if (!d.writeRefusalLogged) {
       d.writeRefusalLogged = true;
-      log::error("store: write of '{}' refused: {}", key,
-                 d.readOnly ? "the store is open read-only" : "no store file is open");
+      log::error("store: write of '{}' refused: the store is open read-only", key);
     }
     return false;
   }
-  sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-  sqlite3_bind_int(st, 2, static_cast<int>(typeOf(value)));
-  std::visit(
-      [&](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, int32_t>)
-          sqlite3_bind_int(st, 3, v);
-        else if constexpr (std::is_same_v<T, float>)
-          sqlite3_bind_double(st, 3, static_cast<double>(v));
-        else
-          sqlite3_bind_text(st, 3, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
-      },
-      value);
-  int rc = sqlite3_step(st);
-  sqlite3_reset(st);
-  sqlite3_clear_bindings(st);
-  if (rc != SQLITE_DONE) {
-    log::error("store: write of '{}' to {} failed: {}", key, d.path.string(), sqlite3_errstr(rc));
-    return false;
-  }
-  return true;
+  d.rows.insert_or_assign(std::string(key), value);
+  d.pending.insert_or_assign(std::string(key), value);
+  if (inTransaction()) return true;
+  return d.commitHeld();
+}
+
+bool SqliteStore::commitTransaction() { return impl_->commitHeld(); }
+
+void SqliteStore::refresh() {
+  Impl& d = *impl_;
+  if (inTransaction()) return;  // the scope's reads must stay its own
+  d.retryIfDue();
+  if (!d.db || !d.allStmt) return;
+  ++d.io.reads;
+  if (d.queryDataVersion() != d.dataVersion) d.loadRows();
 }
 
 void SqliteStore::forEach(const Visitor& visit) const {
-  sqlite3_stmt* st = impl_->allStmt;
-  if (!st) return;
-  std::vector<std::pair<std::string, Value>> rows;
-  int rc;
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    const unsigned char* k = sqlite3_column_text(st, 0);
-    std::string key(k ? reinterpret_cast<const char*>(k) : "",
-                    static_cast<size_t>(sqlite3_column_bytes(st, 0)));
-    if (std::optional<Value> v = impl_->rowValue(st, 1, 2)) rows.emplace_back(std::move(key), std::move(*v));
-  }
-  if (rc != SQLITE_DONE) impl_->logReadError(rc);
-  sqlite3_reset(st);
+  const Rows rows = impl_->rows;  // a copy: the visitor may write
   for (auto& [k, v] : rows) visit(k, v);
 }
 
@@ -461,6 +663,7 @@ const char* toString(SqliteStore::OpenStatus s) {
     case SqliteStore::OpenStatus::Opened: return "opened";
     case SqliteStore::OpenStatus::Created: return "created";
     case SqliteStore::OpenStatus::Recovered: return "recovered";
+    case SqliteStore::OpenStatus::ReadOnly: return "read-only";
     case SqliteStore::OpenStatus::Failed: return "failed";
   }
   return "?";

@@ -2,24 +2,21 @@
 
 #include "platform/core/Log.h"
 #include "platform/store/DataDir.h"
-#include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 
 namespace pf {
 
 std::unique_ptr<KeyValueStore> openUserStore(const std::string& dataDirOverride) {
-  std::unique_ptr<KeyValueStore> result;
+  auto file = std::make_unique<SqliteStore>();
   DataDirResult dir = dataDir(dataDirOverride);
-  if (dir.ok()) {
-    auto file = std::make_unique<SqliteStore>();
-    if (file->open(storePath(dir.path))) result = std::move(file);
-  }
-  if (!result) {
-    log::error("store: progress of this session will not be kept (in-memory store)");
-    result = std::make_unique<MemoryStore>();
-  }
-  setStore(result.get());
-  return result;
+  // Even when the file cannot be opened the store keeps the session's progress in memory, and
+  // canSave() tells the window to say so.
+  SqliteStore::OpenResult r;
+  if (dir.ok()) r = file->open(storePath(dir.path));
+  else log::error("store: data folder {}: {}", dir.path.string(), dir.error);
+  if (!r) log::error("store: progress of this session will not be kept (the store is in memory only)");
+  setStore(file.get());
+  return file;
 }
 
 }  // namespace pf

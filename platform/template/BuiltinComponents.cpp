@@ -1,10 +1,11 @@
 // Declares the platform's own components (colliders, mesh renderers, animator, particles,
-// audio) to the template registry, each with its serialisable fields.
+// audio, screen widgets) to the template registry, each with its serialisable fields.
 #include "platform/anim/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/CameraRig.h"
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Text3D.h"
 #include "platform/scene/AutoDestroy.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
@@ -49,7 +50,13 @@ void registerRender(ComponentRegistry& registry) {
               })
       .field("castShadow", &MeshRenderer::castShadow)
       .field("shadowRadius", &MeshRenderer::shadowRadius)
+      .field("shadowOnly", &MeshRenderer::shadowOnly)
       .field("visible", &MeshRenderer::visible);
+  registry.add<Text3D>("Text3D")
+      .field("text", &Text3D::text)
+      .field("size", &Text3D::size)
+      .field("color", &Text3D::color)
+      .field("visible", &Text3D::visible);
 }
 
 void registerSceneAndCamera(ComponentRegistry& registry) {
@@ -66,6 +73,7 @@ void registerSceneAndCamera(ComponentRegistry& registry) {
 }  // namespace
 
 void registerPhysicsComponents(ComponentRegistry& registry);  // BuiltinPhysics.cpp
+void registerUiComponents(ComponentRegistry& registry);       // BuiltinUi.cpp
 
 void registerBuiltinComponents(ComponentRegistry& registry) {
   registerRender(registry);
@@ -74,6 +82,7 @@ void registerBuiltinComponents(ComponentRegistry& registry) {
   registerParticleComponents(registry);
   registerAudioComponents(registry);
   registerSceneAndCamera(registry);
+  registerUiComponents(registry);
 }
 
 }  // namespace pf

@@ -2,6 +2,8 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/template/ComponentRegistry.h"
 
+#include <algorithm>
+
 namespace pf {
 
 namespace {
@@ -120,7 +122,35 @@ void registerParticleComponents(ComponentRegistry& registry) {
       .field("radius", &PS::radius)
       .field("coneAngleDeg", &PS::coneAngleDeg)
       .field("boxSize", &PS::boxSize)
-      .field("material", &PS::material);
+      .field("material", &PS::material)
+      .custom("randomSeed", [](PS& p, const json& v, FieldContext&, std::string& e) {
+        if (!v.is_number_unsigned()) {
+          e = "expected a whole number of 0 or more";
+          return false;
+        }
+        p.randomSeed = v.get<uint32_t>();
+        return true;
+      })
+      .field("manualSimulation", &PS::manualSimulation)
+      .custom("textureSheet", [](PS& p, const json& v, FieldContext&, std::string& e) {
+        // {"tilesX": 4, "tilesY": 2, "mode": "WholeSheet" | "SingleRow", "rowIndex", "cycleCount"}
+        if (!v.is_object() || !v.value("tilesX", 0) || !v.value("tilesY", 0)) {
+          e = "expected {\"tilesX\": n, \"tilesY\": n, \"mode\", \"rowIndex\", \"cycleCount\"}";
+          return false;
+        }
+        const std::string mode = v.value("mode", std::string("WholeSheet"));
+        if (mode != "WholeSheet" && mode != "SingleRow") {
+          e = "mode: expected WholeSheet or SingleRow";
+          return false;
+        }
+        p.textureSheet = {.enabled = true,
+                          .tilesX = std::max(1, v.value("tilesX", 1)),
+                          .tilesY = std::max(1, v.value("tilesY", 1)),
+                          .mode = mode == "SingleRow" ? TextureSheet::Mode::SingleRow : TextureSheet::Mode::WholeSheet,
+                          .rowIndex = v.value("rowIndex", 0),
+                          .cycleCount = v.value("cycleCount", 1.0f)};
+        return true;
+      });
 }
 
 }  // namespace pf

@@ -63,6 +63,15 @@ bool FieldCodec<std::string>::read(const json& v, std::string& out, FieldContext
   return true;
 }
 
+bool FieldCodec<glm::vec2>::read(const json& v, glm::vec2& out, FieldContext&, std::string& error) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
+    error = "expected [x, y] numbers";
+    return false;
+  }
+  out = {v[0].get<float>(), v[1].get<float>()};
+  return true;
+}
+
 bool FieldCodec<glm::vec3>::read(const json& v, glm::vec3& out, FieldContext&, std::string& error) {
   if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number()) {
     error = "expected [x, y, z] numbers";

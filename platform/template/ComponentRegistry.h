@@ -7,7 +7,7 @@
 //       .field("startJumpingSpeed", &AllyJumping::startJumpingSpeed)
 //       .field("selfAnimator", &AllyJumping::selfAnimator);  // Ref<AllyTroopAnimator>: a path
 //
-// Field kinds: int, float, bool, std::string, glm::vec3 ([x,y,z]), glm::vec4 colour ("#RRGGBB",
+// Field kinds: int, float, bool, std::string, glm::vec2 ([x,y]), glm::vec3 ([x,y,z]), glm::vec4 colour ("#RRGGBB",
 // "#RRGGBBAA" or [r,g,b,a] in 0..1), enums (written as their integer), ObjectRef and Ref<T>
 // (a path inside the template: "Model/Body/Head", "" for the root), TemplateRef (a resource
 // path of another template) and std::vector of any of these. Anything else goes through
@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -68,6 +69,10 @@ struct FieldCodec<float> {
 template <>
 struct FieldCodec<std::string> {
   static bool read(const nlohmann::json& v, std::string& out, FieldContext&, std::string& error);
+};
+template <>
+struct FieldCodec<glm::vec2> {
+  static bool read(const nlohmann::json& v, glm::vec2& out, FieldContext&, std::string& error);
 };
 template <>
 struct FieldCodec<glm::vec3> {

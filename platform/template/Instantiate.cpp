@@ -17,7 +17,10 @@ constexpr size_t kMaxNesting = 16;
 constexpr int kNoLayer = -1;       // the node names no layer
 constexpr int kUnknownLayer = -2;  // named but undefined when resolved: looked up (and reported) each time
 
-std::string at(const TemplateNode& n) { return n.path.empty() ? "<root>" : n.path; }
+std::string at(const Template& t, const TemplateNode& n) {
+  std::string p = t.pathOf(n);
+  return p.empty() ? "<root>" : p;
+}
 
 }  // namespace
 
@@ -87,6 +90,7 @@ public:
                         kMaxNesting));
       return scene_.createObject(rootName ? *rootName : t.root.name, parent);
     }
+    if (depth_ == 0) rootFile_ = t.file;
     stack_[depth_++] = &t;
     // Held here: a field reader may declare types and so replace the template's cached one.
     const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_);
@@ -119,12 +123,12 @@ public:
       for (auto it = p.entry->fields.begin(); it != p.entry->fields.end(); ++it, ++k) {
         const FieldInfo* f = resolved ? rc.fields[k] : rc.info->field(it.key());
         if (!f) {
-          error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(*p.node), p.entry->type, it.key()));
+          error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(t, *p.node), p.entry->type, it.key()));
           continue;
         }
         std::string why;
         if (!f->read(*p.made, *it, ctx, why))
-          error(fmt::format("{}: {}: {}.{}: {}", t.file, at(*p.node), p.entry->type, it.key(), why));
+          error(fmt::format("{}: {}: {}.{}: {}", t.file, at(t, *p.node), p.entry->type, it.key(), why));
       }
     }
     pending_.resize(first);
@@ -135,6 +139,16 @@ public:
 private:
   GameObject& node(const Template& t, const TemplateResolution& plan, const TemplateNode& n, size_t& nodeIndex,
                    GameObject* parent, const std::string* name) {
+    // Past the object limit nothing more is built (templates nesting each other can multiply
+    // into millions); the parent stands in so that callers never see a null object.
+    if (made_ >= kMaxInstantiatedObjects && parent) {
+      if (!capped_) {
+        capped_ = true;
+        error(fmt::format("{}: builds more than {} objects (reached in {}); the rest was left out",
+                          rootFile_, kMaxInstantiatedObjects, t.file));
+      }
+      return *parent;
+    }
     const int layer = plan.layers[nodeIndex++];
     GameObject* obj = nullptr;
     if (!n.nested.empty()) {
@@ -143,12 +157,14 @@ private:
       if (const Template* inner = res_.loadTemplate(n.nested)) {
         obj = &build(*inner, parent, &nestedName);
       } else {
-        error(fmt::format("{}: {}: nested template '{}' not loaded ({})", t.file, at(n), n.nested, res_.lastError()));
+        error(fmt::format("{}: {}: nested template '{}' not loaded ({})", t.file, at(t, n), n.nested, res_.lastError()));
         obj = &scene_.createObject(nestedName, parent);
+        ++made_;
       }
       if (name) obj->name = *name;
     } else {
       obj = &scene_.createObject(name ? *name : n.name, parent);
+      ++made_;
     }
 
     if (n.tag) obj->tag = *n.tag;
@@ -156,7 +172,7 @@ private:
       obj->layer = layer;
     } else if (layer == kUnknownLayer) {
       if (auto idx = layerIndex(*n.layer)) obj->layer = *idx;  // defined since the template was resolved
-      else error(fmt::format("{}: {}: unknown layer '{}'", t.file, at(n), *n.layer));
+      else error(fmt::format("{}: {}: unknown layer '{}'", t.file, at(t, n), *n.layer));
     }
     Transform& tr = obj->transform();
     if (n.position) tr.localPosition = *n.position;
@@ -170,7 +186,7 @@ private:
   }
 
   void unknownType(const Template& t, const TemplateNode& n, const std::string& type) {
-    std::string msg = fmt::format("{}: {}: unknown component type '{}' skipped", t.file, at(n), type);
+    std::string msg = fmt::format("{}: {}: unknown component type '{}' skipped", t.file, at(t, n), type);
     if (report_) {
       report_->warnings.push_back(msg);
       report_->unknownTypes.push_back(type);
@@ -192,6 +208,9 @@ private:
   std::array<const Template*, kMaxNesting> stack_{};  // templates being built, outermost first
   size_t depth_ = 0;
   std::vector<Pending> pending_;
+  size_t made_ = 0;  // objects this instantiate has created
+  bool capped_ = false;
+  std::string rootFile_;  // the template asked for, named when a limit stops the build
 };
 
 }  // namespace

@@ -20,9 +20,12 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pf {
@@ -42,8 +45,22 @@ struct TemplateNode {
   std::string nested;  // resource path of a nested template, empty for a plain node
   std::vector<TemplateComponent> components;
   std::vector<TemplateNode> children;
-  std::string path;  // path of this node from the template root ("" for the root), for messages
+  uint32_t pathId = 0;  // this node's entry in Template::paths (0: the root)
 };
+
+// One step of a node's path: its parent's entry and its own name. A tree of these keeps the
+// paths linear in the file's size, where a full path per node would grow with the square of
+// the nesting depth.
+struct TemplatePathEntry {
+  uint32_t parent = 0;
+  std::string name;
+};
+
+// Limits on what one template file may hold, so a hostile or broken file ends in a clear
+// error instead of exhausting the stack or memory.
+inline constexpr size_t kMaxTemplateDepth = 64;          // levels of "children"
+inline constexpr size_t kMaxTemplateNodes = 100'000;     // nodes in one file
+inline constexpr size_t kMaxInstantiatedObjects = 200'000;  // objects one instantiate builds
 
 // What instantiating resolved by name (component types, their fields, layers) against one
 // component registry, kept on the template so that rebuilding a module looks nothing up again.
@@ -70,12 +87,21 @@ struct Template {
   std::string resourcePath;  // "Modules/Jump_01"
   std::string file;          // the file it came from, for messages
   TemplateNode root;
+  std::vector<TemplatePathEntry> paths{TemplatePathEntry{}};  // [0]: the root
   mutable TemplateResolutionSlot resolution;
+
+  // The node's "/"-separated path from the root ("" for the root), made when asked (messages).
+  std::string pathOf(const TemplateNode& n) const;
 };
 
 // Parses a template document. Problems are appended to errors as "<file>: <node path>.<key>:
 // <what>"; any error makes the result empty.
 std::optional<Template> parseTemplate(const nlohmann::json& doc, const std::string& resourcePath,
                                       const std::string& file, std::vector<std::string>& errors);
+
+// The whole road from a file's text: nesting measured before parsing (kMaxJsonDepth), JSON
+// syntax errors with their byte, then parseTemplate. Errors name file.
+std::optional<Template> parseTemplateText(std::string_view text, const std::string& resourcePath,
+                                          const std::string& file, std::vector<std::string>& errors);
 
 }  // namespace pf

@@ -1,9 +1,5 @@
 #include "platform/ui/UIButton.h"
 
-#include "platform/render/UiLayout.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Scene.h"
-
 namespace pf {
 
 void UIButton::click() {
@@ -11,22 +7,6 @@ void UIButton::click() {
   const auto current = listeners_;
   for (const auto& fn : current)
     if (fn) fn();
-}
-
-void UIButton::update() {
-  const Pointer& p = scene().input().pointer();
-  if (!interactable) {
-    pressed_ = false;
-    return;
-  }
-  if (p.down && topmostInputAt(scene(), p.position) == &gameObject()) {
-    pressed_ = true;
-    if (onPointerDown) onPointerDown();
-  }
-  if (p.up && pressed_) {
-    pressed_ = false;
-    if (topmostInputAt(scene(), p.position) == &gameObject()) click();
-  }
 }
 
 }  // namespace pf

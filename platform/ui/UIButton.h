@@ -1,7 +1,10 @@
 #pragma once
-// A pressable widget. The pointer pressing on it (the topmost input widget under the pointer)
-// makes it pressed; releasing over it clicks: the click listeners run in order. While pressed
-// it is drawn at pressedScale (a draw-time scale, so it never fights a tween on the transform).
+// A pressable widget. One tap is one action: the pointer going down on it (the topmost input
+// widget under the pointer) only presses it, which the game may animate through onPointerDown;
+// releasing over the same button clicks it, and the click listeners run once, in order.
+// Releasing elsewhere, or dragging the press away into a swipe, cancels the press without a
+// click. The UIEventSystem of the scene routes the pointer; while pressed the button is drawn
+// at pressedScale (a draw-time scale, so it never fights a tween on the transform).
 #include "platform/scene/Component.h"
 
 #include <functional>
@@ -17,18 +20,20 @@ public:
   // Listeners run on every click, in the order added.
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
   void removeAllListeners() { listeners_.clear(); }
-  // Runs the click listeners now (also used by code that "presses" a button).
-  void click();
-  // Called when the pointer goes down on the button; the game's button behaviour hooks here.
+  size_t listenerCount() const { return listeners_.size(); }
+  // Runs the click listeners now (also used by code that "presses" a button). A game button
+  // may add its own action after them.
+  virtual void click();
+  // Called when the pointer goes down on the button: for press animations only, never for
+  // the button's action (that would run it twice per tap).
   std::function<void()> onPointerDown;
 
   bool isPressed() const { return pressed_; }
 
-  uint32_t ticks() const override { return TickUpdate; }
-  void update() override;
   void onDisable() override { pressed_ = false; }
 
 private:
+  friend class UIEventSystem;
   std::vector<std::function<void()>> listeners_;
   bool pressed_ = false;
 };

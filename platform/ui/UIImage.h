@@ -16,6 +16,11 @@ public:
   std::string sprite;      // resource path of the picture; empty draws a plain rectangle
   glm::vec4 color{1.0f};   // RGBA tint, 0..1
   bool visible = true;     // drawn at all (the object's active flag still applies)
+  // Nine-slice: with sliceCanvasPx > 0 the picture's outer sliceFraction (of its width and
+  // height) is drawn as corners sliceCanvasPx canvas pixels wide and the rest stretches, so a
+  // rounded panel keeps round corners at any size.
+  float sliceFraction = 0.0f;
+  float sliceCanvasPx = 0.0f;
 
   // Filled fraction, 0 (nothing) to 1 (whole image), measured from the left edge.
   float fillAmount() const { return fillAmount_; }

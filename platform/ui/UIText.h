@@ -20,6 +20,9 @@ public:
   UITextVertical vertical = UITextVertical::Middle;
   bool visible = true;
   bool dropShadow = false;  // a soft dark copy under the text, for text over bright scenery
+  // Drawn smaller when the text at fontSize is wider (or taller) than its rectangle, so a
+  // long translation or a narrow screen never spills out of its button.
+  bool shrinkToFit = true;
 };
 
 }  // namespace pf

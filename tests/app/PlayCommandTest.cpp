@@ -5,12 +5,15 @@
 #include "progression/StoreKeys.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,54 @@ TEST_F(PlayCommand, ADamagedStoreIsMovedAsideAndTheGameStillRuns) {
   for (auto& e : std::filesystem::directory_iterator(dir))
     aside += e.path().filename().string().rfind("store.db.corrupt-", 0) == 0;
   EXPECT_EQ(aside, 1);
+}
+
+// The lines a whole-level run printed as JSON, in order (the log shares the stream).
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.front() == '{') lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  return lines;
+}
+
+TEST_F(PlayCommand, WholeLevelsPrintOneLineEachAndTheSameSeedGivesTheSameLines) {
+  const std::string args = "play --headless --levels 3 --seed 4 --json " + dataDir();
+  const PlayRun a = apptest::runStampede(args);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const PlayRun b = apptest::runStampede(args);
+  ASSERT_EQ(a.status, 0) << a.out;
+  const std::vector<nlohmann::json> lines = jsonLines(a.out);
+  ASSERT_EQ(lines.size(), 4u) << a.out;
+  for (size_t i = 0; i < 3; ++i) {
+    const nlohmann::json& l = lines[i];
+    ASSERT_FALSE(l.is_discarded()) << a.out;
+    for (const char* key : {"level", "kind", "result", "gathered", "neutrals", "fighter", "boss", "plane",
+                            "gold_before", "gold_after", "keys", "game_seconds"})
+      EXPECT_TRUE(l.contains(key)) << key << " missing from " << l.dump();
+    EXPECT_NE(l["result"], "cut_off") << l.dump();
+    // The first levels are fought, win or lose: the fight's values are there.
+    if (l["result"] != "lose_road") {
+      EXPECT_TRUE(l["fighter"].is_object()) << l.dump();
+    }
+  }
+  EXPECT_EQ(lines[0]["level"], 1);
+  EXPECT_EQ(lines[3]["summary"], true);
+  EXPECT_EQ(lines[3]["levels"], 3);
+  EXPECT_EQ(jsonLines(b.out), lines) << "the same store and seed must play the same levels";
+}
+
+TEST_F(PlayCommand, WithoutADisplayTheGameSaysSoOnceAndPlaysWholeLevels) {
+  const PlayRun r =
+      apptest::runStampede(dataDir(), "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+  ASSERT_EQ(r.status, 0) << r.out;
+  size_t said = 0;
+  for (size_t at = r.out.find("no display"); at != std::string::npos; at = r.out.find("no display", at + 1)) ++said;
+  EXPECT_EQ(said, 1u) << r.out;
+  EXPECT_NE(r.out.find("playing 10 levels headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("level 1 (normal): "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("10 levels played"), std::string::npos) << r.out;
 }
 
 }  // namespace

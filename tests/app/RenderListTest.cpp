@@ -128,6 +128,18 @@ TEST_F(RenderListTest, ShadowBlobsLieOnTheGroundAndFadeWithHeight) {
   EXPECT_LT(j.radius, a.radius);
 }
 
+// A character's shadow renderer draws its blob only, never its (square) mesh.
+TEST_F(RenderListTest, ShadowOnlyRenderersDrawABlobAndNoMesh) {
+  pf::Material& m = lib.get("M");
+  auto& shadow = addRenderer(scene, pf::MeshKind::Plane, &m, {1, 0, 2});
+  shadow.shadowOnly = true;
+  shadow.shadowRadius = 0.45f;
+  list.build(scene, kCamera);
+  EXPECT_EQ(list.instanceCount(), 0u);
+  ASSERT_EQ(list.shadows().size(), 1u);
+  EXPECT_FLOAT_EQ(list.shadows()[0].radius, 0.45f);
+}
+
 TEST_F(RenderListTest, RenderersBeyondTheFogAreSkipped) {
   pf::Material& m = lib.get("M");
   addRenderer(scene, pf::MeshKind::Box, &m, {0, 0, 100});

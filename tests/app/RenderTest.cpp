@@ -13,9 +13,12 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Text3D.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UILayoutGroup.h"
+#include "platform/ui/UIText.h"
 #include "platform/ui/UIRect.h"
 #include "platform/sdl/WindowRunner.h"
 
@@ -177,6 +180,38 @@ TEST_F(RenderTest, ShadowBlobDarkensTheGroundUnderACharacter) {
   EXPECT_LT(soft, lit);
 }
 
+TEST_F(RenderTest, WorldTextLiesOnTheGroundAndHidesBehindWhatStandsInFront) {
+  pf::Scene& scene = runner->scene();
+  scene.createObject("Sun").addComponent<pf::DirectionalLight>();
+  pf::Material& grey = pf::MaterialLibrary::global().get("TestGround");
+  grey.color = {0.8f, 0.8f, 0.8f, 1.0f};
+  auto& ground = scene.createObject("Ground").addComponent<pf::MeshRenderer>();
+  ground.mesh = pf::MeshKind::Plane;
+  ground.size = {40, 0, 60};
+  ground.material = &grey;
+  pf::GameObject& label = scene.createObject("Label");
+  label.transform().setPosition({0.0f, 0.02f, 0.0f});
+  label.transform().setEulerAngles({90.0f, 0.0f, 0.0f});  // flat, as on a score plane
+  auto& text = label.addComponent<pf::Text3D>();
+  text.text = "888";
+  text.size = 3.0f;
+  text.color = {1.0f, 0.0f, 0.0f, 1.0f};
+  runner->setCameraProvider([](const pf::Scene&, int w, int h) {
+    return pf::CameraView::perspective({0, 10, -8}, 50, 0, 60, static_cast<float>(w) / h);
+  });
+  const pf::PixelBuffer open = renderFrames(1);
+  const int red = countNear(open, 0, 0, kW, kH, {255, 0, 0}, 90);
+  EXPECT_GT(red, 200) << "the number shows on the ground";
+
+  // A wall between the camera and the number hides it.
+  auto& wall = scene.createObject("Wall").addComponent<pf::MeshRenderer>();
+  wall.size = {12, 8, 0.5f};
+  wall.transform().setPosition({0, 4, -3});
+  wall.material = &grey;
+  const pf::PixelBuffer hidden = renderFrames(1);
+  EXPECT_LT(countNear(hidden, 0, 0, kW, kH, {255, 0, 0}, 90), red / 20);
+}
+
 // The game's own scene (level 10's generated track laid, the HUD, the game's camera) drawn
 // with 50, then 1,000 of the game's characters in the crowd: the crowd is instanced, so the
 // draw calls stay where they were and only the instances grow, by every renderer of every
@@ -212,13 +247,14 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheGamesCrowd) {
   // What one gathered character draws: its visible mesh renderers.
   int perCharacter = 0;
   for (const pf::MeshRenderer* m : game->crowd->gameObject().child(1)->getComponentsInChildren<pf::MeshRenderer>())
-    perCharacter += m->visible ? 1 : 0;
+    perCharacter += m->visible && !m->shadowOnly ? 1 : 0;  // shadows are blobs, not instances
   ASSERT_GT(perCharacter, 0);
 
   EXPECT_EQ(large.drawCalls, small.drawCalls);
   EXPECT_EQ(large.sceneDrawCalls, small.sceneDrawCalls);
   EXPECT_EQ(large.instances - small.instances, 950 * perCharacter);
-  EXPECT_LE(large.drawCalls, 20);
+  // The 3D scene (track, scenery, crowd) stays a few dozen batches; the HUD adds its own.
+  EXPECT_LE(large.sceneDrawCalls, 40);
 }
 
 TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextNearTheBottomLeft) {
@@ -309,6 +345,57 @@ TEST_F(RenderTest, ImagesDrawTheirSpriteCutToTheFillAmount) {
   const Rgb broken = pixel(img, kW / 2, kH / 2 + 50);
   EXPECT_EQ(broken.b, 255);
   EXPECT_EQ(broken.g, 0);
+}
+
+// Canvas pixels of the 1080x1920 layout are quarter pixels on the 270x480 test window.
+class RenderUiTest : public RenderTest {
+protected:
+  pf::GameObject& canvasWithBackdrop() {
+    pf::GameObject& canvas = runner->scene().createObject("Canvas");
+    canvas.addComponent<pf::UICanvas>();
+    pf::GameObject& back = pf::addUIRect(canvas, "Back", {0.5f, 0.5f}, {0, 0}, {0, 0}).gameObject();
+    back.getComponent<pf::UIRect>()->stretch();
+    back.addComponent<pf::UIImage>().color = {0, 0, 0, 1};
+    return canvas;
+  }
+  static int bright(const pf::PixelBuffer& img, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (pixel(img, x, y).r > 128) ++n;
+    return n;
+  }
+};
+
+// A long label in a narrow box: shrunk, it stays inside; left at its size, it spills out (so
+// the check can see the fault it guards against).
+TEST_F(RenderUiTest, TextShrinksToFitItsBox) {
+  pf::GameObject& canvas = canvasWithBackdrop();
+  // A 400x120 canvas-pixel box: screen x 85..185, y 225..255 from the top.
+  pf::GameObject& o = pf::addUIRect(canvas, "Label", {0.5f, 0.5f}, {0, 0}, {400, 120}).gameObject();
+  auto& text = o.addComponent<pf::UIText>();
+  text.text = "MANTÉN PARA CORRER";
+  text.fontSize = 100;
+  pf::PixelBuffer img = renderFrames(1);
+  EXPECT_GT(bright(img, 85, 200, 185, 280), 50);
+  EXPECT_EQ(bright(img, 0, 0, 84, kH) + bright(img, 186, 0, kW, kH), 0);
+  text.shrinkToFit = false;
+  img = renderFrames(1);
+  EXPECT_GT(bright(img, 0, 0, 84, kH) + bright(img, 186, 0, kW, kH), 50);
+}
+
+// A mask cuts what lies below it to its own rectangle on screen.
+TEST_F(RenderUiTest, MasksCutChildrenToTheirRectangle) {
+  pf::GameObject& canvas = canvasWithBackdrop();
+  // Mask: 400x400 canvas px = screen 85..185 x 190..290 (from the top).
+  pf::GameObject& mask = pf::addUIRect(canvas, "Scroll", {0.5f, 0.5f}, {0, 0}, {400, 400}).gameObject();
+  mask.addComponent<pf::UIMask>().showMaskGraphic = false;
+  mask.addComponent<pf::UIImage>();
+  pf::GameObject& page = pf::addUIRect(mask, "Page", {0.5f, 0.5f}, {200, 0}, {800, 800}).gameObject();
+  page.addComponent<pf::UIImage>().color = {1, 1, 1, 1};
+  const pf::PixelBuffer img = renderFrames(1);
+  EXPECT_EQ(bright(img, 110, 215, 185, 265), 75 * 50) << "the page shows inside the mask";
+  EXPECT_EQ(bright(img, 0, 0, kW, 189) + bright(img, 0, 291, kW, kH) + bright(img, 186, 0, kW, kH), 0);
 }
 
 TEST(SdlInputTest, PointerHasItsOriginBottomLeftInDrawablePixels) {

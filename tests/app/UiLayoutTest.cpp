@@ -5,6 +5,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UICanvasGroup.h"
+#include "platform/ui/UIEventSystem.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
@@ -41,6 +42,7 @@ protected:
   }
 
   pf::HeadlessRunner runner;
+  pf::UIEventSystem events{runner.scene()};
   pf::GameObject* canvas = nullptr;
   std::vector<pf::UiNode> nodes;
 };

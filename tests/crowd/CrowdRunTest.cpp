@@ -52,8 +52,18 @@ struct HeadlessGame {
     GameRes::Level(kLevel);
     runner.emplace(pf::HeadlessRunnerDef{.seed = 7, .clockStartMs = clockMs});
     game = buildGameScene(runner->scene());
+    if (classicCatalogue && game->level) {
+      // The first six jump, thirteen obstacle and three speed modules, the catalogue this
+      // scripted run was steered for: standing blocks, no moving hazards.
+      LevelController& lc = *game->level;
+      lc.mapItemJump.resize(std::min<size_t>(lc.mapItemJump.size(), 6));
+      lc.mapItemModule.resize(std::min<size_t>(lc.mapItemModule.size(), 13));
+      lc.mapItemSpeed.resize(std::min<size_t>(lc.mapItemSpeed.size(), 3));
+      lc.buildCatalog();
+    }
     runner->runFrames(1);
   }
+  bool classicCatalogue = false;
   void close() {
     game.reset();
     runner.reset();
@@ -92,6 +102,7 @@ std::map<uint32_t, glm::vec3> neutralsOnTrack(pf::Scene& scene) {
 
 TEST(CrowdRun, ScriptedRunGathersStaysOnThePathAndSmashesWhileBoosting) {
   HeadlessGame g;
+  g.classicCatalogue = true;
   // Obstacles first (deaths are possible), the speed module with the walls after them.
   g.openTrackWhere([](const std::vector<PlacedModule>& track) {
     int obstacles = 0;

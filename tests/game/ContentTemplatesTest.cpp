@@ -157,7 +157,7 @@ TEST_F(Content, EndAreasAndPickupsHaveTheirAnchors) {
     EXPECT_NE(bonus.find(a), nullptr) << a;
   EXPECT_LT(bonus.find("ChestAnchor")->transform().position().z, bonus.find("Chest")->transform().position().z);
 
-  for (const char* p : {"Pickups/KeyItem", "Pickups/GiftItem"}) {
+  for (const char* p : {"Pickups/KeyItem", "Pickups/GiftItem", "Pickups/CoinItem", "Pickups/SwordItem"}) {
     pf::GameObject& item = make(p);
     EXPECT_NE(item.find("Mesh"), nullptr) << p;
     EXPECT_NE(item.find("Glow"), nullptr) << p;

@@ -146,10 +146,79 @@ TEST_F(ContentValidator, ModuleListsMustHoldModulesOfTheirKind) {
   }
 }
 
+TEST_F(ContentValidator, ALinkOutOfTheFolderIsReportedUnderItsOwnName) {
+  Fixture f;
+  Fixture outside;
+  outside.write("secrets/passwords.txt", "not for the game");
+  std::filesystem::create_directories(f.dir / "Modules");
+  std::filesystem::create_symlink(outside.dir / "secrets/passwords.txt", f.dir / "Modules/Evil.json");
+  AssetReport r = run(f);
+  bool named = false;
+  for (auto& e : r.errors) named = named || e.find("Modules/Evil.json") != std::string::npos;
+  EXPECT_TRUE(named) << (r.errors.empty() ? "no error" : r.errors[0]);
+  for (auto& e : r.errors) EXPECT_EQ(e.find("passwo"), std::string::npos) << e;
+}
+
 TEST_F(ContentValidator, AMissingFolderIsAnError) {
   AssetReport r = validateAssets("/nonexistent/stampede/assets", pf::componentRegistry());
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_NE(r.errors[0].find("assets folder not found"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A straight obstacle module whose children are given as JSON.
+std::string moduleWith(const std::string& children) {
+  return R"({"name": "M", "components": [{"type": "ItemMapModel", "fields": {"type": 2, "length": 25,
+      "pathRes": "Modules/M", "itemAnchor": "ItemAnchor"}}], "children": [{"name": "ItemAnchor"}, )" +
+         children + "]}";
+}
+
+TEST_F(ContentValidator, HazardsThatCannotRunAreNamed) {
+  struct Case {
+    const char* name;
+    std::string children;
+    const char* expect;
+  };
+  const std::vector<Case> cases = {
+      {"zero-length phase", R"({"name": "Box", "components": [{"type": "Obstacle1_MovingLongBox",
+           "fields": {"moving": true, "movingTime": 0}}]})",
+       "Modules/M.json: Box: Obstacle1_MovingLongBox: phase 1 lasts 0 s"},
+      {"negative first swing", R"({"name": "Axe", "components": [{"type": "Obstacle9_Axe", "fields": {"time": -1}}]})",
+       "Axe: Obstacle9_Axe: phase 1 lasts -1 s"},
+      {"rolling ball without markers", R"({"name": "Ball"}, {"name": "Sensor", "components": [
+           {"type": "Obstacle_RollingBall", "fields": {"theBall": "Ball", "tranPaths": []}}]})",
+       "Sensor: Obstacle_RollingBall: it has no path marker"},
+      {"trapAnimatorIndex past the children", R"({"name": "Trap", "children": [{"name": "Lamp"},
+           {"name": "Button", "components": [{"type": "TriggerButton", "fields": {"trapAnimatorIndex": 2}}]}]})",
+       "Trap/Button: TriggerButton: trapAnimatorIndex 2 is past its parent's 2 children"},
+      {"button with no trap", R"({"name": "Trap", "children": [{"name": "Button", "components": [
+           {"type": "TriggerButton", "fields": {"usingScript": true, "trapElements": []}}]}]})",
+       "Trap/Button: TriggerButton: no trap element to fire"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.write("Modules/M.json", moduleWith(c.children));
+    AssetReport r = run(f);
+    ASSERT_EQ(r.errors.size(), 1u) << (r.errors.empty() ? "(none)" : r.errors[0]);
+    EXPECT_NE(r.errors[0].find(c.expect), std::string::npos) << r.errors[0];
+  }
+}
+
+// Wired right (the third child carries the trap's animation), and a bare button part that
+// modules wire up when they place it: neither is a fault.
+TEST_F(ContentValidator, WiredButtonsAndBareButtonPartsPass) {
+  Fixture f;
+  f.write("Modules/M.json", moduleWith(R"({"name": "Trap", "children": [{"name": "A"}, {"name": "B"},
+      {"name": "Crusher", "components": [{"type": "Animator"}]},
+      {"name": "Button", "components": [{"type": "TriggerButton", "fields": {"trapAnimatorIndex": 2}}]}]})"));
+  f.write("Obstacles/Button.json", R"({"name": "Button", "components": [{"type": "TriggerButton",
+      "fields": {"usingScript": true}}]})");
+  AssetReport r = run(f);
+  for (auto& e : r.errors) ADD_FAILURE() << e;
 }
 
 }  // namespace

@@ -243,6 +243,16 @@ TEST(GameMasterProgress, DistanceAndClampedFill) {
   }
 }
 
+TEST(GameMasterProgress, ARetryStartsWithAnEmptyBar) {
+  GameScene g;
+  g.runner.runFrames(1);
+  g.level->mapLength = 100.0f;
+  for (int i = 0; i < 30; ++i) g.gm->OnAlliesMoving(true, false);
+  ASSERT_GT(g.fill->fillAmount(), 0.05f);
+  g.gm->OnReset();
+  EXPECT_EQ(g.fill->fillAmount(), 0.0f);
+}
+
 TEST(GameMasterProgress, NoProgressWhenNotAsked) {
   GameScene g;
   g.runner.runFrames(1);

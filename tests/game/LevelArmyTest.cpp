@@ -7,6 +7,8 @@
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 
+#include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -302,4 +304,54 @@ TEST_F(LevelOutcomesTest, FinishingABonusReturnsToNormalLevels) {
   EXPECT_EQ(P::memIdxbonusMap(), -2);
   EXPECT_EQ(P::MemMapgen(), "");
   EXPECT_EQ(event, "level_003_bonus_win");
+}
+
+// Stored numbers at the ends of the int range, as a damaged or edited store holds them: every
+// reader brings them into range before its arithmetic, so nothing wraps.
+TEST_F(LevelOutcomesTest, ExtremeStoredNumbersDoNotWrap) {
+  constexpr int MAX = std::numeric_limits<int>::max();
+  constexpr int MIN = std::numeric_limits<int>::min();
+  struct Case {
+    const char* name;
+    std::function<void()> store;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"LevelMax", [] { GameRes::Level(MAX); },
+       [] { EXPECT_EQ(GameRes::Level(), GameRes::MAX_LEVEL); }},
+      {"LevelMin", [] { GameRes::Level(MIN); }, [] { EXPECT_EQ(GameRes::Level(), 2); }},
+      {"LevelSixtyMillion", [] { GameRes::Level(60'000'000); },
+       [] { EXPECT_EQ(GameRes::Level(), GameRes::MAX_LEVEL); }},
+      {"EnemyLevelsMax",
+       [] {
+         GameRes::Level(2);  // the next level, 3, raises both enemy levels
+         P::EnemyLevelHealth(MAX);
+         P::EnemyLevelAttack(MAX);
+         P::EnemyLevelHealthDelta(MAX);
+         P::DEFLevel(MAX);
+       },
+       [] {
+         EXPECT_GT(P::EnemyLevelHealth(), 0);
+         EXPECT_GT(P::EnemyLevelAttack(), 0);
+         EXPECT_LE(P::EnemyLevelHealth(), P::MAX_STRENGTH_LEVEL);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.store();
+    LevelOutcomes::OnWinning(track);
+    c.check();
+  }
+}
+
+TEST_F(LevelArmy, ExtremeEnemyStrengthLevelsGiveAStrongArmyNotANegativeOne) {
+  P::enemyLvArmor(std::numeric_limits<int>::max());
+  P::enemyLvPower(std::numeric_limits<int>::max());
+  for (int level : {4, 6}) {  // ordinary enemies and a boss
+    army.GenEnemy(level);
+    ASSERT_FALSE(army.ListEnemys.empty());
+    EXPECT_GT(army.ListEnemys[0].blood, 1000.0f) << level;
+    EXPECT_GT(army.ListEnemys[0].power, 1000.0f) << level;
+    EXPECT_GT(army.ListEnemys[0].armor, 1000.0f) << level;
+  }
 }

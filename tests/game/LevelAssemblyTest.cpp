@@ -368,6 +368,42 @@ TEST_F(LevelKeyGift, AfterAKeyOnlyAGiftAndAfterAGiftNothing) {
   EXPECT_NEAR(100.0 * gifts / runs, 5.0, 1.2);  // r <= 10 - 6: 5 %
 }
 
+// Remote configuration and a damaged store can hold any int: the chances saturate, never wrap.
+TEST_F(LevelKeyGift, ExtremeStoredNumbersSaturate) {
+  constexpr int MAX = std::numeric_limits<int>::max();
+  struct Case {
+    const char* name;
+    int perKeyAndGift, perOnlyOne, counter;
+    bool firstAlways, firstNever;
+  } cases[] = {
+      {"BasePercentMax", MAX, 10, 2, true, false},
+      {"BasePercentMin", std::numeric_limits<int>::min(), 10, 2, false, true},
+      {"CounterMax", 30, MAX, MAX, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    P::PerGetKeyAndGift(c.perKeyAndGift);
+    P::PerGetOnlyKeyOrGift(c.perOnlyOne);
+    int got = 0;
+    for (uint32_t s = 1; s <= 200; ++s) {
+      P::countKeyGift(c.counter);
+      pf::Rng rng(s);
+      KeyGiftRule rule;
+      got += rule.next(rng) != KeyGiftRule::Pick::None;
+    }
+    if (c.firstAlways) {
+      EXPECT_EQ(got, 200);
+    }
+    if (c.firstNever) {
+      EXPECT_EQ(got, 0);
+    }
+    P::countKeyGift(c.counter);
+    KeyGiftRule idle;
+    idle.finish();  // no pickup: the counter grows, it does not wrap below zero
+    EXPECT_GT(P::countKeyGift(), 0);
+  }
+}
+
 TEST_F(LevelKeyGift, FinishCountsOnlyBuildsWithoutPickups) {
   P::countKeyGift(1);
   KeyGiftRule none;

@@ -38,6 +38,8 @@ TEST(LevelDataValidator, EachMissingNeedIsNamed) {
          c.mapItemModule.push_back(mod(T::Module, 25, 1, true, "Early")); }},
       {"cannot reach the minimum length", [](LevelCatalog& c) { for (auto* l : {&c.mapItemJump, &c.mapItemModule}) for (auto& m : *l) m.length = 6; }},
       {"has no length", [](LevelCatalog& c) { c.mapItemSpeed[1].length = 0; }},
+      {"boxLength is 0", [](LevelCatalog& c) { c.boxLength = 0; }},
+      {"boxLength is -6.25", [](LevelCatalog& c) { c.boxLength = -6.25f; }},
   };
   for (const auto& tc : cases) {
     LevelCatalog c = sampleCatalog();

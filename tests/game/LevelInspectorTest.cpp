@@ -4,7 +4,11 @@
 #include "platform/core/Clock.h"
 #include "platform/store/MemoryStore.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include <set>
 
 using ojson = nlohmann::ordered_json;
 
@@ -86,4 +90,59 @@ TEST(LevelInspector, StartsFromTheGivenStoreAndLeavesItAlone) {
   EXPECT_EQ(base.snapshot(), before);
   EXPECT_EQ(&pf::store(), processStore);
   EXPECT_EQ(&pf::clock(), processClock);
+}
+
+// Player stores hold whatever an old build, a crash or an editor left: the inspector describes
+// them instead of stopping on a JSON type error or on bytes that are not UTF-8.
+TEST(LevelInspector, OddStoredValuesAreDescribedNotThrown) {
+  struct Case {
+    const char* name;
+    const char* key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"AlliesANumber", "mem_data_enemylv", R"({"enemys":[],"allies":5})"},
+      {"EnemysAnObject", "mem_data_enemylv", R"({"enemys":{"a":1},"allies":{"blood":1}})"},
+      {"UnitsOfAnyShape", "mem_data_enemylv", R"({"enemys":[7,{"typeEnemy":"boss"}],"allies":[]})"},
+      {"MapNotUtf8", "mem_map_genlv", "2001,2002,2003\xff\xfe,2004"},
+      {"DeepArmy", "mem_data_enemylv", std::string(5000, '[') + std::string(5000, ']')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::MemoryStore base;
+    base.setInt("game_res_level", 12);
+    base.setString(c.key, c.value);
+    const ojson l = inspect(base, 12, 3);
+    const std::string line = dumpJson(l);
+    EXPECT_FALSE(line.empty());
+    EXPECT_NE(describeLevel(l).find("army ("), std::string::npos);
+    EXPECT_TRUE(ojson::parse(line, nullptr, false).is_object());  // valid JSON, bytes replaced
+  }
+}
+
+TEST(LevelInspector, ReportsTheLevelActuallyBuilt) {
+  pf::MemoryStore base;
+  EXPECT_EQ(inspect(base, -5, 1)["level"], 1);
+  EXPECT_EQ(inspect(base, 2147483647, 1)["level"], 1'000'000);
+}
+
+TEST(LevelInspector, ArmyStrengthsReadToOneDecimalForPeople) {
+  ojson l = {{"level", 20}, {"kind", "generated"}, {"trackSource", "generated"}, {"seed", 1}, {"mapString", ""},
+             {"mapLength", 100}, {"totalAllyInMap", 10}, {"modules", ojson::array()}, {"pickups", ojson::array()},
+             {"armySource", "generated"}};
+  l["army"] = ojson::parse(R"({"enemys":[{"typeEnemy":0,"blood":9.285714,"power":15,"armor":2.95}],
+                               "allies":{"blood":10.71429,"power":-0.04,"armor":3}})");
+  const std::string text = describeLevel(l);
+  EXPECT_NE(text.find("first: blood 9.3 power 15 armor 3\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("allies: blood 10.7 power 0 armor 3\n"), std::string::npos) << text;
+}
+
+TEST(LevelInspector, LevelSeedsOfARunDifferAndRepeat) {
+  for (uint32_t run : {0u, 1u, 4u, 0xFFFFFFFFu}) {
+    std::set<uint32_t> seen;
+    for (int level = 1; level <= 200; ++level) seen.insert(levelSeed(run, level));
+    EXPECT_EQ(seen.size(), 200u) << "run seed " << run;
+    EXPECT_EQ(levelSeed(run, 7), levelSeed(run, 7));
+  }
+  EXPECT_NE(levelSeed(1, 7), levelSeed(2, 7));
 }

@@ -171,6 +171,52 @@ TEST_F(Audio, PlayOnAwakeStartsWhenEnabled) {
   EXPECT_EQ(backend.plays()[0].clip, "Boost");
 }
 
+// A clock that counts its readings, to see how often the backend looks at the time.
+struct CountingClock final : pf::Clock {
+  int64_t now = 5'000;
+  mutable int reads = 0;
+  int64_t nowMs() const override {
+    ++reads;
+    return now;
+  }
+};
+
+TEST_F(Audio, EachPlayReadsTheClockOnceHoweverManyVoicesSound) {
+  CountingClock counting;
+  pf::setClock(&counting);
+  const pf::AudioSourceId source = backend.createSource();
+  const pf::AudioClipId crowd = backend.loadClip("Sounds/CrowdCheer");
+  for (int i = 0; i < 200; ++i) backend.playOneShot(source, crowd, 1.0f);  // all still sounding
+  counting.reads = 0;
+  backend.playOneShot(source, crowd, 1.0f);
+  EXPECT_EQ(counting.reads, 1);
+  counting.reads = 0;
+  backend.play(source, crowd, 1.0f, false, false);
+  EXPECT_EQ(counting.reads, 1);
+  EXPECT_TRUE(backend.isPlaying(source));
+  pf::setClock(&clock);
+}
+
+TEST_F(Audio, TheRecordOfPlaysKeepsTheLatestOnly) {
+  const pf::AudioSourceId source = backend.createSource();
+  const pf::AudioClipId punch = backend.loadClip("Sounds/Punch2");
+  const size_t total = 5 * pf::NullAudioBackend::kPlayRecordsKept + 7;
+  for (size_t i = 0; i < total; ++i) {
+    clock.advance(1);
+    backend.playOneShot(source, punch, 0.5f);
+  }
+  const auto& plays = backend.plays();
+  EXPECT_EQ(backend.playCount(), total);
+  EXPECT_GE(plays.size(), pf::NullAudioBackend::kPlayRecordsKept);
+  EXPECT_LE(plays.size(), 2 * pf::NullAudioBackend::kPlayRecordsKept);
+  // The kept ones are the latest, in order, ending with the last request.
+  EXPECT_EQ(plays.back().timeMs, clock.nowMs());
+  EXPECT_EQ(plays.front().timeMs, clock.nowMs() - static_cast<int64_t>(plays.size()) + 1);
+  backend.clearPlays();
+  EXPECT_TRUE(backend.plays().empty());
+  EXPECT_EQ(backend.playCount(), 0u);
+}
+
 TEST(WavLength, ReadsTheDataChunkAgainstTheByteRate) {
   auto file = std::string(STAMPEDE_SOURCE_DIR) + "/assets/Sounds/Punch2.wav";
   auto len = pf::wavLengthSec(file);

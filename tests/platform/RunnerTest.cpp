@@ -62,17 +62,49 @@ TEST(Random, RangesAndDeterminism) {
   EXPECT_EQ(a.rangeInt(5, 5), 5);  // empty range gives its lower end
 }
 
+// The frames drain while two producers are still queueing, so a race between enqueue and
+// drain has the chance to happen (the ThreadSanitizer build, preset tsan, reports it).
 TEST(MainThreadQueue, WorkFromOtherThreadsRunsOnTheFrameInOrderPerThread) {
   pf::Scene scene;
-  std::vector<int> seen;
-  std::thread t([&] {
-    for (int i = 0; i < 100; ++i) scene.mainThread().enqueue([&seen, i] { seen.push_back(i); });
+  constexpr int kPerThread = 2000;
+  std::vector<int> seen[2];  // touched on the main thread only, by the queued work
+  std::atomic<int> producersDone{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> producers;
+  for (int p = 0; p < 2; ++p) {
+    producers.emplace_back([&, p] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kPerThread; ++i) scene.mainThread().enqueue([&seen, p, i] { seen[p].push_back(i); });
+      producersDone.fetch_add(1);
+    });
+  }
+  go = true;
+  int frames = 0;
+  // Ends once both producers are done and the queue is empty; no clock involved.
+  while (producersDone.load() < 2 || scene.mainThread().size() > 0) {
+    scene.frame(0.02f);
+    ++frames;
+    std::this_thread::yield();
+  }
+  for (auto& t : producers) t.join();
+  EXPECT_GE(frames, 1);
+  for (const auto& list : seen) {
+    ASSERT_EQ(list.size(), static_cast<size_t>(kPerThread));
+    for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(list[static_cast<size_t>(i)], i);
+  }
+}
+
+TEST(MainThreadQueue, WorkQueuedWhileDrainingRunsOnTheNextFrame) {
+  pf::Scene scene;
+  int ran = 0;
+  scene.mainThread().enqueue([&] {
+    ++ran;
+    scene.mainThread().enqueue([&] { ++ran; });
   });
-  t.join();
-  EXPECT_TRUE(seen.empty());
   scene.frame(0.02f);
-  ASSERT_EQ(seen.size(), 100u);
-  for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[static_cast<size_t>(i)], i);
+  EXPECT_EQ(ran, 1);
+  scene.frame(0.02f);
+  EXPECT_EQ(ran, 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The SQLite backend's file handling: reopening, damaged files, read-only use.
+// The SQLite backend's file handling: reopening, damaged files, unwritable files, read-only use.
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/store/MemoryStore.h"
@@ -217,11 +217,178 @@ TEST_F(SqliteStoreFile, AStoreOfANewerFormatIsLeftUntouched) {
   const std::string before = readFile(file);
   SqliteStore s;
   auto r = s.open(file);
-  EXPECT_EQ(r.status, Status::Failed);
+  EXPECT_EQ(r.status, Status::ReadOnly);
   EXPECT_NE(r.error.find("newer"), std::string::npos);
-  EXPECT_EQ(readFile(file), before);
+  EXPECT_FALSE(s.canSave());
   EXPECT_FALSE(s.setInt("a", 1));
-  EXPECT_EQ(s.getInt("a", 4), 4);
+  EXPECT_EQ(s.getInt("a", 4), 1);  // the session goes on in memory
+  clock.advance(60'000);
+  EXPECT_FALSE(s.setInt("a", 2));  // a newer format is never written, however long we wait
+  s.close();
+  EXPECT_EQ(readFile(file), before);
+}
+
+// A store whose file reads but cannot be written: the player sees the real progress, is told
+// it is not saved, and the session's progress is saved once a retry finds the file writable.
+struct Unwritable {
+  const char* name;
+  std::function<void(const fs::path&)> block;    // makes the stored file unwritable
+  std::function<void(const fs::path&)> unblock;  // makes it writable again
+};
+
+void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
+
+sqlite3* g_locker = nullptr;  // another connection holding the file locked
+const Unwritable kUnwritable[] = {
+    {"WalIsADirectory", [](const fs::path& f) { fs::create_directory(f.string() + "-wal"); },
+     [](const fs::path& f) { fs::remove(f.string() + "-wal"); }},
+    {"LockedByAnotherConnection",
+     [](const fs::path& f) {
+       ASSERT_EQ(sqlite3_open(f.c_str(), &g_locker), SQLITE_OK);
+       ASSERT_EQ(sqlite3_exec(g_locker, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+     },
+     [](const fs::path&) {
+       sqlite3_exec(g_locker, "COMMIT", nullptr, nullptr, nullptr);
+       sqlite3_close(g_locker);
+       g_locker = nullptr;
+     }},
+};
+
+class SqliteStoreUnwritable : public SqliteStoreFile, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(SqliteStoreUnwritable, ShowsTheRealProgressAndSavesItOnceARetryCanWrite) {
+  {
+    SqliteStore s;
+    ASSERT_TRUE(s.open(file));
+    s.setInt("game_res_level", 7);
+    s.setInt("game_res_gold", 300);
+  }
+  GetParam().block(file);
+  SqliteStore s;
+  const SqliteStore::Options opt{.busyTimeoutMs = 20, .retryIntervalMs = 5000};
+  auto r = s.open(file, opt);
+  ASSERT_EQ(r.status, Status::ReadOnly) << r.error;
+  EXPECT_FALSE(s.canSave());
+  EXPECT_EQ(s.getInt("game_res_level", 1), 7);
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 300);
+
+  EXPECT_FALSE(s.setInt("game_res_level", 8));
+  EXPECT_EQ(s.getInt("game_res_level", 1), 8);
+  clock.advance(6000);
+  EXPECT_FALSE(s.setInt("game_res_gold", 350));  // retried, still blocked
+  EXPECT_FALSE(s.canSave());
+
+  GetParam().unblock(file);
+  clock.advance(1000);
+  s.refresh();  // the next retry is not due yet
+  EXPECT_FALSE(s.canSave());
+  clock.advance(5000);
+  s.refresh();
+  EXPECT_TRUE(s.canSave());
+  EXPECT_EQ(s.heldWrites(), 0u);
+  EXPECT_TRUE(s.setInt("CurrentKeyPlayer", 2));
+  s.close();
+
+  SqliteStore again;
+  ASSERT_EQ(again.open(file).status, Status::Opened);
+  EXPECT_EQ(again.getInt("game_res_level", 1), 8);
+  EXPECT_EQ(again.getInt("game_res_gold", 0), 350);
+  EXPECT_EQ(again.getInt("CurrentKeyPlayer", 0), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SqliteStoreUnwritable, ::testing::ValuesIn(kUnwritable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A commit that fails once the store is open (a full disk; here another process holding the
+// write lock past the wait) keeps the value in memory and saves it on a later retry.
+TEST_F(SqliteStoreFile, ACommitThatFailsIsHeldAndSavedByALaterRetry) {
+  SqliteStore s;
+  ASSERT_TRUE(s.open(file, {.busyTimeoutMs = 20, .retryIntervalMs = 5000}));
+  ASSERT_TRUE(s.setInt("game_res_gold", 10));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_FALSE(s.setInt("game_res_gold", 20));
+  EXPECT_FALSE(s.canSave());
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 20);
+  EXPECT_EQ(s.heldWrites(), 1u);
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_FALSE(s.setInt("CurrentKeyPlayer", 1));  // the retry is not due yet: held as well
+  clock.advance(5000);
+  s.refresh();
+  EXPECT_TRUE(s.canSave());
+  EXPECT_EQ(s.heldWrites(), 0u);
+  s.close();
+  ASSERT_TRUE(s.open(file));
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 20);
+  EXPECT_EQ(s.getInt("CurrentKeyPlayer", 0), 1);
+}
+
+TEST_F(SqliteStoreFile, OneDamagedPageMovesTheFileAsideButEveryRowThatReadsIsKept) {
+  makeStore(file, 300);  // key0..key299, many leaf pages
+  {
+    SqliteStore s;
+    ASSERT_TRUE(s.open(file));
+    s.setInt("game_res_level", 42);
+    s.setInt("game_res_gold", 1234);
+  }
+  std::string bytes = readFile(file);
+  const size_t page = 4096, pages = bytes.size() / page;
+  ASSERT_GT(pages, 8u);
+  bytes.replace(page * (pages / 2), page, randomBytes(page));  // one leaf in the middle
+  writeFile(file, bytes);
+
+  SqliteStore s;
+  auto r = s.open(file);
+  ASSERT_EQ(r.status, Status::Recovered) << r.error;
+  EXPECT_EQ(s.getInt("game_res_level", 1), 42);
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 1234);
+  EXPECT_TRUE(s.hasKey("key99"));  // rows beyond the bad page are found from the far end
+  EXPECT_GT(r.salvaged, 250u);
+  EXPECT_LT(r.salvaged, 302u);
+  EXPECT_EQ(s.snapshot().size(), r.salvaged);
+  EXPECT_EQ(readFile(r.movedTo), bytes);
+  s.close();
+  SqliteStore again;
+  ASSERT_EQ(again.open(file).status, Status::Opened);
+  EXPECT_EQ(again.getInt("game_res_level", 1), 42);
+}
+
+TEST_F(SqliteStoreFile, AValueThatDoesNotReadAsItsTypeGivesTheDefault) {
+  {
+    SqliteStore s;
+    ASSERT_TRUE(s.open(file));
+    s.setInt("ok", 5);
+  }
+  execSql(file,
+          "INSERT INTO kv VALUES ('text_in_int', 0, 'twelve'), ('blob_in_int', 0, x'0102'),"
+          "('text_in_float', 1, 'fast'), ('real_in_int', 0, 2.5);");
+  SqliteStore s;
+  ASSERT_TRUE(s.open(file));
+  EXPECT_EQ(s.getInt("text_in_int", 9), 9);
+  EXPECT_EQ(s.getInt("blob_in_int", 9), 9);
+  EXPECT_EQ(s.getFloat("text_in_float", 2.5f), 2.5f);
+  EXPECT_EQ(s.getInt("real_in_int", 9), 9);
+  EXPECT_EQ(s.getInt("ok", 0), 5);
+}
+
+TEST_F(SqliteStoreFile, ReadingACleanlyClosedStoreCreatesNothingBesideIt) {
+  {
+    SqliteStore s;
+    ASSERT_TRUE(s.open(file));
+    s.setInt("game_res_level", 4);
+  }
+  ASSERT_FALSE(fs::exists(file.string() + "-wal"));
+  pf::MemoryStore copy;
+  ASSERT_TRUE(SqliteStore::copyInto(file, copy));
+  EXPECT_EQ(copy.getInt("game_res_level", 1), 4);
+  EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+  EXPECT_FALSE(fs::exists(file.string() + "-shm"));
 }
 
 TEST_F(SqliteStoreFile, ADirectoryInPlaceOfTheFileFailsWithoutMovingIt) {

@@ -1,0 +1,400 @@
+#include "app/LevelSession.h"
+
+#include "crowd/AlliesController.h"
+#include "crowd/AlliesMovement.h"
+#include "crowd/BattlePanel.h"
+#include "crowd/EndGameBattle.h"
+#include "game/GameMaster.h"
+#include "game/GameScene.h"
+#include "game/UIController.h"
+#include "game/Utilities.h"
+#include "game/level/LevelController.h"
+#include "platform/core/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/UiLayout.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UIButton.h"
+#include "progression/GameRes.h"
+#include "progression/PlayerPrefsUtil.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+// Frames to wait for a panel the flow has promised (the lose panel opens a second after a
+// death on the road); far more than any flow needs, far less than a cut-off.
+constexpr int64_t kPanelWaitFrames = 60 * 30;
+
+bool shown(const pf::Scene& scene, pf::ObjectRef r) {
+  const pf::GameObject* o = scene.get(r);
+  return o && o->activeInHierarchy();
+}
+
+double round2(double v) { return std::round(v * 100.0) / 100.0; }
+
+nlohmann::ordered_json fight(const std::optional<FightValues>& v) {
+  if (!v) return nullptr;
+  return {{"damage", v->damage}, {"health", v->health}};
+}
+
+}  // namespace
+
+const char* levelKindName(LevelKind k) {
+  switch (k) {
+    case LevelKind::Normal: return "normal";
+    case LevelKind::Boss: return "boss";
+    case LevelKind::Bonus: return "bonus";
+  }
+  return "normal";
+}
+
+const char* levelResultName(LevelResult r) {
+  switch (r) {
+    case LevelResult::Win: return "win";
+    case LevelResult::LoseRoad: return "lose_road";
+    case LevelResult::LoseBattle: return "lose_battle";
+    case LevelResult::CutOff: return "cut_off";
+  }
+  return "cut_off";
+}
+
+LevelSession::LevelSession(pf::HeadlessRunner& runner, GameSceneParts& game, const LevelSessionDef& def)
+    : runner_(runner), game_(game), def_(def) {}
+
+EndGameBattle* LevelSession::battle() const { return battle_.get(); }
+
+void LevelSession::runFrame() {
+  runner_.runFrames(1);
+  sinceTapSec_ += runner_.scene().time().unscaledDeltaTime;
+  if (def_.watch && phase_ != Phase::Done) def_.watch(*this);
+}
+
+void LevelSession::press(glm::vec2 p) {
+  finger_ = p;
+  fingerDown_ = true;
+  runner_.pressAt(runner_.frame() + 1, p);
+}
+
+void LevelSession::moveFinger(glm::vec2 p) {
+  finger_ = p;
+  runner_.moveAt(runner_.frame() + 1, p);
+}
+
+void LevelSession::release() {
+  if (!fingerDown_) return;
+  fingerDown_ = false;
+  runner_.releaseAt(runner_.frame() + 1, finger_);
+}
+
+void LevelSession::waitForMenu() {
+  // The first frame lays the level; after a reload the HUD holds start taps off for a moment.
+  const pf::Scene& scene = runner_.scene();
+  for (int64_t i = 0; i < kPanelWaitFrames; ++i) {
+    const GameMaster* gm = game_.gameMaster;
+    const UIController* ui = game_.ui;
+    if (runner_.frame() > 0 && gm && gm->gameStates == GAME_STATES::MENU && ui && !ui->isWait4NewPlay &&
+        shown(scene, ui->panelStart))
+      break;
+    runFrame();
+  }
+  runner_.runFrames(def_.menuFrames);
+}
+
+void LevelSession::beginLevel() {
+  waitForMenu();
+  pf::Scene& scene = runner_.scene();
+  rec_ = LevelRecord{};
+  rec_.level = GameRes::Level();
+  rec_.goldBefore = GameRes::Gold();
+  bonus_ = PlayerPrefsUtil::memIdxbonusMap() > -2;
+  if (bonus_) {
+    rec_.kind = LevelKind::Bonus;
+  } else if (game_.level) {
+    const auto& units = game_.level->army.ListEnemys;
+    const bool boss = std::any_of(units.begin(), units.end(), [](const auto& u) { return u.typeEnemy == 1; });
+    rec_.kind = boss ? LevelKind::Boss : LevelKind::Normal;
+  }
+  rec_.neutrals = game_.level ? static_cast<int>(game_.level->totalAllyInMap) : 0;
+  battle_ = nullptr;
+  panelOpensAtStart_ = game_.ui ? game_.ui->endGamePanelOpens : 0;
+  const pf::Screen screen = scene.screen();
+  press({screen.width * 0.5f, screen.height * 0.35f});
+  startTime_ = scene.time().time;
+  startReal_ = scene.time().unscaledTime;
+  phase_ = Phase::Menu;
+}
+
+bool LevelSession::stepLevel() {
+  pf::Scene& scene = runner_.scene();
+  const GameMaster& gm = *game_.gameMaster;
+  if (scene.time().unscaledTime - startReal_ > def_.cutOffSec) {
+    // Say where it stuck: the state, and the crowd's place against the track's length.
+    const pf::GameObject* lead = game_.crowd ? game_.crowd->CenterChar() : nullptr;
+    const char* state = gm.gameStates == GAME_STATES::MENU     ? "menu"
+                        : gm.gameStates == GAME_STATES::INGAME ? "running"
+                                                               : "at the end";
+    rec_.error = fmt::format("did not end after {:.0f} s of game time ({}, crowd at z {:.1f} of a {:.1f} track)",
+                             scene.time().unscaledTime - startReal_, state,
+                             lead ? lead->transform().position().z : 0.0f,
+                             game_.level ? game_.level->mapLength : 0.0f);
+    pf::log::error("checkplay: level {} {}; cut off", rec_.level, rec_.error);
+    release();
+    rec_.result = LevelResult::CutOff;
+    phase_ = Phase::Done;
+    return true;
+  }
+  runFrame();
+  switch (phase_) {
+    case Phase::Menu:
+      if (gm.gameStates == GAME_STATES::INGAME) phase_ = Phase::Running;
+      break;
+    case Phase::Running:
+      if (game_.crowd) rec_.gathered = std::max(rec_.gathered, static_cast<int>(game_.crowd->memberCount()));
+      if (gm.gameStates != GAME_STATES::ENDGAME) {
+        steer();
+        break;
+      }
+      release();
+      if (gm.isLosewhenRun) {
+        rec_.result = LevelResult::LoseRoad;
+        // The lose panel opens after the death's interstitial; the player taps it to try again.
+        for (int64_t i = 0; i < kPanelWaitFrames && !shown(scene, game_.ui->losePanel); ++i) runFrame();
+        phase_ = Phase::Done;
+      } else {
+        rec_.gathered = game_.crowd ? static_cast<int>(game_.crowd->memberCount()) : 0;
+        goldOnArrival_ = GameRes::Gold();
+        phase_ = bonus_ ? Phase::Bonus : Phase::Battle;
+      }
+      break;
+    case Phase::Battle:
+      readBattle();
+      if (tapping_) tapAttackButton();
+      if (resultPanelWaiting()) phase_ = Phase::Done;
+      break;
+    case Phase::Bonus:
+      if (resultPanelWaiting()) {
+        rec_.result = LevelResult::Win;
+        phase_ = Phase::Done;
+      }
+      break;
+    case Phase::Done: break;
+  }
+  return phase_ == Phase::Done;
+}
+
+LevelRecord LevelSession::finishLevel() {
+  while (phase_ != Phase::Done) stepLevel();
+  pf::Scene& scene = runner_.scene();
+  rec_.gameSeconds = round2(scene.time().time - startTime_);
+  rec_.goldAfter = GameRes::Gold();
+  rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
+  // After a cut-off the scene is left as it stands, for whoever looks into it.
+  if (rec_.result != LevelResult::CutOff) leaveResult();
+  return rec_;
+}
+
+LevelRecord LevelSession::playLevel() {
+  beginLevel();
+  return finishLevel();
+}
+
+bool LevelSession::runUntilFight() {
+  beginLevel();
+  while (!stepLevel()) {
+    const EndGameBattle* b = battle_.get();
+    if (b && b->battleState == BattleState::Battle) return true;
+  }
+  return false;
+}
+
+// The finger plans one sideways shift of the whole crowd (members keep their places, so the
+// crowd moves as a block): the shift that keeps the most members out of the deadly volumes
+// just ahead and sweeps the most neutrals further ahead. With nothing to weigh it weaves.
+void LevelSession::steer() {
+  AlliesController* crowd = game_.crowd;
+  AlliesMovement* movement = game_.movement;
+  const pf::GameObject* front = crowd ? crowd->TopChar() : nullptr;
+  if (!front || !movement || !fingerDown_ || crowd->memberCount() == 0) return;
+  pf::Scene& scene = runner_.scene();
+  const float frontZ = front->transform().position().z;
+  const float limit = movement->leftRightCheckingRange;
+
+  // Members by x, in bins of kBin units across the track.
+  constexpr float kBin = 0.25f;
+  constexpr float kReach = 0.6f;        // a member's half width against obstacles
+  constexpr float kGatherReach = 0.8f;  // how close a member must pass to take a neutral
+  const int bins = static_cast<int>(std::ceil(2.0f * (limit + 1.0f) / kBin));
+  std::vector<int> members(static_cast<size_t>(bins), 0);
+  auto binOf = [&](float x) { return std::clamp(static_cast<int>((x + limit + 1.0f) / kBin), 0, bins - 1); };
+  float left = limit, right = -limit;
+  for (const pf::GameObject* m : crowd->AlliesCrowd()) {
+    const float x = m->transform().position().x;
+    ++members[static_cast<size_t>(binOf(x))];
+    left = std::min(left, x);
+    right = std::max(right, x);
+  }
+  // Members of the crowd inside [a, b] once shifted by d.
+  auto membersIn = [&](float a, float b, float d) {
+    int n = 0;
+    for (int i = binOf(a - d); i <= binOf(b - d); ++i) n += members[static_cast<size_t>(i)];
+    return n;
+  };
+
+  struct Span {
+    float minX, maxX, weight;
+  };
+  std::vector<Span> danger, prizes;
+  for (const char* tag : {Utilities::OBSTACLE_STANDARD_COLLIDER_TAG, Utilities::DESTROYABLE_OBSTACLE_TAG}) {
+    for (const pf::GameObject* o : scene.findObjectsWithTag(tag)) {
+      const pf::Collider* c = o->getComponent<pf::Collider>();
+      if (!c || !c->enabled() || !o->activeInHierarchy()) continue;
+      const pf::Aabb b = c->bounds();
+      const float ahead = b.min.z - frontZ;
+      if (b.max.z < frontZ - 2.0f || ahead > def_.dangerAheadUnits || b.min.y > 2.5f) continue;
+      // The nearer, the more it matters: there is less time left to get round it.
+      const float w = 1.0f + std::max(0.0f, def_.dangerAheadUnits - ahead) / def_.dangerAheadUnits;
+      danger.push_back({b.min.x - kReach, b.max.x + kReach, w});
+    }
+  }
+  const pf::GameObject* crowdObj = &crowd->gameObject();
+  for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
+    const pf::Transform* up = n->transform().parent();
+    if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
+    const glm::vec3 p = n->transform().position();
+    if (p.z < frontZ - 1.0f || p.z > frontZ + def_.lookAheadUnits) continue;
+    prizes.push_back({p.x - kGatherReach, p.x + kGatherReach, 1.0f});
+  }
+
+  const float wave = 3.0f * std::sin(6.2831853f * static_cast<float>(scene.time().time) / 3.0f);
+  float best = 0.0f, bestScore = -1e30f;
+  for (float d = -2.0f * limit; d <= 2.0f * limit; d += kBin) {
+    if (left + d < -limit || right + d > limit) continue;
+    float score = 0.0f;
+    for (const Span& s : danger) score -= 3.0f * s.weight * static_cast<float>(membersIn(s.minX, s.maxX, d));
+    for (const Span& s : prizes)
+      if (membersIn(s.minX, s.maxX, d) > 0) score += 1.0f;
+    // Ties go to the smallest move; with nothing in view, to the weave.
+    const float rest = (danger.empty() && prizes.empty()) ? wave - (0.5f * (left + right)) : 0.0f;
+    score -= 0.01f * std::fabs(d - rest);
+    if (score > bestScore) {
+      bestScore = score;
+      best = d;
+    }
+  }
+  const float gap = best - movement->XAxisInput;
+  const float step =
+      std::clamp(gap * movement->kConvertPxtoWorldUnit * def_.steerGain, -def_.maxFingerStepPx, def_.maxFingerStepPx);
+  const float w = static_cast<float>(scene.screen().width);
+  moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
+}
+
+bool LevelSession::tapAttackButton() {
+  pf::Scene& scene = runner_.scene();
+  // The finger that held the crowd forward lifts first.
+  if (fingerDown_) {
+    release();
+    return false;
+  }
+  if (sinceTapSec_ < def_.tapIntervalSec) return false;
+  static thread_local std::vector<pf::UiNode> nodes;
+  pf::layoutUi(scene, nodes);
+  for (const pf::UiNode& n : nodes) {
+    if (n.object->name != BattlePanel::ATTACK_BUTTON_NAME) continue;
+    const pf::UIButton* b = n.object->getComponent<pf::UIButton>();
+    if (!b || !b->enabled() || !b->interactable || !n.interactable) return false;
+    // Down on the next frame, up on the one after: the button clicks on the release.
+    const glm::vec2 at = (n.min + n.max) * 0.5f;
+    runner_.pressAt(runner_.frame() + 1, at);
+    runner_.releaseAt(runner_.frame() + 2, at);
+    sinceTapSec_ = 0.0f;
+    return true;
+  }
+  return false;
+}
+
+bool LevelSession::resultPanelWaiting() const {
+  const UIController* ui = game_.ui;
+  return ui && ui->endGamePanelOpens > panelOpensAtStart_;
+}
+
+void LevelSession::readBattle() {
+  LevelRecord& rec = rec_;
+  if (!battle_) battle_ = runner_.scene().findComponent<EndGameBattle>();
+  const EndGameBattle* b = battle_.get();
+  if (!b) return;
+  // The fight's values are fixed at its set-up; a win clears the stored boss values after.
+  if (b->maxHpPlayer > 0.0f && !rec.fighter) {
+    rec.fighter = FightValues{b->maxPlayerDamage, static_cast<int>(b->maxHpPlayer)};
+    rec.boss = FightValues{b->bossDamage, static_cast<int>(b->maxHpEnemy)};
+  }
+  if (b->restedPlane >= 0) rec.plane = b->restedPlane;
+  rec.result = b->isWin ? LevelResult::Win : LevelResult::LoseBattle;
+}
+
+void LevelSession::leaveResult() {
+  release();
+  runFrame();
+  // The player taps the result panel to go on; without one to tap, what leaving it does.
+  UIController* ui = game_.ui;
+  if (!ui) return;
+  pf::Scene& scene = runner_.scene();
+  if (shown(scene, ui->winPanel) || shown(scene, ui->losePanel)) {
+    const pf::Screen screen = scene.screen();
+    press({screen.width * 0.5f, screen.height * 0.5f});
+    runFrame();
+    release();
+    runFrame();
+    return;
+  }
+  ui->ReloadMap();
+  ui->OpenMenuUI();
+}
+
+std::string levelLine(const LevelRecord& r) {
+  nlohmann::ordered_json j;
+  j["level"] = r.level;
+  j["kind"] = levelKindName(r.kind);
+  j["result"] = levelResultName(r.result);
+  j["gathered"] = r.gathered;
+  j["neutrals"] = r.neutrals;
+  j["fighter"] = fight(r.fighter);
+  j["boss"] = fight(r.boss);
+  j["plane"] = r.plane ? nlohmann::ordered_json(*r.plane) : nlohmann::ordered_json(nullptr);
+  j["gold_before"] = r.goldBefore;
+  j["gold_after"] = r.goldAfter;
+  j["keys"] = r.keys;
+  j["game_seconds"] = r.gameSeconds;
+  if (r.result == LevelResult::CutOff) j["error"] = "cut off: the level " + r.error;
+  return j.dump();
+}
+
+std::string summaryLine(const std::vector<LevelRecord>& records, int levelBefore, int levelAfter) {
+  int counts[4] = {0, 0, 0, 0};
+  double seconds = 0.0;
+  for (const LevelRecord& r : records) {
+    ++counts[static_cast<int>(r.result)];
+    seconds += r.gameSeconds;
+  }
+  nlohmann::ordered_json j;
+  j["summary"] = true;
+  j["levels"] = records.size();
+  j["win"] = counts[static_cast<int>(LevelResult::Win)];
+  j["lose_road"] = counts[static_cast<int>(LevelResult::LoseRoad)];
+  j["lose_battle"] = counts[static_cast<int>(LevelResult::LoseBattle)];
+  j["cut_off"] = counts[static_cast<int>(LevelResult::CutOff)];
+  j["level_before"] = levelBefore;
+  j["level_after"] = levelAfter;
+  j["gold_before"] = records.empty() ? 0 : records.front().goldBefore;
+  j["gold_after"] = records.empty() ? 0 : records.back().goldAfter;
+  j["game_seconds"] = round2(seconds);
+  return j.dump();
+}
+
+}  // namespace app

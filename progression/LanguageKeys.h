@@ -1,0 +1,48 @@
+#pragma once
+// Every text the panels show through the language table: key, the capitalisation its place
+// asks for, and the English fallback used when the table lacks the key. The first six are the
+// game's fixed keys; the rest name the panels' own labels. Every shipped language carries all
+// of them (tests/progression/LanguageTest.cpp checks the table against this list).
+#include "progression/Language.h"
+
+#include <array>
+
+namespace LangKeys {
+
+// Fixed keys of the menu, result panels and upgrade buttons.
+inline constexpr LangText level{"_level", StateCapText::FirstCap, "Level "};
+inline constexpr LangText bonuslevel{"_bonuslevel", StateCapText::None, "Level Bonus"};
+inline constexpr LangText nothanks{"_nothanks", StateCapText::AllCap, "NO,THANKS"};
+inline constexpr LangText tryAgain{"_tryAgain", StateCapText::AllCap, "TRY AGAIN"};
+inline constexpr LangText continueText{"_continue", StateCapText::AllCap, "CONTINUE"};
+inline constexpr LangText freeText{"_free", StateCapText::AllCap, "FREE"};
+
+// Labels of the panels.
+inline constexpr LangText holdToRun{"_holdToRun", StateCapText::AllCap, "HOLD TO RUN"};
+inline constexpr LangText attack{"_attack", StateCapText::AllCap, "ATTACK"};
+inline constexpr LangText defence{"_defence", StateCapText::AllCap, "DEFENCE"};
+inline constexpr LangText income{"_income", StateCapText::AllCap, "INCOME"};
+inline constexpr LangText shop{"_shop", StateCapText::AllCap, "SHOP"};
+inline constexpr LangText owned{"_owned", StateCapText::AllCap, "OWNED"};
+inline constexpr LangText settings{"_settings", StateCapText::AllCap, "SETTINGS"};
+inline constexpr LangText music{"_music", StateCapText::FirstCap, "Music"};
+inline constexpr LangText vibration{"_vibration", StateCapText::FirstCap, "Vibration"};
+inline constexpr LangText rate{"_rate", StateCapText::AllCap, "RATE US"};
+inline constexpr LangText language{"_language", StateCapText::FirstCap, "Language"};
+inline constexpr LangText levelComplete{"_levelComplete", StateCapText::AllCap, "LEVEL COMPLETE!"};
+inline constexpr LangText levelFailed{"_levelFailed", StateCapText::AllCap, "LEVEL FAILED"};
+inline constexpr LangText total{"_total", StateCapText::AllCap, "TOTAL"};
+inline constexpr LangText bonusGift{"_bonusGift", StateCapText::AllCap, "BONUS GIFT"};
+inline constexpr LangText surpriseGift{"_surpriseGift", StateCapText::AllCap, "SURPRISE GIFT"};
+inline constexpr LangText openText{"_open", StateCapText::AllCap, "OPEN"};
+inline constexpr LangText chestRoom{"_chestRoom", StateCapText::AllCap, "PICK 3 CHESTS"};
+inline constexpr LangText bestPrize{"_bestPrize", StateCapText::FirstCap, "Best prize"};
+inline constexpr LangText getMoreKeys{"_getMoreKeys", StateCapText::AllCap, "3 MORE KEYS"};
+
+inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
+                                 holdToRun, attack,        defence,      income,       shop,         owned,
+                                 settings,  music,         vibration,    rate,         language,     levelComplete,
+                                 levelFailed, total,       bonusGift,    surpriseGift, openText,        chestRoom,
+                                 bestPrize, getMoreKeys};
+
+}  // namespace LangKeys

@@ -1,0 +1,151 @@
+// The command line as a new user meets it: each option says what it does and does what it says.
+#include "app/RunStampede.h"
+#include "app/ScopedEnv.h"
+#include "platform/store/SqliteStore.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CommandLine : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    std::random_device rd;
+    dir = fs::temp_directory_path() / ("stampede_cli_" + std::to_string(rd()) + std::to_string(rd()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+using apptest::ScopedEnv;
+
+TEST_F(CommandLine, OptionsSayWhatTheyDoAndRefuseWhatTheyCannotDo) {
+  std::ofstream(dir / "plain-file") << "x";
+  const std::string unwritable = "--data-dir " + (dir / "plain-file" / "data").string();
+  struct Case {
+    std::string args;
+    bool ok;
+    std::string says;
+    size_t maxChars;  // a refusal is a line or two, not a wall of digits (0: any length)
+  };
+  const Case cases[] = {
+      {"--help", true, "1200 headless, 30 for a screenshot", 0},
+      {"--frames -5", false, "--frames: '-5' is not a frame count (0 or more)", 200},
+      {"--frames 1e400", false, "is not a frame count", 200},
+      {"--screenshot shot.bmp --frames 1", false, "'shot.bmp' is not a .png or .jpg file name", 200},
+      {"--screenshot shot", false, "is not a .png or .jpg file name", 200},
+      // A folder under a plain file cannot be made, not even by root.
+      {"--headless --frames 5 " + unwritable, false, "stampede: progress was not saved: data folder ", 0},
+  };
+  for (const Case& c : cases) {
+    const apptest::CommandRun r = apptest::runStampede(c.args);
+    EXPECT_EQ(r.status == 0, c.ok) << c.args << "\n" << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << "\n" << r.out.substr(0, 2000);
+    if (c.maxChars) {
+      EXPECT_LE(r.out.size(), c.maxChars) << c.args << "\n" << r.out.substr(0, 2000);
+    }
+  }
+}
+
+// Without a display the game goes headless at once, without starting a window stack that
+// would draw nowhere.
+TEST_F(CommandLine, WithoutADisplayTheGameRunsHeadless) {
+  const ScopedEnv noX("DISPLAY", ""), noWayland("WAYLAND_DISPLAY", ""), noDriver("SDL_VIDEODRIVER", "");
+  const apptest::CommandRun r = apptest::runStampede("--frames 3 --data-dir " + dir.string());
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("stampede: no display"), std::string::npos) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("ran 3 frames headless"), std::string::npos) << r.out.substr(0, 4000);
+  EXPECT_EQ(r.out.find("render: OpenGL"), std::string::npos) << "a GL context was made";
+}
+
+TEST_F(CommandLine, TheSummaryNamesTheLevelPlayedAndTrackPiecesLogOneLineEach) {
+  {
+    pf::SqliteStore store;
+    ASSERT_TRUE(store.open(dir / "store.db"));
+    store.setInt("game_res_level", -3);  // not a level number: the game builds level 1
+  }
+  const apptest::CommandRun r = apptest::runStampede("--headless --frames 3 --data-dir " + dir.string());
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+  EXPECT_NE(r.out.find("\nlevel 1: ran 3 frames headless"), std::string::npos) << r.out.substr(0, 4000);
+  int pieces = 0;
+  for (const std::string& line : linesOf(r.out)) {
+    EXPECT_NE(line.rfind("Pos:", 0), 0u) << "a piece's position on a line of its own";
+    if (line.find("MAP GEN TESTING") == std::string::npos) continue;
+    ++pieces;
+    EXPECT_EQ(line.rfind("[I] checkplay: MAP GEN TESTING: Ran InstantiateItemMap ", 0), 0u) << line;
+    EXPECT_NE(line.find(" Pos: ("), std::string::npos) << line;
+  }
+  EXPECT_GE(pieces, 3);
+}
+
+TEST_F(CommandLine, AScreenshotNamedJpgIsAJpeg) {
+  const ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  const fs::path shot = dir / "shot.jpg";
+  const apptest::CommandRun r = apptest::runStampede("--screenshot " + shot.string() + " --frames 2 --data-dir " +
+                                                     dir.string());
+  if (r.status != 0 && r.out.find("cannot take a screenshot") != std::string::npos)
+    GTEST_SKIP() << "no offscreen OpenGL ES 3 context here";
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::ifstream in(shot, std::ios::binary);
+  unsigned char magic[3] = {};
+  in.read(reinterpret_cast<char*>(magic), 3);
+  EXPECT_EQ(magic[0], 0xFF);
+  EXPECT_EQ(magic[1], 0xD8);
+  EXPECT_EQ(magic[2], 0xFF);
+}
+
+// Levels 6 to 8 and 13 to 15 share a difficulty band; before, a range gave them one seed.
+TEST_F(CommandLine, LevelRangesGiveEveryLevelItsOwnRepeatableSeed) {
+  for (const std::string seed : {"", " --seed 4"}) {
+    const apptest::CommandRun r = apptest::runStampede("level --range 6-15" + seed, "", 0, false);
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
+    std::set<uint32_t> seeds;
+    std::set<std::string> maps;
+    std::vector<nlohmann::json> levels;
+    for (const std::string& line : linesOf(r.out)) {
+      if (line.empty() || line[0] != '{') continue;
+      levels.push_back(nlohmann::json::parse(line));
+      seeds.insert(levels.back()["seed"].get<uint32_t>());
+      maps.insert(levels.back()["mapString"].get<std::string>());
+    }
+    ASSERT_EQ(levels.size(), 10u) << r.out.substr(0, 2000);
+    EXPECT_EQ(seeds.size(), 10u) << seed;
+    // With a fixed run seed the tracks are known to differ; from the clock two short tracks
+    // could match by chance.
+    if (!seed.empty()) {
+      EXPECT_EQ(maps.size(), 10u) << "every generated track differs";
+    }
+    // A line's seed rebuilds that level alone.
+    const nlohmann::json& eighth = levels[2];
+    const apptest::CommandRun one =
+        apptest::runStampede("level 8 --json --seed " + std::to_string(eighth["seed"].get<uint32_t>()), "", 0, false);
+    ASSERT_EQ(one.status, 0) << one.out.substr(0, 2000);
+    EXPECT_NE(one.out.find("\"mapString\":" + eighth["mapString"].dump()), std::string::npos) << one.out.substr(0, 2000);
+  }
+  // The same run seed gives the same run.
+  EXPECT_EQ(apptest::runStampede("level --range 6-9 --seed 4", "", 0, false).out,
+            apptest::runStampede("level --range 6-9 --seed 4", "", 0, false).out);
+}
+
+}  // namespace

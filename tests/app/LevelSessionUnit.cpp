@@ -1,0 +1,2 @@
+// The level session is app code, not a library: the whole-level tests compile it in here.
+#include "app/LevelSession.cpp"
