@@ -145,8 +145,13 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     const s = await state(page);
     console.log(`level 1 by the automatic player: ${JSON.stringify(s)}`);
     assert.ok(s.mostMembers > 1, 'the crowd gathered someone on the way');
-    await waitFrames(page, 120);  // a lose panel opens a second after the fall
-    await screenshotPixels(page, 'end');
+    await waitFrames(page, 120);  // the result panel opens a second after the fall
+    const img = await screenshotPixels(page, 'end');
+    // The result panel: its light card across the middle of the screen and its orange button.
+    assert.ok(share(img, 0.4, 0.6, (r, g, b) => r > 240 && g > 220 && b > 190 && r > b + 10) > 0.3,
+              'the result panel\'s card');
+    assert.ok(share(img, 0.5, 0.62, (r, g, b) => r > 230 && g > 90 && g < 200 && b < 90) > 0.03,
+              'the result panel\'s button');
   });
 
   it('keeps the stored progress across a page reload', async () => {
