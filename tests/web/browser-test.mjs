@@ -134,13 +134,13 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     await screenshotPixels(page, 'run');
   });
 
-  // The track's end area (the end battle) decides win or loss where it is built; without it
-  // the crowd runs on past the track's length, which counts as reaching the end here.
+  // The window's automatic player (the desktop's --bot) sweeps without looking; on level 1 it
+  // meets the first wall, as it does on the desktop, and the level ends on the lose panel.
   it('lets the automatic player play level 1 to its end', {timeout: 600000}, async () => {
     await openGame(page, 'fixed-step&bot');
     await page.waitForFunction(() => {
       const s = JSON.parse(UTF8ToString(Module._stampede_state()));
-      return s.state === 'lost' || s.state === 'end' || (s.length > 0 && s.distance >= s.length);
+      return s.state === 'lost' || s.state === 'end';
     }, {timeout: 540000, polling: 250});
     const s = await state(page);
     console.log(`level 1 by the automatic player: ${JSON.stringify(s)}`);
