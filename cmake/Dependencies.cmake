@@ -1,4 +1,9 @@
 # Every third-party library comes from Debian packages installed by scripts/bootstrap.sh.
+# The web build (emscripten) takes its compiled libraries from build/web-deps instead.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(Bullet REQUIRED)

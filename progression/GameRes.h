@@ -6,6 +6,8 @@
 // Services that GameRes reports to are reached through Hooks, each a no-op until the
 // services layer installs it (the ad-tracking check, the backend resource log, the
 // main-thread dispatcher for delayed changes).
+#include "platform/core/AtomicSharedPtr.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -34,7 +36,7 @@ private:
     Handler handler;
   };
   using List = std::vector<Entry>;
-  std::atomic<std::shared_ptr<const List>> list_;
+  pf::AtomicSharedPtr<const List> list_;
   std::atomic<Token> next_{1};
 };
 

@@ -14,3 +14,6 @@ ctest --preset asan -j "$jobs"
 # Standing checks: threaded tests under ThreadSanitizer (ad network thread, HTTP worker,
 # plug-in answers, the main-thread queue), fixed fuzz runs (see that script).
 bash scripts/standing-checks.sh
+
+# The web build in a headless browser (first run builds its libraries: see docs/performance.md).
+bash scripts/test-web.sh

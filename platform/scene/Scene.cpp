@@ -409,8 +409,9 @@ void Scene::flushDestroys() {
       }
     }
   }
+  // A copy of the handle: destroy() is not const in every standard library's coroutine_handle.
   std::erase_if(sequences_, [](const SequenceEntry& e) {
-    if (e.done && e.handle) e.handle.destroy();
+    if (e.done && e.handle) Sequence::Handle(e.handle).destroy();
     return e.done;
   });
 }

@@ -11,6 +11,7 @@ namespace pf {
 
 bool isVirtualVideoDriver(const std::string& driver) { return driver == "offscreen" || driver == "dummy"; }
 
+#ifdef __linux__
 namespace {
 
 bool envSet(const char* name) {
@@ -19,6 +20,7 @@ bool envSet(const char* name) {
 }
 
 }  // namespace
+#endif
 
 bool displayAvailable() {
 #ifdef __linux__

@@ -58,6 +58,12 @@ std::string utcStamp(int64_t ms) {
 
 // Renames without ever replacing an existing file. Returns 0 or an errno value.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system has neither renameat2 nor hard links; the tab is the only
+  // process that sees it, so looking before renaming leaves no one to race with.
+  if (::access(to.c_str(), F_OK) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   int err = errno;
   if (err != EINVAL && err != ENOSYS) return err;
@@ -65,6 +71,7 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
   if (::link(from.c_str(), to.c_str()) != 0) return errno;
   ::unlink(from.c_str());
   return 0;
+#endif
 }
 
 using Rows = std::map<std::string, Value, std::less<>>;

@@ -1,5 +1,6 @@
 // Behaviour every store backend must share, run against each of them.
 #include "platform/core/Log.h"
+#include "platform/store/CommitNotifyingStore.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 #include "StoreTestSupport.h"
@@ -29,6 +30,13 @@ const Backend kBackends[] = {
        auto s = std::make_unique<pf::SqliteStore>();
        EXPECT_TRUE(s->open(dir / "store.db"));
        return s;
+     }},
+    // The web build's wrapper must not change what the store it wraps does.
+    {"CommitNotifying",
+     [](const storetest::TempDir& dir) -> std::unique_ptr<pf::KeyValueStore> {
+       auto s = std::make_unique<pf::SqliteStore>();
+       EXPECT_TRUE(s->open(dir / "store.db"));
+       return std::make_unique<pf::CommitNotifyingStore>(std::move(s), [] {});
      }},
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+// HTTP in the browser: the page's fetch, asynchronous, its answer delivered on the main
+// thread between frames. The game calls no HTTP yet; services that do go through this seam on
+// the web and through libcurl on the desktop.
+#include <functional>
+#include <string>
+
+namespace pf::web {
+
+struct FetchRequest {
+  std::string method = "GET";
+  std::string url;
+  std::string body;         // sent for POST/PUT
+  std::string contentType;  // header for the body, when not empty
+};
+
+struct FetchResponse {
+  int status = 0;  // 0: no answer (network error, refused by the browser)
+  std::string body;
+};
+
+// Returns at once; done runs later on the main thread, exactly once.
+void fetchAsync(const FetchRequest& request, std::function<void(const FetchResponse&)> done);
+
+}  // namespace pf::web

@@ -1,0 +1,202 @@
+// The web build (build/web) in headless Chromium with software WebGL, on a phone-sized
+// touch screen: the menu's first frame, a touch-and-drag run, the automatic player's level
+// and the store across a page reload. Runs with fixed-step frames, so what happens depends on
+// frame counts, never on how fast this machine draws; waits only have generous limits.
+//
+//   node --test tests/web/browser-test.mjs        (after bash scripts/web.sh)
+// STAMPEDE_CHROMIUM names the browser when it is not `chromium` on PATH;
+// STAMPEDE_WEB_SHOTS=DIR keeps the screenshots.
+import {after, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {serveFolder} from './serve.mjs';
+import {launchBrowser} from './browser-test-support.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webDir = path.resolve(here, '../../build/web');
+const phone = {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+const shotsDir = process.env.STAMPEDE_WEB_SHOTS || '';
+
+const state = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())));
+const storeDump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_store_dump())));
+
+async function openGame(page, query) {
+  await page.goto(`${server.url}/?${query}`, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.stampede && (window.stampede.firstFrameMs || window.stampede.error),
+                             {timeout: 120000});
+  const failure = await page.evaluate(() => window.stampede.error);
+  assert.equal(failure, null, `the page failed: ${failure}`);
+}
+
+async function waitFrames(page, frames) {
+  const start = (await state(page)).frame;
+  await page.waitForFunction((f) => JSON.parse(UTF8ToString(Module._stampede_state())).frame >= f,
+                             {timeout: 120000, polling: 50}, start + frames);
+}
+
+// The screenshot's pixels, read back through a 2D canvas in the page.
+async function screenshotPixels(page, name) {
+  const png = await page.screenshot({type: 'png'});
+  if (shotsDir) fs.writeFileSync(path.join(shotsDir, `${name}.png`), png);
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${b64}`;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const ctx = c.getContext('2d');
+    ctx.drawImage(img, 0, 0);
+    return {width: c.width, height: c.height, data: Array.from(ctx.getImageData(0, 0, c.width, c.height).data)};
+  }, Buffer.from(png).toString('base64'));
+}
+
+// Share of pixels in the rows [top, bottom) (fractions of the height) that match.
+function share(img, top, bottom, match) {
+  let hits = 0, all = 0;
+  for (let y = Math.floor(top * img.height); y < Math.floor(bottom * img.height); y += 2) {
+    for (let x = 0; x < img.width; x += 2) {
+      const i = (y * img.width + x) * 4;
+      if (match(img.data[i], img.data[i + 1], img.data[i + 2])) hits++;
+      all++;
+    }
+  }
+  return hits / all;
+}
+
+let server, browser, page;
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-web-'));
+
+describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 'stampede.wasm')) &&
+                                          'no web build (run bash scripts/web.sh)'}, () => {
+  before(async () => {
+    if (shotsDir) fs.mkdirSync(shotsDir, {recursive: true});
+    server = await serveFolder(webDir);
+    browser = await launchBrowser(profile);
+    page = await browser.newPage();
+    page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
+    await page.setViewport(phone);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  });
+
+  it('opens on the menu, the portrait canvas filling the screen at the device pixel ratio', async () => {
+    await openGame(page, 'fixed-step');
+    await waitFrames(page, 20);
+    const s = await state(page);
+    assert.equal(s.state, 'menu');
+    assert.equal(s.level, 1);
+    assert.deepEqual([s.width, s.height], [phone.width * 2, phone.height * 2], 'drawable = CSS size x DPR');
+    const rect = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(rect, [0, 0, phone.width, phone.height], 'a phone screen is filled edge to edge');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'none');
+
+    const img = await screenshotPixels(page, 'menu');
+    // Sky at the top, the light track and its runners in the middle, the white title and
+    // "HOLD TO RUN" texts: a black or single-colour canvas fails every one of these.
+    assert.ok(share(img, 0.0, 0.3, (r, g, b) => b > 200 && b > r + 40) > 0.6, 'blue sky across the top');
+    assert.ok(share(img, 0.05, 0.1, (r, g, b) => r > 235 && g > 235 && b > 235) > 0.003, 'the level title');
+    assert.ok(share(img, 0.35, 0.5, (r, g, b) => r > 120 && g < 90 && b < 90) > 0.005, 'red obstacles on the track');
+    assert.ok(share(img, 0.45, 0.6, (r, g, b) => g > 120 && g > r + 50 && g > b + 50) > 0.001, 'the green hero');
+    assert.ok(share(img, 0.8, 0.88, (r, g, b) => r > 235 && g > 235 && b > 235) > 0.01, 'the hold-to-run prompt');
+  });
+
+  it('runs the crowd while a finger holds and drags, steering both ways', async () => {
+    const x = phone.width / 2, y = phone.height * 0.6;
+    await page.touchscreen.touchStart(x, y);
+    const heroXAfter = async (dx) => {
+      await page.touchscreen.touchMove(x + dx, y);
+      await waitFrames(page, 20);
+      return (await state(page)).heroX;
+    };
+    const centre = await heroXAfter(0);
+    const left = await heroXAfter(-100);
+    const backAtCentre = await heroXAfter(0);
+    const right = await heroXAfter(100);
+    const holding = await state(page);
+    await page.touchscreen.touchEnd();
+    assert.equal(holding.state, 'running');
+    assert.ok(holding.distance > 1, `ran ${holding.distance} units while held`);
+    // The finger's sideways travel moves the main character sideways, one way then the other.
+    assert.notEqual(Math.sign(left - centre), 0, `left drag: ${centre} -> ${left}`);
+    assert.equal(Math.sign(right - backAtCentre), -Math.sign(left - centre),
+                 `right drag: ${backAtCentre} -> ${right} after left ${centre} -> ${left}`);
+    await screenshotPixels(page, 'run');
+  });
+
+  // The window's automatic player (the desktop's --bot) sweeps without looking; on level 1 it
+  // meets the first wall, as it does on the desktop, and the level ends on the lose panel.
+  it('lets the automatic player play level 1 to its end', {timeout: 600000}, async () => {
+    await openGame(page, 'fixed-step&bot');
+    await page.waitForFunction(() => {
+      const s = JSON.parse(UTF8ToString(Module._stampede_state()));
+      return s.state === 'lost' || s.state === 'end';
+    }, {timeout: 540000, polling: 250});
+    const s = await state(page);
+    console.log(`level 1 by the automatic player: ${JSON.stringify(s)}`);
+    assert.ok(s.mostMembers > 1, 'the crowd gathered someone on the way');
+    await waitFrames(page, 120);  // the result panel opens a second after the fall
+    const img = await screenshotPixels(page, 'end');
+    // The result panel: its light card across the middle of the screen and its orange button.
+    assert.ok(share(img, 0.4, 0.6, (r, g, b) => r > 240 && g > 220 && b > 190 && r > b + 10) > 0.3,
+              'the result panel\'s card');
+    assert.ok(share(img, 0.5, 0.62, (r, g, b) => r > 230 && g > 90 && g < 200 && b < 90) > 0.03,
+              'the result panel\'s button');
+  });
+
+  it('keeps the stored progress across a page reload', async () => {
+    // Wait until the last copy to IndexedDB has finished, as a closed tab would have it.
+    await page.waitForFunction(() => Module.stampedePersist && Module.stampedePersist.done > 0 &&
+                                     !Module.stampedePersist.busy, {timeout: 60000, polling: 50});
+    const progress = await state(page);
+    const before = await storeDump(page);
+    assert.ok(Object.keys(before).length > 0, 'the game stored something');
+    // One more acknowledged write right before the reload: it must not need anything else
+    // to happen first to be kept.
+    assert.equal(await page.evaluate(() => Module.ccall('stampede_store_set_int', 'number',
+                                                        ['string', 'number'], ['WebReloadMark', 4242])), 1);
+    await page.waitForFunction(() => !Module.stampedePersist.busy, {timeout: 60000, polling: 20});
+    await openGame(page, 'fixed-step');
+    const afterReload = await storeDump(page);
+    const reloaded = await state(page);
+    assert.equal(afterReload.WebReloadMark, 4242);
+    assert.deepEqual([reloaded.level, reloaded.gold], [progress.level, progress.gold]);
+    // Laying a level counts on some keys again; every key is still there.
+    assert.deepEqual(Object.keys(before).filter((k) => !(k in afterReload)), []);
+  });
+
+  it('pauses while the tab is hidden and resumes when it is shown', async () => {
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    assert.equal((await state(page)).paused, true);
+    await setHidden(false);
+    assert.equal((await state(page)).paused, false);
+    await waitFrames(page, 2);  // frames go on again
+  });
+
+  it('letter-boxes the portrait canvas when the window turns landscape', async () => {
+    // Same touch flags (changing them would reload the page): the running game is resized.
+    await page.setViewport({...phone, width: 1280, height: 720, deviceScaleFactor: 1});
+    await waitFrames(page, 3);
+    const rect = await page.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    });
+    assert.deepEqual(rect, [Math.round((1280 - 405) / 2), 0, 405, 720]);
+    const s = await state(page);
+    assert.deepEqual([s.width, s.height], [405, 720]);
+  });
+});
