@@ -19,5 +19,7 @@ CommandRun addValidateCommand(CLI::App& root);
 CommandRun addUiGalleryCommand(CLI::App& root);
 // `stampede module-report`: members in and out of every module, straight and on best paths.
 CommandRun addModuleReportCommand(CLI::App& root);
+// `stampede render-icons --out DIR`: every outfit's shop icon drawn from its model.
+CommandRun addRenderIconsCommand(CLI::App& root);
 
 }  // namespace app
