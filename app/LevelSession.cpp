@@ -37,6 +37,13 @@ bool shown(const pf::Scene& scene, pf::ObjectRef r) {
   return o && o->activeInHierarchy();
 }
 
+// The crowd's sideways reach while running: sideways units per forward unit once turning, and
+// the run before a turn gets going.
+constexpr float kSidewaysPerForward = 0.6f;
+constexpr float kLagUnits = 1.0f;
+// The quickest turn, for the obstacles: better counted too early than hit.
+constexpr float kTurnPerForward = 1.3f;
+
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
 nlohmann::ordered_json fight(const std::optional<FightValues>& v) {
@@ -122,6 +129,15 @@ void LevelSession::beginLevel() {
     rec_.kind = boss ? LevelKind::Boss : LevelKind::Normal;
   }
   rec_.neutrals = game_.level ? static_cast<int>(game_.level->totalAllyInMap) : 0;
+  if (bonus_) {
+    // A bonus track keeps no count of its own: the ones standing on it.
+    rec_.neutrals = 0;
+    const pf::GameObject* crowdObj = game_.crowd ? &game_.crowd->gameObject() : nullptr;
+    for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
+      const pf::Transform* up = n->transform().parent();
+      if (n->activeInHierarchy() && !(up && &up->gameObject() == crowdObj)) ++rec_.neutrals;
+    }
+  }
   battle_ = nullptr;
   panelOpensAtStart_ = game_.ui ? game_.ui->endGamePanelOpens : 0;
   const pf::Screen screen = scene.screen();
@@ -216,7 +232,9 @@ bool LevelSession::runUntilFight() {
 
 // The finger plans one sideways shift of the whole crowd (members keep their places, so the
 // crowd moves as a block): the shift that keeps the most members out of the deadly volumes
-// just ahead and sweeps the most neutrals further ahead. With nothing to weigh it weaves.
+// ahead (where a moving one will be when the crowd gets there) and takes the most neutrals
+// further ahead, the nearer the more. Neutrals just out of reach still pull a little, so the
+// crowd heads for a row before it is close. With nothing to weigh it weaves.
 void LevelSession::steer() {
   AlliesController* crowd = game_.crowd;
   AlliesMovement* movement = game_.movement;
@@ -225,61 +243,99 @@ void LevelSession::steer() {
   pf::Scene& scene = runner_.scene();
   const float frontZ = front->transform().position().z;
   const float limit = movement->leftRightCheckingRange;
+  const float dt = std::max(1e-4f, scene.time().deltaTime);
 
-  // Members by x, in bins of kBin units across the track.
-  constexpr float kBin = 0.25f;
-  constexpr float kReach = 0.6f;        // a member's half width against obstacles
-  constexpr float kGatherReach = 0.8f;  // how close a member must pass to take a neutral
-  const int bins = static_cast<int>(std::ceil(2.0f * (limit + 1.0f) / kBin));
-  std::vector<int> members(static_cast<size_t>(bins), 0);
-  auto binOf = [&](float x) { return std::clamp(static_cast<int>((x + limit + 1.0f) / kBin), 0, bins - 1); };
-  float left = limit, right = -limit;
-  for (const pf::GameObject* m : crowd->AlliesCrowd()) {
-    const float x = m->transform().position().x;
-    ++members[static_cast<size_t>(binOf(x))];
-    left = std::min(left, x);
-    right = std::max(right, x);
-  }
-  // Members of the crowd inside [a, b] once shifted by d.
-  auto membersIn = [&](float a, float b, float d) {
-    int n = 0;
-    for (int i = binOf(a - d); i <= binOf(b - d); ++i) n += members[static_cast<size_t>(i)];
-    return n;
+  constexpr float kStep = 0.25f;         // shifts tried, units apart
+  constexpr float kReach = 0.6f;         // a member's half width against obstacles
+  constexpr float kGatherReach = 0.55f;  // a member passing this close surely takes a neutral
+  constexpr float kPull = 3.0f;          // how far off a neutral still pulls
+  constexpr float kSpeed = 15.0f;        // the crowd's running speed, units per second
+
+  std::vector<float>& xs = memberXs_;
+  xs.clear();
+  for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(m->transform().position().x);
+  std::sort(xs.begin(), xs.end());
+  const float left = xs.front(), right = xs.back();
+  auto membersIn = [&](float a, float b) {
+    return static_cast<int>(std::upper_bound(xs.begin(), xs.end(), b) - std::lower_bound(xs.begin(), xs.end(), a));
+  };
+  auto nearest = [&](float x) {
+    auto it = std::lower_bound(xs.begin(), xs.end(), x);
+    float d = 1e9f;
+    if (it != xs.end()) d = *it - x;
+    if (it != xs.begin()) d = std::min(d, x - *(it - 1));
+    return d;
   };
 
   struct Span {
-    float minX, maxX, weight;
+    float minX, maxX, weight, ahead, aheadOut = 0.0f;
   };
   std::vector<Span> danger, prizes;
-  for (const char* tag : {Utilities::OBSTACLE_STANDARD_COLLIDER_TAG, Utilities::DESTROYABLE_OBSTACLE_TAG}) {
+  std::vector<std::pair<pf::ObjectRef, float>> seen;
+  for (const char* tag : {Utilities::OBSTACLE_STANDARD_COLLIDER_TAG, Utilities::DESTROYABLE_OBSTACLE_TAG,
+                          Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER}) {
     for (const pf::GameObject* o : scene.findObjectsWithTag(tag)) {
       const pf::Collider* c = o->getComponent<pf::Collider>();
       if (!c || !c->enabled() || !o->activeInHierarchy()) continue;
       const pf::Aabb b = c->bounds();
       const float ahead = b.min.z - frontZ;
       if (b.max.z < frontZ - 2.0f || ahead > def_.dangerAheadUnits || b.min.y > 2.5f) continue;
+      // A moving obstacle is weighed where it will be when the crowd reaches it (and where it
+      // it is, the first time it is seen): its sideways speed from the last frame, carried forward.
+      const float cx = 0.5f * (b.min.x + b.max.x);
+      seen.emplace_back(o->ref(), cx);
+      float minX = b.min.x, maxX = b.max.x;
+      for (const auto& [ref, was] : obstacleXs_) {
+        if (!(ref == o->ref())) continue;
+        // Where it will be from the crowd's arrival to its passing (at most a second on).
+        const float vx = (cx - was) / dt;
+        const float in = vx * std::clamp(std::max(0.0f, ahead) / kSpeed, 0.0f, 1.0f);
+        const float out = vx * std::clamp((b.max.z + 1.0f - frontZ) / kSpeed, 0.0f, 1.0f);
+        minX = b.min.x + std::min(in, out);
+        maxX = b.max.x + std::max(in, out);
+        break;
+      }
       // The nearer, the more it matters: there is less time left to get round it.
       const float w = 1.0f + std::max(0.0f, def_.dangerAheadUnits - ahead) / def_.dangerAheadUnits;
-      danger.push_back({b.min.x - kReach, b.max.x + kReach, w});
+      danger.push_back({minX - kReach, maxX + kReach, w, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ});
     }
   }
+  obstacleXs_ = std::move(seen);
   const pf::GameObject* crowdObj = &crowd->gameObject();
   for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
     const pf::Transform* up = n->transform().parent();
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
     const glm::vec3 p = n->transform().position();
-    if (p.z < frontZ - 1.0f || p.z > frontZ + def_.lookAheadUnits) continue;
-    prizes.push_back({p.x - kGatherReach, p.x + kGatherReach, 1.0f});
+    const float ahead = p.z - frontZ;
+    if (ahead < -1.0f || ahead > def_.lookAheadUnits) continue;
+    prizes.push_back({p.x, p.x, 1.0f + 2.0f * std::max(0.0f, def_.lookAheadUnits - ahead) / def_.lookAheadUnits,
+                      std::max(0.0f, ahead)});
   }
 
+  // Where the crowd will be, heading for shift d, once it has run `ahead` units: it moves
+  // sideways a little slower than forward, so a far shift is only part-way done by a near row.
+  auto shiftBy = [&](float d, float ahead, float perForward = kSidewaysPerForward, float lag = kLagUnits) {
+    const float reach = std::max(0.0f, ahead - lag) * perForward;
+    return std::clamp(d, -reach, reach);
+  };
   const float wave = 3.0f * std::sin(6.2831853f * static_cast<float>(scene.time().time) / 3.0f);
   float best = 0.0f, bestScore = -1e30f;
-  for (float d = -2.0f * limit; d <= 2.0f * limit; d += kBin) {
+  for (float d = -2.0f * limit; d <= 2.0f * limit; d += kStep) {
     if (left + d < -limit || right + d > limit) continue;
     float score = 0.0f;
-    for (const Span& s : danger) score -= 3.0f * s.weight * static_cast<float>(membersIn(s.minX, s.maxX, d));
-    for (const Span& s : prizes)
-      if (membersIn(s.minX, s.maxX, d) > 0) score += 1.0f;
+    // An obstacle counts the members in it anywhere between the crowd's place as it reaches
+    // the obstacle and as it leaves it (a quick turn counted generously: better early than hit).
+    for (const Span& s : danger) {
+      const float a = shiftBy(d, s.ahead, kTurnPerForward, 0.0f), b = shiftBy(d, s.aheadOut, kTurnPerForward, 0.0f);
+      score -= 3.0f * s.weight * static_cast<float>(membersIn(s.minX - std::max(a, b), s.maxX - std::min(a, b)));
+    }
+    for (const Span& s : prizes) {
+      const float off = nearest(s.minX - shiftBy(d, s.ahead));
+      if (off <= kGatherReach)
+        score += s.weight;
+      else if (off < kPull)
+        score += 0.3f * s.weight * (1.0f - (off - kGatherReach) / (kPull - kGatherReach));
+    }
     // Ties go to the smallest move; with nothing in view, to the weave.
     const float rest = (danger.empty() && prizes.empty()) ? wave - (0.5f * (left + right)) : 0.0f;
     score -= 0.01f * std::fabs(d - rest);

@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct GameSceneParts;
@@ -124,6 +125,8 @@ private:
   bool bonus_ = false;
   double startTime_ = 0.0, startReal_ = 0.0;
   int goldOnArrival_ = 0;
+  std::vector<float> memberXs_;                             // steering scratch
+  std::vector<std::pair<pf::ObjectRef, float>> obstacleXs_;  // last frame's obstacle centres
 };
 
 // One JSON object on one line, keys in a fixed order.
