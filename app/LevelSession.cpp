@@ -7,6 +7,8 @@
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/UIController.h"
+#include "game/ButtonController.h"
+#include "game/ChestPanel.h"
 #include "game/Utilities.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Log.h"
@@ -209,10 +211,11 @@ LevelRecord LevelSession::finishLevel() {
   while (phase_ != Phase::Done) stepLevel();
   pf::Scene& scene = runner_.scene();
   rec_.gameSeconds = round2(scene.time().time - startTime_);
-  rec_.goldAfter = GameRes::Gold();
   rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
   // After a cut-off the scene is left as it stands, for whoever looks into it.
   if (rec_.result != LevelResult::CutOff) leaveResult();
+  // Gold after the result panels and the chest room have paid.
+  rec_.goldAfter = GameRes::Gold();
   return rec_;
 }
 
@@ -397,20 +400,57 @@ void LevelSession::readBattle() {
 void LevelSession::leaveResult() {
   release();
   runFrame();
-  // The player taps the result panel to go on; without one to tap, what leaving it does.
   UIController* ui = game_.ui;
   if (!ui) return;
   pf::Scene& scene = runner_.scene();
-  if (shown(scene, ui->winPanel) || shown(scene, ui->losePanel)) {
-    const pf::Screen screen = scene.screen();
-    press({screen.width * 0.5f, screen.height * 0.5f});
+  // The player goes through the panels taking no ad: keys are spent on chests, then continue,
+  // skip or try again, whichever the panel offers, tapped where the button is drawn.
+  const auto inPanels = [&] {
+    return shown(scene, ui->winPanel) || shown(scene, ui->losePanel) || shown(scene, ui->bonusGiftPanel) ||
+           shown(scene, ui->surpriseGift) || shown(scene, ui->chestRewardPanel);
+  };
+  static thread_local std::vector<pf::UiNode> nodes;
+  for (int64_t i = 0; i < kPanelWaitFrames * 4 && inPanels(); ++i) {
     runFrame();
-    release();
-    runFrame();
-    return;
+    if (sinceTapSec_ < def_.tapIntervalSec) continue;
+    pf::layoutUi(scene, nodes);
+    const pf::UiNode* best = nullptr;
+    int bestRank = 99;
+    for (const pf::UiNode& n : nodes) {
+      const auto* b = n.object->getComponent<ButtonController>();
+      if (!b || !b->enabled() || !b->interactable || !n.interactable || !n.object->activeInHierarchy()) continue;
+      int rank = 99;
+      if (const auto* chest = n.object->getComponent<ChestController>()) {
+        const auto* room = n.object->getComponentInParent<ChestPanelController>();
+        if (chest->canOpen && !chest->opened && room && room->currentkey > 0) rank = 0;
+      } else if (n.object->name == "Continue") {
+        rank = 1;
+      } else if (n.object->name == "Skip") {
+        rank = 2;
+      } else if (n.object->name == "TryAgain") {
+        rank = 3;
+      }
+      if (rank < bestRank) {
+        bestRank = rank;
+        best = &n;
+      }
+    }
+    if (!best) continue;
+    const glm::vec2 at = (best->min + best->max) * 0.5f;
+    runner_.pressAt(runner_.frame() + 1, at);
+    runner_.releaseAt(runner_.frame() + 2, at);
+    sinceTapSec_ = 0.0f;
   }
-  ui->ReloadMap();
-  ui->OpenMenuUI();
+  if (inPanels()) {
+    pf::log::error("checkplay: level {}: the result panels offered no way on; back to the menu", rec_.level);
+    ui->ReloadMap();
+    ui->OpenMenuUI();
+  }
+  // The panels end in the menu with the next level laid out.
+  if (!inPanels() && !shown(scene, ui->panelStart)) {
+    ui->ReloadMap();
+    ui->OpenMenuUI();
+  }
 }
 
 std::string levelLine(const LevelRecord& r) {
