@@ -9,6 +9,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/template/Instantiate.h"
+#include "platform/ui/UIAnimations.h"
 #include "platform/ui/UICanvasGroup.h"
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UILayoutGroup.h"
@@ -230,7 +231,21 @@ void addChestRoom(pf::GameObject& safe, UIController& ui) {
 
 }  // namespace
 
+// The promotion of another app, low on the menu's left: icon (child 0/0) and name (child 1).
+void addPromotion(pf::GameObject& safe, UIController& ui) {
+  pf::GameObject* menu = safe.scene().get(ui.menuUI);
+  if (!menu) return;
+  pf::GameObject& b = hud::addButton(*menu, {.name = "BtOtherGame", .anchor = {0.0f, 0.5f}, .position = {130, 200},
+                                             .size = {200, 240}, .color = hud::ButtonColor::Orange});
+  pf::GameObject& frame = box(b, "Frame", {0.5f, 0.5f}, {0, 30}, {130, 130});
+  hud::addPicture(frame, "Icon", {0.5f, 0.5f}, {0, 0}, {120, 120}, "UI/Gift");
+  text(b, "Name", {0.5f, 0.0f}, {0, 50}, {180, 50}, 34);
+  ui.btOtherGame = b.ref();
+  b.setActive(false);
+}
+
 void addResultPanels(pf::GameObject& safe, UIController& ui) {
+  addPromotion(safe, ui);
   addWinPanel(safe, ui);
   addLosePanel(safe, ui);
   addBonusGift(safe, ui);
@@ -260,6 +275,14 @@ void installUpgradeButtons(pf::GameObject& menu, PlayerStats& stats, UIControlle
         for (pf::ObjectRef r : u->tutorialUpgrade)
           if (pf::GameObject* o = u->scene().get(r)) o->setActive(false);
     };
+  }
+  // The upgrade hint: a pulsing arrow over the attack button, shown by the menu when due.
+  if (pf::GameObject* atk = menu.find(kRows[0].path)) {
+    pf::GameObject& hint = text(*atk, "TutorialUpgrade", {0.5f, 1.0f}, {0, 70}, {200, 120}, 110, kGold);
+    hint.getComponent<pf::UIText>()->text = "\u25BC";
+    pf::ui::pulse(hint, 1.2f, 0.4f);
+    hint.setActive(false);
+    ui.tutorialUpgrade.push_back(hint.ref());
   }
   pf::ObjectRef menuRef = menu.ref();
   pf::Scene* scene = &menu.scene();

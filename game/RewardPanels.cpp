@@ -48,7 +48,8 @@ int requestRewarded(pf::Component& owner, const std::string& event, const std::s
 int giftProgress() {
   const int p = PlayerPrefsUtil::ProcessGiftBonus();
   if (p >= 0 && p < 100 && p % GIFT_STEP == 0) return p;
-  const int repaired = std::clamp(p / GIFT_STEP * GIFT_STEP, 0, 100 - GIFT_STEP);
+  // Out of range: a fresh bar; between steps: the step below.
+  const int repaired = p < 0 || p >= 100 ? 0 : p / GIFT_STEP * GIFT_STEP;
   pf::log::warn("checkplay: stored bonus gift progress {} is damaged; using {}", p, repaired);
   PlayerPrefsUtil::ProcessGiftBonus(repaired);
   return repaired;

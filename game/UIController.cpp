@@ -229,6 +229,8 @@ void UIController::OnGameOver() {
   const Reward r = roadDeathReward(level, v);
   if (auto* panel = lose ? lose->getComponent<LosePanel>() : nullptr) panel->SetReward(r.bonus, r.havest);
   setShown(ingameUI, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
   setShown(losePanel, true);
   if (hooks.trackEvent) {
     hooks.trackEvent("fail_level", {});
@@ -252,6 +254,8 @@ void UIController::OpenChestRewardUI() {
   PlayerStats* stats = PlayerStats::Instance;
   if (stats && stats->currentSurpriseGift == 1) {
     stats->currentSurpriseGift = 0;
+    setShown(menuUI, false);
+    setShown(panelStart, false);
     setShown(surpriseGift, true);
     return;
   }
@@ -278,6 +282,8 @@ void UIController::aftershowfullendgame() {
   setShown(losePanel, false);
   setShown(winPanel, false);
   setShown(ingameUI, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
   setShown(bonusGiftPanel, true);
 }
 
@@ -311,6 +317,8 @@ void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
   if (GameMaster* gm = GameMaster::Instance) gm->endgameStates = ENDGAME_STATES::PRE_BATTLE;
   setShown(battleUI, false);
   setShown(ingameUI, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
   const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
   const Reward r = endGameReward(isWin, isBonus, GameRes::Level(), v);
   if (auto* check = win ? win->getComponent<CheckReward>() : nullptr) {
