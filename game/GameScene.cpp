@@ -13,6 +13,7 @@
 #include "game/ThemesController.h"
 #include "game/HudStyle.h"
 #include "game/ResultPanels.h"
+#include "game/OutfitShop.h"
 #include "game/SettingsController.h"
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
@@ -302,6 +303,7 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addBattleHud(canvas, safe, ui);
   addResultPanels(safe, ui);
   // Last, so it is drawn over the rest of the HUD.
+  addOutfitShop(menu, safe, ui);
   ui.settingOption = addSettings(safe).ref();
   parts.ui = &ui;
 }
