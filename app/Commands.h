@@ -19,6 +19,8 @@ CommandRun addValidateCommand(CLI::App& root);
 CommandRun addUiGalleryCommand(CLI::App& root);
 // `stampede module-report`: members in and out of every module, straight and on best paths.
 CommandRun addModuleReportCommand(CLI::App& root);
+// `stampede screens --out DIR`: every screen between runs through the game's flow, every language.
+CommandRun addScreensCommand(CLI::App& root);
 // `stampede render-icons --out DIR`: every outfit's shop icon drawn from its model.
 CommandRun addRenderIconsCommand(CLI::App& root);
 // `stampede shop-screens --out DIR`: the shop pages and the settings panel.

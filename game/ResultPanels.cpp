@@ -66,9 +66,12 @@ pf::GameObject& adButton(pf::GameObject& parent, const char* name, glm::vec2 pos
                          pf::ObjectRef* amount = nullptr) {
   pf::GameObject& b = hud::addButton(parent, {.name = name, .anchor = {0.5f, 0.0f}, .position = pos,
                                               .size = {620, 180}, .color = hud::ButtonColor::Purple,
-                                              .label = label, .icon = "UI/Video", .fontSize = 70});
+                                              .label = label, .icon = amount ? nullptr : "UI/Video",
+                                              .fontSize = 70});
   if (amount) {
-    pf::GameObject& t = box(b, "Amount", {0.5f, 0.5f}, {60, 6}, {420, 120});
+    // The video icon at the left, the amount beside it.
+    hud::addPicture(b, "Icon", {0.0f, 0.5f}, {100, 6}, {112, 112}, "UI/Video");
+    pf::GameObject& t = box(b, "Amount", {0.5f, 0.5f}, {60, 6}, {400, 120});
     hud::addText(t, 80);
     *amount = t.ref();
   }
@@ -92,7 +95,8 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& root = screenRoot(safe, "WinPanel", {0.02f, 0.04f, 0.12f, 0.6f});
   pf::GameObject& panel = card(root, {920, 1180});
   auto& check = root.addComponent<CheckReward>();
-  check.winTitle = title(panel, LangKeys::levelComplete, -120, kGold).ref();
+  pf::GameObject& winTitle = title(panel, LangKeys::levelComplete, -120, kGold);
+  check.winTitle = winTitle.ref();
   hud::addPicture(panel, "CoinBig", {0.5f, 1.0f}, {-170, -330}, {170, 170}, "UI/Coin");
   check.bonusCoinDisplay = text(panel, "BonusCoin", {0.5f, 1.0f}, {90, -330}, {380, 150}, 110, kGold).ref();
   pf::GameObject& totalPlate = box(panel, "TotalPlate", {0.5f, 1.0f}, {0, -540}, {720, 140});
@@ -104,7 +108,7 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   check.watchAdsButton = adButton(panel, "WatchAds", {0, 400}, LangText{}, &check.adAmountText).ref();
   check.continueButton = wideButton(panel, "Continue", {0, 160}, hud::ButtonColor::Green, LangKeys::continueText).ref();
   check.skipButton = wideButton(panel, "Skip", {0, 160}, hud::ButtonColor::Grey, LangKeys::nothanks).ref();
-  confetti(panel);
+  confetti(winTitle);  // with the title: a win only
   ui.winPanel = root.ref();
   ui.continueBtn = check.continueButton;
   ui.noThanksBtn = check.skipButton;
