@@ -17,6 +17,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 
@@ -74,8 +76,95 @@ const char* levelResultName(LevelResult r) {
   return "cut_off";
 }
 
+const char* adPolicyName(AdPolicy p) {
+  switch (p) {
+    case AdPolicy::None: return "none";
+    case AdPolicy::All: return "all";
+    case AdPolicy::Random: return "random";
+  }
+  return "none";
+}
+
+std::optional<AdPolicy> adPolicyNamed(const std::string& name) {
+  for (AdPolicy p : {AdPolicy::None, AdPolicy::All, AdPolicy::Random})
+    if (name == adPolicyName(p)) return p;
+  return std::nullopt;
+}
+
 LevelSession::LevelSession(pf::HeadlessRunner& runner, GameSceneParts& game, const LevelSessionDef& def)
-    : runner_(runner), game_(game), def_(def) {}
+    : runner_(runner), game_(game), def_(def), adCoin_(def.adSeed) {}
+
+bool LevelSession::takesAd(const pf::GameObject& button) {
+  // Forget the buttons gone from the screen: shown again, they are a new offer.
+  const pf::Scene& scene = runner_.scene();
+  std::erase_if(adOffers_, [&](const AdOffer& o) { return !shown(scene, o.button); });
+  for (const AdOffer& o : adOffers_)
+    if (o.button == button.ref()) return o.take && !o.tapped;
+  bool take = false;
+  switch (def_.ads) {
+    case AdPolicy::None: take = false; break;
+    case AdPolicy::All: take = true; break;
+    case AdPolicy::Random: take = adCoin_.rangeInt(0, 2) == 1; break;
+  }
+  adOffers_.push_back({button.ref(), take, false});
+  return take;
+}
+
+void LevelSession::tappedAd(const pf::GameObject& button) {
+  for (AdOffer& o : adOffers_)
+    if (o.button == button.ref()) o.tapped = true;
+}
+
+void LevelSession::tapAt(glm::vec2 p, int frames) {
+  runner_.pressAt(runner_.frame() + 1, p);
+  runner_.releaseAt(runner_.frame() + 2, p);
+  for (int i = 0; i < frames; ++i) runFrame();
+}
+
+// The upgrade buttons show a level, and a price or FREE with the video icon; the player reads
+// them and the gold counter, and taps.
+void LevelSession::spendOnMenu() {
+  static constexpr const char* kUpgrades[] = {"UpgradeATK", "UpgradeDEF", "UpgradeCoin"};
+  pf::Scene& scene = runner_.scene();
+  static thread_local std::vector<pf::UiNode> nodes;
+  for (int tap = 0; tap < 200; ++tap) {
+    pf::layoutUi(scene, nodes);
+    const int gold = GameRes::Gold();
+    const pf::UiNode* pick = nullptr;
+    int pickPrice = 0;
+    for (const pf::UiNode& n : nodes) {
+      if (std::none_of(std::begin(kUpgrades), std::end(kUpgrades), [&](const char* k) { return n.object->name == k; }))
+        continue;
+      const auto* b = n.object->getComponent<pf::UIButton>();
+      if (!b || !b->enabled() || !b->interactable || !n.interactable || !n.object->activeInHierarchy() ||
+          n.object->childCount() < 5)
+        continue;
+      const auto* icon = n.object->child(3)->getComponent<pf::UIImage>();
+      const auto* price = n.object->child(4)->getComponent<pf::UIText>();
+      if (icon && icon->sprite == "UI/Video") {
+        if (takesAd(*n.object)) {
+          pick = &n;
+          break;
+        }
+        continue;
+      }
+      if (!def_.spend || !price) continue;
+      const int cost = std::atoi(price->text.c_str());
+      if (cost <= 0 || cost > gold) continue;
+      if (!pick || cost < pickPrice) {
+        pick = &n;
+        pickPrice = cost;
+      }
+    }
+    if (!pick) return;
+    const int goldBefore = GameRes::Gold();
+    tappedAd(*pick->object);
+    tapAt((pick->min + pick->max) * 0.5f, 3);
+    if (GameRes::Gold() < goldBefore) ++upgradesBought_;
+    // A tap that bought nothing (the price was stale) ends the shopping for this menu.
+    else if (pickPrice > 0) return;
+  }
+}
 
 EndGameBattle* LevelSession::battle() const { return battle_.get(); }
 
@@ -117,7 +206,12 @@ void LevelSession::waitForMenu() {
 }
 
 void LevelSession::beginLevel() {
+  adOffers_.clear();  // a new level's panels are new offers
   waitForMenu();
+  if (def_.spend || def_.ads != AdPolicy::None) {
+    spendOnMenu();
+    waitForMenu();
+  }
   pf::Scene& scene = runner_.scene();
   rec_ = LevelRecord{};
   rec_.level = GameRes::Level();
@@ -211,11 +305,11 @@ LevelRecord LevelSession::finishLevel() {
   while (phase_ != Phase::Done) stepLevel();
   pf::Scene& scene = runner_.scene();
   rec_.gameSeconds = round2(scene.time().time - startTime_);
-  rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
   // After a cut-off the scene is left as it stands, for whoever looks into it.
   if (rec_.result != LevelResult::CutOff) leaveResult();
-  // Gold after the result panels and the chest room have paid.
+  // Gold and keys after the result panels and the chest room have paid (and taken keys).
   rec_.goldAfter = GameRes::Gold();
+  rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
   return rec_;
 }
 
@@ -423,6 +517,9 @@ void LevelSession::leaveResult() {
       if (const auto* chest = n.object->getComponent<ChestController>()) {
         const auto* room = n.object->getComponentInParent<ChestPanelController>();
         if (chest->canOpen && !chest->opened && room && room->currentkey > 0) rank = 0;
+      } else if (b->buttonType == ButtonType::ADs) {
+        // "WatchAds", "GetMoreKeys": as the ad policy says.
+        if (takesAd(*n.object)) rank = 0;
       } else if (n.object->name == "Continue") {
         rank = 1;
       } else if (n.object->name == "Skip") {
@@ -437,6 +534,7 @@ void LevelSession::leaveResult() {
     }
     if (!best) continue;
     const glm::vec2 at = (best->min + best->max) * 0.5f;
+    tappedAd(*best->object);
     runner_.pressAt(runner_.frame() + 1, at);
     runner_.releaseAt(runner_.frame() + 2, at);
     sinceTapSec_ = 0.0f;

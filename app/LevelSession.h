@@ -13,6 +13,7 @@
 //
 // Everything the bot does goes through the pointer, so a record depends only on the store, the
 // seed and the step.
+#include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/ObjectRef.h"
 
@@ -29,6 +30,12 @@ class EndGameBattle;
 namespace app {
 
 enum class LevelKind { Normal, Boss, Bonus };
+// What the player does with a rewarded offer shown as a button (an ad button, a free upgrade):
+// never takes it, always does, or tosses a coin (seeded, so a run repeats).
+enum class AdPolicy { None, All, Random };
+
+const char* adPolicyName(AdPolicy p);
+std::optional<AdPolicy> adPolicyNamed(const std::string& name);
 enum class LevelResult { Win, LoseRoad, LoseBattle, CutOff };
 
 const char* levelKindName(LevelKind k);
@@ -67,6 +74,11 @@ struct LevelSessionDef {
   float maxFingerStepPx = 14.0f;  // per frame
   float lookAheadUnits = 30.0f;   // neutrals further ahead are not steered to yet
   float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
+  AdPolicy ads = AdPolicy::None;
+  uint32_t adSeed = 1;  // the coin tosses of AdPolicy::Random
+  // On the menu, before each level: buy upgrades with the upgrade buttons while the gold shown
+  // covers the price shown, cheapest first.
+  bool spend = false;
   // Called after every frame of a level (tests look into the scene through it).
   std::function<void(LevelSession&)> watch;
 };
@@ -90,6 +102,11 @@ public:
   // Taps the attack button where it is drawn, once the finger is free and the last tap is a
   // moment old. True when a tap went in (it lands on the next frame).
   bool tapAttackButton();
+  // Whether the player takes this rewarded offer (an ad button): decided once per showing, and
+  // tapped at most once (tappedAd), so an offer that brings no ad is not tapped for ever.
+  bool takesAd(const pf::GameObject& button);
+  void tappedAd(const pf::GameObject& button);
+  int upgradesBought() const { return upgradesBought_; }
 
   // Gold held when the crowd reached the end area (the bonus chest pays after it).
   int goldOnArrival() const { return goldOnArrival_; }
@@ -103,6 +120,8 @@ private:
   bool stepLevel();  // one frame; true once the level has its result
   void runFrame();
   void waitForMenu();
+  void spendOnMenu();
+  void tapAt(glm::vec2 p, int frames);
   void steer();
   bool resultPanelWaiting() const;
   void readBattle();
@@ -125,6 +144,13 @@ private:
   bool bonus_ = false;
   double startTime_ = 0.0, startReal_ = 0.0;
   int goldOnArrival_ = 0;
+  int upgradesBought_ = 0;
+  pf::Rng adCoin_;
+  struct AdOffer {
+    pf::ObjectRef button;
+    bool take = false, tapped = false;
+  };
+  std::vector<AdOffer> adOffers_;  // the ad buttons decided while they are shown
   std::vector<float> memberXs_;                             // steering scratch
   std::vector<std::pair<pf::ObjectRef, float>> obstacleXs_;  // last frame's obstacle centres
 };
