@@ -157,7 +157,12 @@ CommandRun addScreensCommand(CLI::App& root) {
   auto out = std::make_shared<std::string>("screens");
   CLI::App* cmd = root.add_subcommand("screens", "render every screen between runs through the game's flow, every language");
   cmd->add_option("--out", *out, "folder for the PNG files")->capture_default_str();
-  return [out] { return renderScreens(*out); };
+  auto shop = std::make_shared<bool>(false);
+  cmd->add_flag("--shop", *shop, "also the outfit shop's pages and the settings panel (shop-*.png)");
+  return [out, shop] {
+    if (int rc = renderScreens(*out)) return rc;
+    return *shop ? renderShopScreens(*out) : 0;
+  };
 }
 
 }  // namespace app

@@ -1,4 +1,5 @@
-// `stampede shop-screens --out DIR`: the outfit shop as a player meets it, on a phone screen:
+// `stampede shop-screens --out DIR` (also `stampede screens --shop`): the outfit shop as a player
+// meets it, on a phone screen:
 // the first page (items for sale, one owned and worn, the rest hidden), the next page after a
 // swipe, the page after a purchase (prices up by 250), the gold tab, and the settings panel.
 // Needs a GL context (a display, xvfb or SDL_VIDEODRIVER=offscreen); the store is in memory.
@@ -96,7 +97,7 @@ int renderShopScreens(const std::string& outDir) {
       }
   };
   const Step steps[] = {
-      {"menu", [](pf::Scene&) {}},
+      {"shop-menu", [](pf::Scene&) {}},
       {"shop-page1", [](pf::Scene& s) { tap(s, "ShopButton"); }},
       {"shop-page2", [&](pf::Scene& s) { swipeBy(s, -400); }},
       {"shop-bought", [](pf::Scene& s) {
@@ -106,7 +107,7 @@ int renderShopScreens(const std::string& outDir) {
              if (ItemOutfit* it = panel->item("head8")) it->OnPointerClick();
        }},
       {"shop-gold", [](pf::Scene& s) { tap(s, "GOLD"); }},
-      {"settings", [](pf::Scene& s) {
+      {"shop-settings", [](pf::Scene& s) {
          tap(s, "Back");
          if (UIController* ui = UIController::Instance) ui->OpenSettingOptions();
        }},
