@@ -370,3 +370,33 @@ TEST_F(PanelFlow, TheUpgradeButtonSpendsOncePerTapAndTheHintIsCancelledWhenGoldI
   EXPECT_EQ(text(atk->find("Price")), "400");
   EXPECT_FALSE(up(g->ui->tutorialUpgrade.at(0)));
 }
+
+TEST_F(PanelFlow, APressOnlyAnimatesAndTheReleaseOverTheSameButtonActsOnce) {
+  open(5, true);
+  g->ui->OpenEndGamePanel(true, false);
+  wait(3.5f);
+  auto centre = [&](pf::GameObject* o) {
+    std::vector<pf::UiNode> nodes;
+    pf::layoutUi(scene(), nodes);
+    for (const auto& n : nodes)
+      if (n.object == o) return 0.5f * (n.min + n.max);
+    ADD_FAILURE() << o->name;
+    return glm::vec2(0.0f);
+  };
+  pf::GameObject* ad = child(g->ui->winPanel, "Panel/WatchAds");
+  pf::GameObject* skip = child(g->ui->winPanel, "Panel/Skip");
+  // Held down on the advert for a second: nothing is asked yet.
+  g->runner.pressAt(g->runner.frame() + 1, centre(ad));
+  wait(1.0f);
+  EXPECT_TRUE(ads->giftShows.empty());
+  // Released over the skip button: neither button acts.
+  g->runner.releaseAt(g->runner.frame() + 1, centre(skip));
+  wait(0.1f);
+  EXPECT_TRUE(ads->giftShows.empty());
+  EXPECT_EQ(panels(), (std::set<std::string>{"win"}));
+  // A whole tap on skip moves on once: the gift bar advances one step, not two.
+  tap(skip);
+  wait(0.2f);
+  EXPECT_EQ(panels(), (std::set<std::string>{"gift"}));
+  EXPECT_EQ(PlayerPrefsUtil::ProcessGiftBonus(), 25);
+}
