@@ -400,3 +400,18 @@ TEST_F(PanelFlow, APressOnlyAnimatesAndTheReleaseOverTheSameButtonActsOnce) {
   EXPECT_EQ(panels(), (std::set<std::string>{"gift"}));
   EXPECT_EQ(PlayerPrefsUtil::ProcessGiftBonus(), 25);
 }
+
+TEST_F(PanelFlow, ADamagedKeyCountFallsBackAndTheContinueCheckStillLeadsSomewhere) {
+  struct Case {
+    int stored, kept;
+    const char* panel;
+  } cases[] = {{7, 0, "chests"}, {-2, 0, "menu"}};  // a room takes its keys; no room, no keys
+  for (const Case& c : cases) {
+    open(5);
+    PlayerPrefsUtil::CurrentKeyPlayer(c.stored);
+    g->ui->OpenChestRewardUI();
+    EXPECT_EQ(panels(), (std::set<std::string>{c.panel})) << c.stored;
+    EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), c.kept) << c.stored;
+    g.reset();
+  }
+}
