@@ -333,11 +333,23 @@ bool LevelSession::runUntilFight() {
 // further ahead, the nearer the more. Neutrals just out of reach still pull a little, so the
 // crowd heads for a row before it is close. With nothing to weigh it weaves.
 void LevelSession::steer() {
-  AlliesController* crowd = game_.crowd;
-  AlliesMovement* movement = game_.movement;
-  const pf::GameObject* front = crowd ? crowd->TopChar() : nullptr;
-  if (!front || !movement || !fingerDown_ || crowd->memberCount() == 0) return;
+  if (!game_.crowd || !game_.movement || !fingerDown_) return;
   pf::Scene& scene = runner_.scene();
+  const SteerLook look{.lookAheadUnits = def_.lookAheadUnits,
+                       .dangerAheadUnits = def_.dangerAheadUnits,
+                       .steerGain = def_.steerGain,
+                       .maxFingerStepPx = def_.maxFingerStepPx};
+  const float step = steerFingerStep(scene, *game_.crowd, *game_.movement, look, steerMemory_);
+  const float w = static_cast<float>(scene.screen().width);
+  moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
+}
+
+float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMovement& movementRef, const SteerLook& look,
+                      SteerMemory& memory) {
+  AlliesController* crowd = &crowdRef;
+  AlliesMovement* movement = &movementRef;
+  const pf::GameObject* front = crowd->TopChar();
+  if (!front || crowd->memberCount() == 0) return 0.0f;
   const float frontZ = front->transform().position().z;
   const float limit = movement->leftRightCheckingRange;
   const float dt = std::max(1e-4f, scene.time().deltaTime);
@@ -348,7 +360,7 @@ void LevelSession::steer() {
   constexpr float kPull = 3.0f;          // how far off a neutral still pulls
   constexpr float kSpeed = 15.0f;        // the crowd's running speed, units per second
 
-  std::vector<float>& xs = memberXs_;
+  std::vector<float>& xs = memory.memberXs;
   xs.clear();
   for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(m->transform().position().x);
   std::sort(xs.begin(), xs.end());
@@ -376,13 +388,13 @@ void LevelSession::steer() {
       if (!c || !c->enabled() || !o->activeInHierarchy()) continue;
       const pf::Aabb b = c->bounds();
       const float ahead = b.min.z - frontZ;
-      if (b.max.z < frontZ - 2.0f || ahead > def_.dangerAheadUnits || b.min.y > 2.5f) continue;
+      if (b.max.z < frontZ - 2.0f || ahead > look.dangerAheadUnits || b.min.y > 2.5f) continue;
       // A moving obstacle is weighed where it will be when the crowd reaches it (and where it
       // it is, the first time it is seen): its sideways speed from the last frame, carried forward.
       const float cx = 0.5f * (b.min.x + b.max.x);
       seen.emplace_back(o->ref(), cx);
       float minX = b.min.x, maxX = b.max.x;
-      for (const auto& [ref, was] : obstacleXs_) {
+      for (const auto& [ref, was] : memory.obstacleXs) {
         if (!(ref == o->ref())) continue;
         // Where it will be from the crowd's arrival to its passing (at most a second on).
         const float vx = (cx - was) / dt;
@@ -393,19 +405,19 @@ void LevelSession::steer() {
         break;
       }
       // The nearer, the more it matters: there is less time left to get round it.
-      const float w = 1.0f + std::max(0.0f, def_.dangerAheadUnits - ahead) / def_.dangerAheadUnits;
+      const float w = 1.0f + std::max(0.0f, look.dangerAheadUnits - ahead) / look.dangerAheadUnits;
       danger.push_back({minX - kReach, maxX + kReach, w, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ});
     }
   }
-  obstacleXs_ = std::move(seen);
+  memory.obstacleXs = std::move(seen);
   const pf::GameObject* crowdObj = &crowd->gameObject();
   for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
     const pf::Transform* up = n->transform().parent();
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
     const glm::vec3 p = n->transform().position();
     const float ahead = p.z - frontZ;
-    if (ahead < -1.0f || ahead > def_.lookAheadUnits) continue;
-    prizes.push_back({p.x, p.x, 1.0f + 2.0f * std::max(0.0f, def_.lookAheadUnits - ahead) / def_.lookAheadUnits,
+    if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
+    prizes.push_back({p.x, p.x, 1.0f + 2.0f * std::max(0.0f, look.lookAheadUnits - ahead) / look.lookAheadUnits,
                       std::max(0.0f, ahead)});
   }
 
@@ -442,10 +454,8 @@ void LevelSession::steer() {
     }
   }
   const float gap = best - movement->XAxisInput;
-  const float step =
-      std::clamp(gap * movement->kConvertPxtoWorldUnit * def_.steerGain, -def_.maxFingerStepPx, def_.maxFingerStepPx);
-  const float w = static_cast<float>(scene.screen().width);
-  moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
+  return std::clamp(gap * movement->kConvertPxtoWorldUnit * look.steerGain, -look.maxFingerStepPx,
+                    look.maxFingerStepPx);
 }
 
 bool LevelSession::tapAttackButton() {

@@ -226,7 +226,11 @@ int runWindow(const PlayOptions& opt) {
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner->scene(), *game, opt.crowd);
-  if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
+  if (opt.bot) {
+    BotDef& bot = runner->scene().createObject("Bot").addComponent<BotDriver>().def;
+    bot.holdFrames = 1 << 30;
+    bot.steer = true;
+  }
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
   } audioReset;
