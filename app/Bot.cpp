@@ -1,9 +1,12 @@
 #include "app/Bot.h"
 
+#include "crowd/AlliesController.h"
+#include "crowd/AlliesMovement.h"
 #include "platform/render/UiLayout.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -50,9 +53,20 @@ void BotDriver::update() {
   const float t = static_cast<float>(next - def.startFrame) / 60.0f;
   pf::Scene* s = &scene();
   if (next == def.startFrame) {
+    fingerX_ = -1.0f;
     s->mainThread().enqueue([s, p = botFinger(def, screen, 0.0f)] { s->input().press(p); });
   } else if (next > def.startFrame && next <= def.startFrame + def.holdFrames) {
-    s->mainThread().enqueue([s, p = botFinger(def, screen, t)] { s->input().moveTo(p); });
+    glm::vec2 p = botFinger(def, screen, t);
+    AlliesController* crowd = def.steer ? s->findComponent<AlliesController>() : nullptr;
+    AlliesMovement* movement = def.steer ? s->findComponent<AlliesMovement>() : nullptr;
+    if (crowd && movement) {
+      const float w = static_cast<float>(screen.width);
+      if (fingerX_ < 0.0f) fingerX_ = botFinger(def, screen, 0.0f).x;
+      fingerX_ = std::clamp(fingerX_ + steerFingerStep(*s, *crowd, *movement, SteerLook{}, memory_), 0.04f * w,
+                            0.96f * w);
+      p.x = fingerX_;
+    }
+    s->mainThread().enqueue([s, p] { s->input().moveTo(p); });
   } else if (next == def.startFrame + def.holdFrames + 1) {
     s->mainThread().enqueue([s, p = botFinger(def, screen, t)] { s->input().release(p); });
   }

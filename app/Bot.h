@@ -5,6 +5,7 @@
 // main-thread queue, so it reaches the frame at the same point real input does. In the end
 // battle the window's bot lifts the finger and taps the attack button ("AttackButton") a few
 // times a second, where a player's thumb would.
+#include "app/LevelSession.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/Component.h"
 
@@ -17,6 +18,9 @@ struct BotDef {
   int64_t holdFrames = 900;  // how long the finger stays down
   float sweepPeriodSec = 3.0f;
   float sweepFraction = 0.12f;  // of the screen width, either side of the middle
+  // The window's bot steers as the headless player does (toward neutrals, round obstacles)
+  // instead of sweeping.
+  bool steer = false;
 };
 
 // Pointer position of the bot's finger t seconds into the hold.
@@ -35,6 +39,8 @@ private:
   bool tapAttackButton(int64_t next);
   int64_t frame_ = 0;
   bool lifted_ = false;
+  float fingerX_ = -1.0f;
+  SteerMemory memory_;
 };
 
 }  // namespace app

@@ -21,5 +21,12 @@ CommandRun addUiGalleryCommand(CLI::App& root);
 CommandRun addModuleReportCommand(CLI::App& root);
 // `stampede backend --port P [--store FILE]`: the local backend for the event log.
 CommandRun addBackendCommand(CLI::App& root);
+// `stampede screens --out DIR`: every screen between runs through the game's flow, every language.
+CommandRun addScreensCommand(CLI::App& root);
+// `stampede render-icons --out DIR`: every outfit's shop icon drawn from its model.
+CommandRun addRenderIconsCommand(CLI::App& root);
+// `stampede shop-screens --out DIR`: the shop pages and the settings panel.
+CommandRun addShopScreensCommand(CLI::App& root);
+int renderShopScreens(const std::string& outDir);
 
 }  // namespace app

@@ -7,6 +7,8 @@
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/UIController.h"
+#include "game/ButtonController.h"
+#include "game/ChestPanel.h"
 #include "game/Utilities.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Log.h"
@@ -15,6 +17,8 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 
@@ -36,6 +40,13 @@ bool shown(const pf::Scene& scene, pf::ObjectRef r) {
   const pf::GameObject* o = scene.get(r);
   return o && o->activeInHierarchy();
 }
+
+// The crowd's sideways reach while running: sideways units per forward unit once turning, and
+// the run before a turn gets going.
+constexpr float kSidewaysPerForward = 0.6f;
+constexpr float kLagUnits = 1.0f;
+// The quickest turn, for the obstacles: better counted too early than hit.
+constexpr float kTurnPerForward = 1.3f;
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -65,8 +76,95 @@ const char* levelResultName(LevelResult r) {
   return "cut_off";
 }
 
+const char* adPolicyName(AdPolicy p) {
+  switch (p) {
+    case AdPolicy::None: return "none";
+    case AdPolicy::All: return "all";
+    case AdPolicy::Random: return "random";
+  }
+  return "none";
+}
+
+std::optional<AdPolicy> adPolicyNamed(const std::string& name) {
+  for (AdPolicy p : {AdPolicy::None, AdPolicy::All, AdPolicy::Random})
+    if (name == adPolicyName(p)) return p;
+  return std::nullopt;
+}
+
 LevelSession::LevelSession(pf::HeadlessRunner& runner, GameSceneParts& game, const LevelSessionDef& def)
-    : runner_(runner), game_(game), def_(def) {}
+    : runner_(runner), game_(game), def_(def), adCoin_(def.adSeed) {}
+
+bool LevelSession::takesAd(const pf::GameObject& button) {
+  // Forget the buttons gone from the screen: shown again, they are a new offer.
+  const pf::Scene& scene = runner_.scene();
+  std::erase_if(adOffers_, [&](const AdOffer& o) { return !shown(scene, o.button); });
+  for (const AdOffer& o : adOffers_)
+    if (o.button == button.ref()) return o.take && !o.tapped;
+  bool take = false;
+  switch (def_.ads) {
+    case AdPolicy::None: take = false; break;
+    case AdPolicy::All: take = true; break;
+    case AdPolicy::Random: take = adCoin_.rangeInt(0, 2) == 1; break;
+  }
+  adOffers_.push_back({button.ref(), take, false});
+  return take;
+}
+
+void LevelSession::tappedAd(const pf::GameObject& button) {
+  for (AdOffer& o : adOffers_)
+    if (o.button == button.ref()) o.tapped = true;
+}
+
+void LevelSession::tapAt(glm::vec2 p, int frames) {
+  runner_.pressAt(runner_.frame() + 1, p);
+  runner_.releaseAt(runner_.frame() + 2, p);
+  for (int i = 0; i < frames; ++i) runFrame();
+}
+
+// The upgrade buttons show a level, and a price or FREE with the video icon; the player reads
+// them and the gold counter, and taps.
+void LevelSession::spendOnMenu() {
+  static constexpr const char* kUpgrades[] = {"UpgradeATK", "UpgradeDEF", "UpgradeCoin"};
+  pf::Scene& scene = runner_.scene();
+  static thread_local std::vector<pf::UiNode> nodes;
+  for (int tap = 0; tap < 200; ++tap) {
+    pf::layoutUi(scene, nodes);
+    const int gold = GameRes::Gold();
+    const pf::UiNode* pick = nullptr;
+    int pickPrice = 0;
+    for (const pf::UiNode& n : nodes) {
+      if (std::none_of(std::begin(kUpgrades), std::end(kUpgrades), [&](const char* k) { return n.object->name == k; }))
+        continue;
+      const auto* b = n.object->getComponent<pf::UIButton>();
+      if (!b || !b->enabled() || !b->interactable || !n.interactable || !n.object->activeInHierarchy() ||
+          n.object->childCount() < 5)
+        continue;
+      const auto* icon = n.object->child(3)->getComponent<pf::UIImage>();
+      const auto* price = n.object->child(4)->getComponent<pf::UIText>();
+      if (icon && icon->sprite == "UI/Video") {
+        if (takesAd(*n.object)) {
+          pick = &n;
+          break;
+        }
+        continue;
+      }
+      if (!def_.spend || !price) continue;
+      const int cost = std::atoi(price->text.c_str());
+      if (cost <= 0 || cost > gold) continue;
+      if (!pick || cost < pickPrice) {
+        pick = &n;
+        pickPrice = cost;
+      }
+    }
+    if (!pick) return;
+    const int goldBefore = GameRes::Gold();
+    tappedAd(*pick->object);
+    tapAt((pick->min + pick->max) * 0.5f, 3);
+    if (GameRes::Gold() < goldBefore) ++upgradesBought_;
+    // A tap that bought nothing (the price was stale) ends the shopping for this menu.
+    else if (pickPrice > 0) return;
+  }
+}
 
 EndGameBattle* LevelSession::battle() const { return battle_.get(); }
 
@@ -108,7 +206,12 @@ void LevelSession::waitForMenu() {
 }
 
 void LevelSession::beginLevel() {
+  adOffers_.clear();  // a new level's panels are new offers
   waitForMenu();
+  if (def_.spend || def_.ads != AdPolicy::None) {
+    spendOnMenu();
+    waitForMenu();
+  }
   pf::Scene& scene = runner_.scene();
   rec_ = LevelRecord{};
   rec_.level = GameRes::Level();
@@ -122,6 +225,15 @@ void LevelSession::beginLevel() {
     rec_.kind = boss ? LevelKind::Boss : LevelKind::Normal;
   }
   rec_.neutrals = game_.level ? static_cast<int>(game_.level->totalAllyInMap) : 0;
+  if (bonus_) {
+    // A bonus track keeps no count of its own: the ones standing on it.
+    rec_.neutrals = 0;
+    const pf::GameObject* crowdObj = game_.crowd ? &game_.crowd->gameObject() : nullptr;
+    for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
+      const pf::Transform* up = n->transform().parent();
+      if (n->activeInHierarchy() && !(up && &up->gameObject() == crowdObj)) ++rec_.neutrals;
+    }
+  }
   battle_ = nullptr;
   panelOpensAtStart_ = game_.ui ? game_.ui->endGamePanelOpens : 0;
   const pf::Screen screen = scene.screen();
@@ -193,10 +305,11 @@ LevelRecord LevelSession::finishLevel() {
   while (phase_ != Phase::Done) stepLevel();
   pf::Scene& scene = runner_.scene();
   rec_.gameSeconds = round2(scene.time().time - startTime_);
-  rec_.goldAfter = GameRes::Gold();
-  rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
   // After a cut-off the scene is left as it stands, for whoever looks into it.
   if (rec_.result != LevelResult::CutOff) leaveResult();
+  // Gold and keys after the result panels and the chest room have paid (and taken keys).
+  rec_.goldAfter = GameRes::Gold();
+  rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
   return rec_;
 }
 
@@ -216,70 +329,122 @@ bool LevelSession::runUntilFight() {
 
 // The finger plans one sideways shift of the whole crowd (members keep their places, so the
 // crowd moves as a block): the shift that keeps the most members out of the deadly volumes
-// just ahead and sweeps the most neutrals further ahead. With nothing to weigh it weaves.
+// ahead (where a moving one will be when the crowd gets there) and takes the most neutrals
+// further ahead, the nearer the more. Neutrals just out of reach still pull a little, so the
+// crowd heads for a row before it is close. With nothing to weigh it weaves.
 void LevelSession::steer() {
-  AlliesController* crowd = game_.crowd;
-  AlliesMovement* movement = game_.movement;
-  const pf::GameObject* front = crowd ? crowd->TopChar() : nullptr;
-  if (!front || !movement || !fingerDown_ || crowd->memberCount() == 0) return;
+  if (!game_.crowd || !game_.movement || !fingerDown_) return;
   pf::Scene& scene = runner_.scene();
+  const SteerLook look{.lookAheadUnits = def_.lookAheadUnits,
+                       .dangerAheadUnits = def_.dangerAheadUnits,
+                       .steerGain = def_.steerGain,
+                       .maxFingerStepPx = def_.maxFingerStepPx};
+  const float step = steerFingerStep(scene, *game_.crowd, *game_.movement, look, steerMemory_);
+  const float w = static_cast<float>(scene.screen().width);
+  moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
+}
+
+float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMovement& movementRef, const SteerLook& look,
+                      SteerMemory& memory) {
+  AlliesController* crowd = &crowdRef;
+  AlliesMovement* movement = &movementRef;
+  const pf::GameObject* front = crowd->TopChar();
+  if (!front || crowd->memberCount() == 0) return 0.0f;
   const float frontZ = front->transform().position().z;
   const float limit = movement->leftRightCheckingRange;
+  const float dt = std::max(1e-4f, scene.time().deltaTime);
 
-  // Members by x, in bins of kBin units across the track.
-  constexpr float kBin = 0.25f;
-  constexpr float kReach = 0.6f;        // a member's half width against obstacles
-  constexpr float kGatherReach = 0.8f;  // how close a member must pass to take a neutral
-  const int bins = static_cast<int>(std::ceil(2.0f * (limit + 1.0f) / kBin));
-  std::vector<int> members(static_cast<size_t>(bins), 0);
-  auto binOf = [&](float x) { return std::clamp(static_cast<int>((x + limit + 1.0f) / kBin), 0, bins - 1); };
-  float left = limit, right = -limit;
-  for (const pf::GameObject* m : crowd->AlliesCrowd()) {
-    const float x = m->transform().position().x;
-    ++members[static_cast<size_t>(binOf(x))];
-    left = std::min(left, x);
-    right = std::max(right, x);
-  }
-  // Members of the crowd inside [a, b] once shifted by d.
-  auto membersIn = [&](float a, float b, float d) {
-    int n = 0;
-    for (int i = binOf(a - d); i <= binOf(b - d); ++i) n += members[static_cast<size_t>(i)];
-    return n;
+  constexpr float kStep = 0.25f;         // shifts tried, units apart
+  constexpr float kReach = 0.6f;         // a member's half width against obstacles
+  constexpr float kGatherReach = 0.55f;  // a member passing this close surely takes a neutral
+  constexpr float kPull = 3.0f;          // how far off a neutral still pulls
+  constexpr float kSpeed = 15.0f;        // the crowd's running speed, units per second
+
+  std::vector<float>& xs = memory.memberXs;
+  xs.clear();
+  for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(m->transform().position().x);
+  std::sort(xs.begin(), xs.end());
+  const float left = xs.front(), right = xs.back();
+  auto membersIn = [&](float a, float b) {
+    return static_cast<int>(std::upper_bound(xs.begin(), xs.end(), b) - std::lower_bound(xs.begin(), xs.end(), a));
+  };
+  auto nearest = [&](float x) {
+    auto it = std::lower_bound(xs.begin(), xs.end(), x);
+    float d = 1e9f;
+    if (it != xs.end()) d = *it - x;
+    if (it != xs.begin()) d = std::min(d, x - *(it - 1));
+    return d;
   };
 
   struct Span {
-    float minX, maxX, weight;
+    float minX, maxX, weight, ahead, aheadOut = 0.0f;
   };
   std::vector<Span> danger, prizes;
-  for (const char* tag : {Utilities::OBSTACLE_STANDARD_COLLIDER_TAG, Utilities::DESTROYABLE_OBSTACLE_TAG}) {
+  std::vector<std::pair<pf::ObjectRef, float>> seen;
+  for (const char* tag : {Utilities::OBSTACLE_STANDARD_COLLIDER_TAG, Utilities::DESTROYABLE_OBSTACLE_TAG,
+                          Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER}) {
     for (const pf::GameObject* o : scene.findObjectsWithTag(tag)) {
       const pf::Collider* c = o->getComponent<pf::Collider>();
       if (!c || !c->enabled() || !o->activeInHierarchy()) continue;
       const pf::Aabb b = c->bounds();
       const float ahead = b.min.z - frontZ;
-      if (b.max.z < frontZ - 2.0f || ahead > def_.dangerAheadUnits || b.min.y > 2.5f) continue;
+      if (b.max.z < frontZ - 2.0f || ahead > look.dangerAheadUnits || b.min.y > 2.5f) continue;
+      // A moving obstacle is weighed where it will be when the crowd reaches it (and where it
+      // it is, the first time it is seen): its sideways speed from the last frame, carried forward.
+      const float cx = 0.5f * (b.min.x + b.max.x);
+      seen.emplace_back(o->ref(), cx);
+      float minX = b.min.x, maxX = b.max.x;
+      for (const auto& [ref, was] : memory.obstacleXs) {
+        if (!(ref == o->ref())) continue;
+        // Where it will be from the crowd's arrival to its passing (at most a second on).
+        const float vx = (cx - was) / dt;
+        const float in = vx * std::clamp(std::max(0.0f, ahead) / kSpeed, 0.0f, 1.0f);
+        const float out = vx * std::clamp((b.max.z + 1.0f - frontZ) / kSpeed, 0.0f, 1.0f);
+        minX = b.min.x + std::min(in, out);
+        maxX = b.max.x + std::max(in, out);
+        break;
+      }
       // The nearer, the more it matters: there is less time left to get round it.
-      const float w = 1.0f + std::max(0.0f, def_.dangerAheadUnits - ahead) / def_.dangerAheadUnits;
-      danger.push_back({b.min.x - kReach, b.max.x + kReach, w});
+      const float w = 1.0f + std::max(0.0f, look.dangerAheadUnits - ahead) / look.dangerAheadUnits;
+      danger.push_back({minX - kReach, maxX + kReach, w, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ});
     }
   }
+  memory.obstacleXs = std::move(seen);
   const pf::GameObject* crowdObj = &crowd->gameObject();
   for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
     const pf::Transform* up = n->transform().parent();
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
     const glm::vec3 p = n->transform().position();
-    if (p.z < frontZ - 1.0f || p.z > frontZ + def_.lookAheadUnits) continue;
-    prizes.push_back({p.x - kGatherReach, p.x + kGatherReach, 1.0f});
+    const float ahead = p.z - frontZ;
+    if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
+    prizes.push_back({p.x, p.x, 1.0f + 2.0f * std::max(0.0f, look.lookAheadUnits - ahead) / look.lookAheadUnits,
+                      std::max(0.0f, ahead)});
   }
 
+  // Where the crowd will be, heading for shift d, once it has run `ahead` units: it moves
+  // sideways a little slower than forward, so a far shift is only part-way done by a near row.
+  auto shiftBy = [&](float d, float ahead, float perForward = kSidewaysPerForward, float lag = kLagUnits) {
+    const float reach = std::max(0.0f, ahead - lag) * perForward;
+    return std::clamp(d, -reach, reach);
+  };
   const float wave = 3.0f * std::sin(6.2831853f * static_cast<float>(scene.time().time) / 3.0f);
   float best = 0.0f, bestScore = -1e30f;
-  for (float d = -2.0f * limit; d <= 2.0f * limit; d += kBin) {
+  for (float d = -2.0f * limit; d <= 2.0f * limit; d += kStep) {
     if (left + d < -limit || right + d > limit) continue;
     float score = 0.0f;
-    for (const Span& s : danger) score -= 3.0f * s.weight * static_cast<float>(membersIn(s.minX, s.maxX, d));
-    for (const Span& s : prizes)
-      if (membersIn(s.minX, s.maxX, d) > 0) score += 1.0f;
+    // An obstacle counts the members in it anywhere between the crowd's place as it reaches
+    // the obstacle and as it leaves it (a quick turn counted generously: better early than hit).
+    for (const Span& s : danger) {
+      const float a = shiftBy(d, s.ahead, kTurnPerForward, 0.0f), b = shiftBy(d, s.aheadOut, kTurnPerForward, 0.0f);
+      score -= 3.0f * s.weight * static_cast<float>(membersIn(s.minX - std::max(a, b), s.maxX - std::min(a, b)));
+    }
+    for (const Span& s : prizes) {
+      const float off = nearest(s.minX - shiftBy(d, s.ahead));
+      if (off <= kGatherReach)
+        score += s.weight;
+      else if (off < kPull)
+        score += 0.3f * s.weight * (1.0f - (off - kGatherReach) / (kPull - kGatherReach));
+    }
     // Ties go to the smallest move; with nothing in view, to the weave.
     const float rest = (danger.empty() && prizes.empty()) ? wave - (0.5f * (left + right)) : 0.0f;
     score -= 0.01f * std::fabs(d - rest);
@@ -289,10 +454,8 @@ void LevelSession::steer() {
     }
   }
   const float gap = best - movement->XAxisInput;
-  const float step =
-      std::clamp(gap * movement->kConvertPxtoWorldUnit * def_.steerGain, -def_.maxFingerStepPx, def_.maxFingerStepPx);
-  const float w = static_cast<float>(scene.screen().width);
-  moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
+  return std::clamp(gap * movement->kConvertPxtoWorldUnit * look.steerGain, -look.maxFingerStepPx,
+                    look.maxFingerStepPx);
 }
 
 bool LevelSession::tapAttackButton() {
@@ -341,20 +504,61 @@ void LevelSession::readBattle() {
 void LevelSession::leaveResult() {
   release();
   runFrame();
-  // The player taps the result panel to go on; without one to tap, what leaving it does.
   UIController* ui = game_.ui;
   if (!ui) return;
   pf::Scene& scene = runner_.scene();
-  if (shown(scene, ui->winPanel) || shown(scene, ui->losePanel)) {
-    const pf::Screen screen = scene.screen();
-    press({screen.width * 0.5f, screen.height * 0.5f});
+  // The player goes through the panels taking no ad: keys are spent on chests, then continue,
+  // skip or try again, whichever the panel offers, tapped where the button is drawn.
+  const auto inPanels = [&] {
+    return shown(scene, ui->winPanel) || shown(scene, ui->losePanel) || shown(scene, ui->bonusGiftPanel) ||
+           shown(scene, ui->surpriseGift) || shown(scene, ui->chestRewardPanel);
+  };
+  static thread_local std::vector<pf::UiNode> nodes;
+  for (int64_t i = 0; i < kPanelWaitFrames * 4 && inPanels(); ++i) {
     runFrame();
-    release();
-    runFrame();
-    return;
+    if (sinceTapSec_ < def_.tapIntervalSec) continue;
+    pf::layoutUi(scene, nodes);
+    const pf::UiNode* best = nullptr;
+    int bestRank = 99;
+    for (const pf::UiNode& n : nodes) {
+      const auto* b = n.object->getComponent<ButtonController>();
+      if (!b || !b->enabled() || !b->interactable || !n.interactable || !n.object->activeInHierarchy()) continue;
+      int rank = 99;
+      if (const auto* chest = n.object->getComponent<ChestController>()) {
+        const auto* room = n.object->getComponentInParent<ChestPanelController>();
+        if (chest->canOpen && !chest->opened && room && room->currentkey > 0) rank = 0;
+      } else if (b->buttonType == ButtonType::ADs) {
+        // "WatchAds", "GetMoreKeys": as the ad policy says.
+        if (takesAd(*n.object)) rank = 0;
+      } else if (n.object->name == "Continue") {
+        rank = 1;
+      } else if (n.object->name == "Skip") {
+        rank = 2;
+      } else if (n.object->name == "TryAgain") {
+        rank = 3;
+      }
+      if (rank < bestRank) {
+        bestRank = rank;
+        best = &n;
+      }
+    }
+    if (!best) continue;
+    const glm::vec2 at = (best->min + best->max) * 0.5f;
+    tappedAd(*best->object);
+    runner_.pressAt(runner_.frame() + 1, at);
+    runner_.releaseAt(runner_.frame() + 2, at);
+    sinceTapSec_ = 0.0f;
   }
-  ui->ReloadMap();
-  ui->OpenMenuUI();
+  if (inPanels()) {
+    pf::log::error("checkplay: level {}: the result panels offered no way on; back to the menu", rec_.level);
+    ui->ReloadMap();
+    ui->OpenMenuUI();
+  }
+  // The panels end in the menu with the next level laid out.
+  if (!inPanels() && !shown(scene, ui->panelStart)) {
+    ui->ReloadMap();
+    ui->OpenMenuUI();
+  }
 }
 
 std::string levelLine(const LevelRecord& r) {

@@ -13,6 +13,7 @@
 //
 // Everything the bot does goes through the pointer, so a record depends only on the store, the
 // seed and the step.
+#include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/ObjectRef.h"
 
@@ -20,14 +21,26 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct GameSceneParts;
+class AlliesController;
+class AlliesMovement;
 class EndGameBattle;
+namespace pf {
+class Scene;
+}
 
 namespace app {
 
 enum class LevelKind { Normal, Boss, Bonus };
+// What the player does with a rewarded offer shown as a button (an ad button, a free upgrade):
+// never takes it, always does, or tosses a coin (seeded, so a run repeats).
+enum class AdPolicy { None, All, Random };
+
+const char* adPolicyName(AdPolicy p);
+std::optional<AdPolicy> adPolicyNamed(const std::string& name);
 enum class LevelResult { Win, LoseRoad, LoseBattle, CutOff };
 
 const char* levelKindName(LevelKind k);
@@ -57,6 +70,26 @@ struct LevelRecord {
 
 class LevelSession;
 
+// How far the steering looks and how fast the finger follows.
+struct SteerLook {
+  float lookAheadUnits = 30.0f;    // neutrals further ahead are not steered to yet
+  float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
+  float steerGain = 0.35f;         // of the gap to the target, in pixels per frame
+  float maxFingerStepPx = 14.0f;   // per frame
+};
+
+// What the steering keeps from one frame to the next.
+struct SteerMemory {
+  std::vector<float> memberXs;                              // scratch
+  std::vector<std::pair<pf::ObjectRef, float>> obstacleXs;  // last frame's obstacle centres
+};
+
+// The held finger's next sideways step, in pixels, toward the best shift of the whole crowd
+// (see docs/architecture.md, "Whole levels headless"); 0 without a crowd. Reads only what is
+// on the track; the window's bot and the headless session both steer with it.
+float steerFingerStep(pf::Scene& scene, AlliesController& crowd, AlliesMovement& movement, const SteerLook& look,
+                      SteerMemory& memory);
+
 struct LevelSessionDef {
   int64_t menuFrames = 20;       // frames the menu shows before the finger goes down
   float tapIntervalSec = 0.15f;  // between attack-button taps in the battle (real seconds)
@@ -66,6 +99,11 @@ struct LevelSessionDef {
   float maxFingerStepPx = 14.0f;  // per frame
   float lookAheadUnits = 30.0f;   // neutrals further ahead are not steered to yet
   float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
+  AdPolicy ads = AdPolicy::None;
+  uint32_t adSeed = 1;  // the coin tosses of AdPolicy::Random
+  // On the menu, before each level: buy upgrades with the upgrade buttons while the gold shown
+  // covers the price shown, cheapest first.
+  bool spend = false;
   // Called after every frame of a level (tests look into the scene through it).
   std::function<void(LevelSession&)> watch;
 };
@@ -89,6 +127,11 @@ public:
   // Taps the attack button where it is drawn, once the finger is free and the last tap is a
   // moment old. True when a tap went in (it lands on the next frame).
   bool tapAttackButton();
+  // Whether the player takes this rewarded offer (an ad button): decided once per showing, and
+  // tapped at most once (tappedAd), so an offer that brings no ad is not tapped for ever.
+  bool takesAd(const pf::GameObject& button);
+  void tappedAd(const pf::GameObject& button);
+  int upgradesBought() const { return upgradesBought_; }
 
   // Gold held when the crowd reached the end area (the bonus chest pays after it).
   int goldOnArrival() const { return goldOnArrival_; }
@@ -102,6 +145,8 @@ private:
   bool stepLevel();  // one frame; true once the level has its result
   void runFrame();
   void waitForMenu();
+  void spendOnMenu();
+  void tapAt(glm::vec2 p, int frames);
   void steer();
   bool resultPanelWaiting() const;
   void readBattle();
@@ -124,6 +169,14 @@ private:
   bool bonus_ = false;
   double startTime_ = 0.0, startReal_ = 0.0;
   int goldOnArrival_ = 0;
+  int upgradesBought_ = 0;
+  pf::Rng adCoin_;
+  struct AdOffer {
+    pf::ObjectRef button;
+    bool take = false, tapped = false;
+  };
+  std::vector<AdOffer> adOffers_;  // the ad buttons decided while they are shown
+  SteerMemory steerMemory_;
 };
 
 // One JSON object on one line, keys in a fixed order.

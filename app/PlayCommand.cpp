@@ -59,6 +59,9 @@ struct PlayOptions {
   bool fps = false;
   bool bot = false;
   int levels = 0;  // headless: whole levels to play instead of a number of frames
+  int untilLevel = 0;  // headless: play until the stored level reaches this (levels: the bound)
+  std::string policy = "none";
+  bool spend = false;
   bool json = false;
   std::vector<std::string> modules;
   int crowd = 0;
@@ -205,17 +208,27 @@ int runLevels(const PlayOptions& opt) {
                              .screenHeight = opt.height,
                              .seed = opt.seed});
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
-  LevelSession session(runner, *game);
+  LevelSessionDef def;
+  def.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
+  def.adSeed = opt.seed;
+  def.spend = opt.spend;
+  LevelSession session(runner, *game, def);
   const int levelBefore = GameRes::Level();
+  // Until a level: a bound of five tries a level unless --levels says otherwise.
+  const int bound = opt.untilLevel <= 0  ? opt.levels
+                    : opt.levels > 0     ? opt.levels
+                                         : 5 * std::max(0, opt.untilLevel - levelBefore) + 5;
   std::vector<LevelRecord> records;
-  for (int i = 0; i < opt.levels; ++i) {
+  for (int i = 0; i < bound; ++i) {
+    if (opt.untilLevel > 0 && GameRes::Level() >= opt.untilLevel) break;
     records.push_back(session.playLevel());
     const LevelRecord& r = records.back();
     if (opt.json) {
       std::printf("%s\n", levelLine(r).c_str());
     } else {
-      std::printf("level %d (%s): %s, %d of %d gathered, gold %d -> %d, %.1f s\n", r.level, levelKindName(r.kind),
-                  levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore, r.goldAfter, r.gameSeconds);
+      std::printf("level %d (%s): %s, %d of %d gathered, gold %d -> %d, %d keys, %.1f s\n", r.level,
+                  levelKindName(r.kind), levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore, r.goldAfter,
+                  r.keys, r.gameSeconds);
     }
     std::fflush(stdout);
     if (r.result == LevelResult::CutOff) break;
@@ -228,7 +241,13 @@ int runLevels(const PlayOptions& opt) {
     std::printf("%zu levels played, %d won: level %d -> %d, gold %d -> %d\n", records.size(), won, levelBefore,
                 GameRes::Level(), records.empty() ? GameRes::Gold() : records.front().goldBefore, GameRes::Gold());
   }
-  return !records.empty() && records.back().result == LevelResult::CutOff ? 3 : 0;
+  if (!records.empty() && records.back().result == LevelResult::CutOff) return 3;
+  if (opt.untilLevel > 0 && GameRes::Level() < opt.untilLevel) {
+    std::fprintf(stderr, "stampede: level %d not reached in %d levels (stored level %d)\n", opt.untilLevel, bound,
+                 GameRes::Level());
+    return 4;
+  }
+  return 0;
 }
 
 int runWindow(const PlayOptions& opt) {
@@ -261,12 +280,12 @@ int runWindow(const PlayOptions& opt) {
     }
     const std::string why = runner->lastError();
     runner.reset();
-    if (opt.frames > 0 && opt.levels == 0) {
+    if (opt.frames > 0 && opt.levels == 0 && opt.untilLevel == 0) {
       std::printf("stampede: %s; running headless\n", why.c_str());
       return runHeadless(opt);
     }
     PlayOptions levels = opt;
-    levels.levels = opt.levels > 0 ? opt.levels : kLevelsWithoutDisplay;
+    levels.levels = opt.levels > 0 || opt.untilLevel > 0 ? opt.levels : kLevelsWithoutDisplay;
     std::printf("stampede: %s; playing %d levels headless with the automatic player\n",
                 why.c_str(), levels.levels);
     std::fflush(stdout);
@@ -300,7 +319,11 @@ int runWindow(const PlayOptions& opt) {
   } pluginReset{desktop};
   const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
   const ServiceLinks links;
-  if (opt.bot) runner->scene().createObject("Bot").addComponent<BotDriver>().def.holdFrames = 1 << 30;
+  if (opt.bot) {
+    BotDef& bot = runner->scene().createObject("Bot").addComponent<BotDriver>().def;
+    bot.holdFrames = 1 << 30;
+    bot.steer = true;
+  }
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
   } audioReset;
@@ -373,16 +396,26 @@ CommandRun addPlayCommand(CLI::App& root) {
       ->capture_default_str();
   root.add_option("--ad-demo", opt->adDemo, "ask for one ad 4 s in, for pictures of the ad overlay")
       ->check(CLI::IsMember({"interstitial", "rewarded", "native"}));
+  root.add_option("--until-level", opt->untilLevel,
+                  "headless: play whole levels until the stored level reaches this one (bound: --levels, else "
+                  "five tries a level; exit status 4 when the bound comes first)")
+      ->check(CLI::PositiveNumber);
+  root.add_option("--policy", opt->policy, "the automatic player's answer to rewarded offers: none, all or random")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"none", "all", "random"}));
+  root.add_flag("--spend", opt->spend, "the automatic player buys upgrades on the menu whenever the gold covers one");
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);
-    if (opt->headless || opt->levels > 0) {
+    if (opt->headless || opt->levels > 0 || opt->untilLevel > 0) {
       if (!opt->screenshot.empty()) {
         std::fprintf(stderr, "stampede: --screenshot needs a renderer; it cannot go with --headless or --levels\n");
         return 2;
       }
     }
-    const int status = opt->levels > 0 ? runLevels(*opt) : opt->headless ? runHeadless(*opt) : runWindow(*opt);
+    const int status = opt->levels > 0 || opt->untilLevel > 0 ? runLevels(*opt)
+                       : opt->headless                       ? runHeadless(*opt)
+                                                             : runWindow(*opt);
     if (status == 0 && progressNotKept) {
       // Scripts must be able to tell that the run's progress is gone.
       std::fflush(stdout);

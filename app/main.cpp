@@ -10,11 +10,17 @@ int main(int argc, char** argv) {
   app::CommandRun gallery = app::addUiGalleryCommand(root);
   app::CommandRun moduleReport = app::addModuleReportCommand(root);
   app::CommandRun backend = app::addBackendCommand(root);
+  app::CommandRun screens = app::addScreensCommand(root);
+  app::CommandRun renderIcons = app::addRenderIconsCommand(root);
+  app::CommandRun shopScreens = app::addShopScreensCommand(root);
   CLI11_PARSE(root, argc, argv);
   if (root.got_subcommand("level")) return level();
   if (root.got_subcommand("validate-assets")) return validate();
   if (root.got_subcommand("ui-gallery")) return gallery();
   if (root.got_subcommand("module-report")) return moduleReport();
   if (root.got_subcommand("backend")) return backend();
+  if (root.got_subcommand("screens")) return screens();
+  if (root.got_subcommand("render-icons")) return renderIcons();
+  if (root.got_subcommand("shop-screens")) return shopScreens();
   return play();
 }

@@ -33,6 +33,7 @@
 #include "platform/render/Material.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
+#include "crowd/PropellerHat.h"
 #include "platform/template/ComponentRegistry.h"
 #include "platform/template/MaterialFile.h"
 #include "platform/physics/Rigidbody.h"
@@ -69,6 +70,7 @@ void registerCharacters(pf::ComponentRegistry& r) {
   r.add<AllyTroopAnimator>("AllyTroopAnimator")
       .field("selfAnimator", &AllyTroopAnimator::selfAnimator)
       .field("gloves", &AllyTroopAnimator::gloves);
+  r.add<PropellerHat>("PropellerHat");
   r.add<BaseEnemyObj>("BaseEnemyObj")
       .field("typeEnemy", &BaseEnemyObj::typeEnemy)
       .field("blood", &BaseEnemyObj::blood)

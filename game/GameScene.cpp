@@ -12,6 +12,8 @@
 #include "game/GameMaster.h"
 #include "game/ThemesController.h"
 #include "game/HudStyle.h"
+#include "game/ResultPanels.h"
+#include "game/OutfitShop.h"
 #include "game/SettingsController.h"
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
@@ -158,7 +160,7 @@ pf::UIImage& addHealthBar(pf::GameObject& parent, const char* name, glm::vec2 po
 }
 
 // The end battle's HUD: the two health bars at the top, the big attack button low in the
-// middle with its hint above it, and the stand-in win panel. Hidden until the battle opens it.
+// middle with its hint above it, Hidden until the battle opens it.
 void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui) {
   pf::Scene& scene = canvas.scene();
   pf::GameObject& panelObj = scene.createObject("BattleUI", &safe);
@@ -180,9 +182,6 @@ void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui
   addLabel(hint, "TAP TO PUNCH!", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
   panel.tutorial = hint.ref();
 
-  pf::GameObject& win = addPanel(safe, "WinPanel", {0.5f, 0.5f}, {0, 0}, {1000, 300});
-  addLabel(win, "YOU WIN! TAP TO GO ON", 80).color = {1.0f, 0.85f, 0.2f, 1.0f};
-  ui.winPanel = win.ref();
 }
 
 // The settings panel: music and vibration toggles, the language switch, the rating page and
@@ -303,21 +302,10 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addLabel(warning, "PROGRESS CANNOT BE SAVED", 40).color = {1.0f, 0.55f, 0.35f, 1.0f};
   ui.saveWarning = warning.ref();
 
-  pf::GameObject& lose = addPanel(safe, "LosePanel", {0.5f, 0.5f}, {0, 0}, {880, 640});
-  hud::addSliced(lose, "UI/Panel", 90.0f);
-  pf::GameObject& title = addPanel(lose, "Title", {0.5f, 1.0f}, {0, -120}, {760, 120});
-  addLabel(title, "", 84).color = {1.0f, 0.42f, 0.32f, 1.0f};
-  title.addComponent<LocalizedText>().set(LangKeys::levelFailed);
-  hud::addButton(lose, {.name = "TryAgain",
-                        .anchor = {0.5f, 0.0f},
-                        .position = {0, 170},
-                        .size = {560, 180},
-                        .color = hud::ButtonColor::Orange,
-                        .label = LangKeys::tryAgain,
-                        .fontSize = 76});
-  ui.losePanel = lose.ref();
   addBattleHud(canvas, safe, ui);
+  addResultPanels(safe, ui);
   // Last, so it is drawn over the rest of the HUD.
+  addOutfitShop(menu, safe, ui);
   ui.settingOption = addSettings(safe).ref();
   parts.ui = &ui;
 }
@@ -382,6 +370,7 @@ void wire(GameSceneParts& parts, pf::GameObject& directionLight, pf::GameObject&
   gm.bgMusic = bgMusic.ref();
   parts.crowd->gameMaster = &gm;
   parts.cameraController->alliesController = parts.crowd;
+  if (pf::GameObject* menu = parts.scene->get(parts.ui->menuUI)) installUpgradeButtons(*menu, *parts.playerStats, *parts.ui);
 }
 
 }  // namespace

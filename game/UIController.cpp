@@ -4,8 +4,14 @@
 #include "game/ButtonController.h"
 #include "game/GameMaster.h"
 #include "game/KeyDisplay.h"
+#include "game/LocalizedText.h"
 #include "game/SettingsController.h"
 #include "game/HudStyle.h"
+#include "game/RewardPanels.h"
+#include "crowd/AudioManager.h"
+#include "platform/core/Clock.h"
+#include "platform/ui/UIImage.h"
+#include "progression/PlayerStats.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
@@ -25,10 +31,33 @@
 
 #include <algorithm>
 
+namespace {
+void onTap(pf::Scene& scene, pf::ObjectRef ref, std::function<void()> action) {
+  if (pf::GameObject* b = scene.get(ref))
+    if (auto* button = b->getComponent<ButtonController>()) button->CallFunc = std::move(action);
+}
+}  // namespace
+
+void UIController::wireButtons() {
+  pf::Scene& s = scene();
+  onTap(s, settingButton, [this] { OpenSettingOptions(); });
+  onTap(s, noThanksBtn, [this] { OpenBonusGiftWithAd(); });
+  onTap(s, continueBtn, [this] { OpenBonusGift(); });
+  onTap(s, btOtherGame, [this] { onClickOtherGame(); });
+  for (pf::ObjectRef r : backToMenuButtonWithCheck) onTap(s, r, [this] { OpenChestRewardUI(); });
+  for (pf::ObjectRef r : backToMenuButton) onTap(s, r, [this] { BeforeOpenMenuUI(); });
+  // The panels' own offers.
+  if (pf::GameObject* w = resolve(winPanel))
+    if (auto* check = w->getComponent<CheckReward>()) onTap(s, check->watchAdsButton, [check] { check->WatchAdsToGetBonus(); });
+  if (pf::GameObject* g = resolve(bonusGiftPanel))
+    if (auto* gift = g->getComponent<BonusGiftPanel>()) onTap(s, gift->watchAdsButton, [gift] { gift->WatchAdToGetItem(); });
+  if (pf::GameObject* g = resolve(surpriseGift))
+    if (auto* gift = g->getComponent<SurpriseGiftPanel>()) onTap(s, gift->WatchAds, [gift] { gift->WatchAdsToOpenGift(); });
+}
+
 void UIController::awake() {
   pf::claimInstance(Instance, this);
-  if (pf::GameObject* b = resolve(settingButton))
-    if (auto* button = b->getComponent<ButtonController>()) button->CallFunc = [this] { OpenSettingOptions(); };
+  wireButtons();
   if (pf::GameObject* panel = resolve(settingOption))
     if (auto* settings = panel->getComponent<SettingsController>()) settings->onClose = [this] { BackToMenuUI(); };
 }
@@ -54,15 +83,7 @@ void UIController::update() {
   // The start panel is one full-screen tap area: the press itself starts the run, so the
   // finger that tapped is already holding the crowd forward.
   const pf::Pointer& pointer = scene().input().pointer();
-  if (!pointer.down) return;
-  // Until the result panels exist, a tap on the lose panel goes straight to the next attempt.
-  pf::GameObject* lose = resolve(losePanel);
-  pf::GameObject* win = resolve(winPanel);
-  if ((lose && lose->activeInHierarchy()) || (win && win->activeInHierarchy())) {
-    ReloadMap();
-    OpenMenuUI();
-    return;
-  }
+  if (!pointer.down || isWait4NewPlay) return;
   // A tap on a button of the menu (settings, shop) is that button's, not a start.
   if (pointer.overUI) return;
   pf::GameObject* start = resolve(panelStart);
@@ -103,6 +124,76 @@ void UIController::OpenMenuUI() {
   setShown(losePanel, false);
   setShown(battleUI, false);
   setShown(winPanel, false);
+  setShown(chestRewardPanel, false);
+  setShown(bonusGiftPanel, false);
+  setShown(surpriseGift, false);
+  if (PlayerStats* stats = PlayerStats::Instance) {
+    stats->SaveData();
+    stats->UpdateDisplay();
+  }
+  showUpgradeTutorial();
+  askRating();
+  refreshPromotion();
+}
+
+void UIController::showUpgradeTutorial() {
+  if (GameRes::Level() > 9) return;
+  const int gold = GameRes::Gold();
+  const int price = PlayerStats::Instance ? PlayerStats::Instance->playerATK.goldRequire : 0;
+  if (PlayerPrefsUtil::TutorialUpgrade() == 1 && PlayerStats::Instance && gold >= price) {
+    for (pf::ObjectRef r : tutorialUpgrade) setShown(r, true);
+    setShown(tutorial, false);
+    PlayerPrefsUtil::TutorialUpgrade(2);
+  }
+  if (PlayerPrefsUtil::TutorialUpgrade() == 1 && gold < price) {
+    PlayerPrefsUtil::TutorialUpgrade(0);
+    for (pf::ObjectRef r : tutorialUpgrade) setShown(r, false);
+  }
+}
+
+void UIController::askRating() {
+  const int level = GameRes::Level();
+  if ((level == PlayerPrefsUtil::levelShowRating1() || level == PlayerPrefsUtil::levelShowRating2()) &&
+      PlayerPrefsUtil::isShowRate() == 0) {
+    PlayerPrefsUtil::isShowRate(1);
+    if (hooks.appReview) hooks.appReview();
+  }
+  // The first prompt is spent; the second may show when its level comes.
+  if (PlayerPrefsUtil::levelShowRating2() == level + 1) PlayerPrefsUtil::isShowRate(0);
+}
+
+void UIController::refreshPromotion() {
+  setShown(btOtherGame, false);
+  const int64_t now = pf::clock().nowMs();
+  if (timeShoPromogame > 0 && now - timeShoPromogame < PROMO_REFRESH_MS) return;
+  const std::optional<Promo> promo = hooks.getGamePromo ? hooks.getGamePromo() : std::nullopt;
+  if (!promo) return;
+  timeShoPromogame = now;
+  if (!hooks.loadIcon) return;
+  pf::Ref<UIController> self = this;
+  const std::string name = promo->name;
+  hooks.loadIcon(promo->iconUrl, [self, name](const std::string& sprite) {
+    UIController* ui = self.get();
+    pf::GameObject* b = ui ? ui->resolve(ui->btOtherGame) : nullptr;
+    if (!b) return;
+    b->setActive(true);
+    if (pf::GameObject* frame = b->child(0))
+      if (pf::GameObject* icon = frame->child(0))
+        if (auto* img = icon->getComponent<pf::UIImage>()) img->sprite = sprite;
+    if (pf::GameObject* label = b->child(1))
+      if (auto* t = label->getComponent<pf::UIText>()) t->text = name;
+  });
+}
+
+void UIController::onClickOtherGame() {
+  if (!hooks.getGamePromo || !hooks.getGamePromo()) return;
+  if (hooks.onClickPromoGame) hooks.onClickPromoGame();
+  setShown(btOtherGame, false);
+}
+
+void UIController::BeforeOpenMenuUI() {
+  OpenMenuUI();
+  ReloadMap();
 }
 
 void UIController::OpenIngameUI() {
@@ -116,9 +207,84 @@ void UIController::OpenIngameUI() {
   setShown(levelDisplay, PlayerPrefsUtil::memIdxbonusMap() < -1);
 }
 
+UIController::Reward UIController::endGameReward(bool isWin, bool isBonus, int level, int coinValue) {
+  if (isWin) return {coinValue, isBonus ? level * 40 + 200 : level * 20 + 100};
+  return {coinValue * 80 / 100, (level * 1600 + 8000) / 100};
+}
+
+UIController::Reward UIController::roadDeathReward(int level, int coinValue) {
+  return {coinValue * 30 / 100, (level * 600 + 3000) / 100};
+}
+
 void UIController::OnGameOver() {
-  FIRhelper::logEvent(fmt::format("level_{:03}_dead", GameRes::Level()));
+  pf::GameObject* lose = resolve(losePanel);
+  // One consolation per death: a second report of the same game over pays nothing.
+  if (lose && lose->activeInHierarchy()) {
+    pf::log::warn("checkplay: the lose panel is already open; not paid twice");
+    return;
+  }
+  const int level = GameRes::Level();
+  FIRhelper::logEvent(fmt::format("level_{:03}_dead", level));
+  const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
+  const Reward r = roadDeathReward(level, v);
+  if (auto* panel = lose ? lose->getComponent<LosePanel>() : nullptr) panel->SetReward(r.bonus, r.havest);
+  setShown(ingameUI, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
   setShown(losePanel, true);
+  if (hooks.trackEvent) {
+    hooks.trackEvent("fail_level", {});
+    hooks.trackEvent("fail_level", {{"level", std::to_string(level)}, {"reason", "dead"}});
+  }
+}
+
+void UIController::OpenChestRewardUI() {
+  if (GameMaster* gm = GameMaster::Instance) gm->gameStates = GAME_STATES::MENU;
+  setShown(ingameUI, false);
+  setShown(losePanel, false);
+  setShown(winPanel, false);
+  setShown(bonusGiftPanel, false);
+  setShown(surpriseGift, false);
+  setShown(battleUI, false);
+  setShown(chestRewardPanel, false);
+  const int gift = rewards::giftCycle();
+  if (PlayerPrefsUtil::ProcessGiftBonus() <= 0 && gift > 2 && PlayerStats::Instance)
+    PlayerStats::Instance->OpenSkin("head" + std::to_string(gift - 1));
+  if (GameMaster* gm = GameMaster::Instance) gm->isLosewhenRun = false;
+  PlayerStats* stats = PlayerStats::Instance;
+  if (stats && stats->currentSurpriseGift == 1) {
+    stats->currentSurpriseGift = 0;
+    setShown(menuUI, false);
+    setShown(panelStart, false);
+    setShown(surpriseGift, true);
+    return;
+  }
+  int keys = PlayerPrefsUtil::CurrentKeyPlayer();
+  if (keys < 0 || keys > 3) {
+    pf::log::warn("checkplay: stored key count {} is out of range; using {}", keys, std::clamp(keys, 0, 3));
+    keys = std::clamp(keys, 0, 3);
+    PlayerPrefsUtil::CurrentKeyPlayer(keys);
+  }
+  if (keys < 3 || !resolve(chestRewardPanel)) {
+    OpenMenuUI();
+    ReloadMap();
+    return;
+  }
+  setShown(levelDisplay, false);
+  setShown(processLevelBar, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
+  setShown(chestRewardPanel, true);
+}
+
+void UIController::aftershowfullendgame() {
+  if (AudioManager* audio = AudioManager::Instance) audio->Stop("FireworksApplause");
+  setShown(losePanel, false);
+  setShown(winPanel, false);
+  setShown(ingameUI, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
+  setShown(bonusGiftPanel, true);
 }
 
 void UIController::ReloadMap() {
@@ -141,10 +307,30 @@ void UIController::OpenBattleUI() {
   setShown(battleUI, true);
 }
 
-void UIController::OpenEndGamePanel(bool isWin, bool /*isBonus*/) {
+void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
+  pf::GameObject* win = resolve(winPanel);
+  if (win && win->activeInHierarchy()) {
+    pf::log::warn("checkplay: the result panel is already open; not paid twice");
+    return;
+  }
   ++endGamePanelOpens;
+  if (GameMaster* gm = GameMaster::Instance) gm->endgameStates = ENDGAME_STATES::PRE_BATTLE;
   setShown(battleUI, false);
-  setShown(isWin ? winPanel : losePanel, true);
+  setShown(ingameUI, false);
+  setShown(menuUI, false);
+  setShown(panelStart, false);
+  const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
+  const Reward r = endGameReward(isWin, isBonus, GameRes::Level(), v);
+  if (auto* check = win ? win->getComponent<CheckReward>() : nullptr) {
+    setShown(check->winTitle, isWin);
+    if (pf::GameObject* skip = resolve(check->skipButton))
+      if (pf::GameObject* label = skip->find("Label"))
+        if (auto* text = label->getComponent<LocalizedText>())
+          text->set(isWin ? LangKeys::nothanks : isBonus ? LangKeys::continueText : LangKeys::tryAgain);
+    setShown(check->skipButton, true);
+    check->SetReward(r.bonus, r.havest);
+  }
+  setShown(winPanel, true);
 }
 
 void UIController::OpenSettingOptions() {

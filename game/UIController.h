@@ -7,6 +7,13 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
 
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 class UIController : public pf::Component {
 public:
   pf::ObjectRef settingOption;
@@ -19,11 +26,44 @@ public:
   pf::ObjectRef tutorial;
   // Full-screen tap area that starts a run.
   pf::ObjectRef panelStart;
-  // The end battle's panel (attack button, health bars) and the stand-in for the win panel.
+  // The end battle's panel (attack button, health bars).
   pf::ObjectRef battleUI;
+  // The result panel of a battle or bonus stage (CheckReward), the bonus gift bar, the surprise
+  // gift and the chest room.
   pf::ObjectRef winPanel;
+  pf::ObjectRef bonusGiftPanel;
+  pf::ObjectRef surpriseGift;
+  pf::ObjectRef chestRewardPanel;
+  // Hints pointing at the upgrade buttons.
+  std::vector<pf::ObjectRef> tutorialUpgrade;
+  // Continue buttons of result panels (open the chest-reward check) and plain back-to-menu ones.
+  std::vector<pf::ObjectRef> backToMenuButtonWithCheck;
+  std::vector<pf::ObjectRef> backToMenuButton;
+  // Both lead from the result panel to the bonus gift.
+  pf::ObjectRef continueBtn, noThanksBtn;
+  // Promotion of another app: child 0/0 an image for its icon, child 1 a text for its name.
+  pf::ObjectRef btOtherGame;
+  // When the promotion button was last filled (ms since 1970); 0: never in this run of the app.
+  int64_t timeShoPromogame = 0;
+  static constexpr int64_t PROMO_REFRESH_MS = 90'000;
   // How often the end of a battle has opened its result panel (once per battle).
   int endGamePanelOpens = 0;
+
+  // What the menu asks of the services that sit outside this folder's reach (remote config,
+  // store review, attribution); each does nothing until the app fills it in.
+  struct Promo {
+    std::string name;
+    std::string iconUrl;
+  };
+  struct Hooks {
+    std::function<std::optional<Promo>()> getGamePromo;
+    // Loads the promoted app's icon (100 x 100) and hands back a picture path, later.
+    std::function<void(const std::string& url, std::function<void(const std::string& sprite)>)> loadIcon;
+    std::function<void()> onClickPromoGame;
+    std::function<void()> appReview;
+    std::function<void(const std::string& event, const std::map<std::string, std::string>& params)> trackEvent;
+  };
+  static inline Hooks hooks;
   // Shown while the store cannot save (a read-only or full disk, a locked or newer file): the
   // player must know that progress made now may be lost.
   pf::ObjectRef saveWarning;
@@ -45,9 +85,22 @@ public:
   void OnGameOver();
   // The end battle begins: the in-run HUD gives way to the battle panel.
   void OpenBattleUI();
-  // The end battle is over: its result. Until the reward panels exist, a win shows the win
-  // panel and a loss the lose panel; a tap on either goes on to the next attempt.
+  // The end battle or the bonus stage is over: the result panel with the level's gold.
   void OpenEndGamePanel(bool isWin, bool isBonus);
+  // The continue buttons of the result panels: surprise gift, chest room or the next level.
+  void OpenChestRewardUI();
+  void OpenBonusGift() { aftershowfullendgame(); }
+  void OpenBonusGiftWithAd() { aftershowfullendgame(); }
+  void aftershowfullendgame();
+  void BeforeOpenMenuUI();
+  void onClickOtherGame();
+  // The gold the result panels hand out (level L, coin-income value V).
+  struct Reward {
+    int bonus = 0;
+    int havest = 0;
+  };
+  static Reward endGameReward(bool isWin, bool isBonus, int level, int coinValue);
+  static Reward roadDeathReward(int level, int coinValue);
   // Resets the scene for the next attempt and holds start taps off for a moment.
   void ReloadMap();
   void OpenSettingOptions();
@@ -71,6 +124,10 @@ private:
   void setShown(pf::ObjectRef r, bool shown) const;
   pf::Sequence waitForNewPlay();
   void showSaveWarning(bool shown);
+  void wireButtons();
+  void showUpgradeTutorial();
+  void askRating();
+  void refreshPromotion();
 
   bool saveWarningShown_ = false;
 };

@@ -75,6 +75,13 @@ void PlayerStats::awake() {
   Instance = nullptr;
   pf::claimInstance(Instance, this);
   LoadData();
+  // The worn outfit must be one the player owns (a damaged or edited store may say otherwise):
+  // anything else is taken off before the lead or the fighter puts it on.
+  const std::string worn = PlayerPrefsUtil::CurrentItemOutfit();
+  if (!worn.empty() && worn != NO_OUTFIT && !contains(LoadItemOwned(), worn)) {
+    pf::log::warn("checkplay: the worn outfit '{}' is not owned; none is worn", worn);
+    PlayerPrefsUtil::CurrentItemOutfit(NO_OUTFIT);
+  }
 }
 
 void PlayerStats::start() {
@@ -254,7 +261,9 @@ void PlayerStats::EquipCostume(const std::string& itemName, bool /*deSelect*/) {
     return;
   }
   PlayerPrefsUtil::CurrentItemOutfit(itemName.empty() ? NO_OUTFIT : itemName);
-  if (links.equipOnMainChar) links.equipOnMainChar(itemName);
+  // Taking an item off must also clear the lead's head: an empty name would leave the old
+  // model on it, so the lead is handed the stored "no outfit".
+  if (links.equipOnMainChar) links.equipOnMainChar(itemName.empty() ? NO_OUTFIT : itemName);
 }
 
 bool PlayerStats::CheckItem(const std::string& name) { return !contains(LoadItemOwned(), name); }

@@ -6,6 +6,7 @@
 #include "crowd/EndGameBattle.h"
 #include "crowd/PlaneScore.h"
 #include "game/GameScene.h"
+#include "game/UIController.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
 #include "platform/store/KeyValueStore.h"
@@ -135,8 +136,10 @@ TEST_F(WholeLevel, ABonusLevelPaysExactlyThreeHundredGoldAndLeadsBackToANormalLe
   const app::LevelRecord bonus = session->playLevel();
   ASSERT_EQ(bonus.kind, app::LevelKind::Bonus);
   ASSERT_EQ(bonus.result, app::LevelResult::Win) << app::levelLine(bonus);
-  // Coins on the bonus track pay on the way; the chest pays after the crowd arrives.
-  EXPECT_EQ(bonus.goldAfter - session->goldOnArrival(), 300) << app::levelLine(bonus);
+  // Coins on the bonus track pay on the way; the chest pays after the crowd arrives, then the
+  // result panel pays the won bonus stage's amount (level 4 as stored, income 60).
+  const UIController::Reward panel = UIController::endGameReward(true, true, 4, 60);
+  EXPECT_EQ(bonus.goldAfter - session->goldOnArrival(), 300 + panel.bonus + panel.havest) << app::levelLine(bonus);
   EXPECT_EQ(PlayerPrefsUtil::memIdxbonusMap(), -2);
 
   const app::LevelRecord next = session->playLevel();

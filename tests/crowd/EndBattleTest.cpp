@@ -301,7 +301,7 @@ TEST_F(EndBattle, TheResultOpensOnceWhateverTheAdReports) {
   ads.pending(AD_CLOSE);
   runner.runFrames(2);
   EXPECT_EQ(game->ui->endGamePanelOpens, 1);
-  EXPECT_TRUE(scene.get(game->ui->losePanel)->activeInHierarchy());
+  EXPECT_TRUE(scene.get(game->ui->winPanel)->activeInHierarchy()) << "a lost battle has the same result panel";
 }
 
 TEST_F(EndBattle, ADamagedStoredBossIsSetUpAnew) {

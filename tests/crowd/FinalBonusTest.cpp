@@ -16,11 +16,20 @@
 #include "platform/physics/Rigidbody.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
+#include "progression/PlayerStats.h"
 #include "services/FIRhelper.h"
 
 #include <algorithm>
 
 namespace {
+
+// What the result panel pays when the bonus stage ends: the won bonus stage's amount of the
+// level as stored then, with the coin-income value.
+int resultPanelPay() {
+  const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
+  const UIController::Reward r = UIController::endGameReward(true, true, GameRes::Level(), v);
+  return r.bonus + r.havest;
+}
 
 using crowdtest::CrowdScene;
 
@@ -121,7 +130,7 @@ TEST_F(BonusArea, ACrowdLinesUpMergesIntoItsLeadAndTheChestPaysThreeHundredInSix
   EXPECT_TRUE(bonus->bonusFinished);
   EXPECT_EQ(GameRes::Level(), 7);  // the level was already counted when the bonus was granted
   EXPECT_EQ(heard("WinningBonus"), 1);
-  EXPECT_EQ(GameRes::Gold(), 300);
+  EXPECT_EQ(GameRes::Gold(), 300 + resultPanelPay());
 }
 
 TEST_F(BonusArea, ACrowdOfOneRunsStraightToTheChest) {
@@ -135,7 +144,7 @@ TEST_F(BonusArea, ACrowdOfOneRunsStraightToTheChest) {
   EXPECT_EQ(hero().transform().localScale.x, scale);
   EXPECT_TRUE(hero().activeInHierarchy());
   ASSERT_TRUE(runner.runUntil([&] { return bonus->panelOpened; }, 60 * 8));
-  EXPECT_EQ(GameRes::Gold(), 300);
+  EXPECT_EQ(GameRes::Gold(), 300 + resultPanelPay());
 }
 
 TEST_F(BonusArea, TheTriggerFiresOnceHoweverManyMembersEnter) {
@@ -146,7 +155,7 @@ TEST_F(BonusArea, TheTriggerFiresOnceHoweverManyMembersEnter) {
   ASSERT_TRUE(runner.runUntil([&] { return bonus->panelOpened; }, 60 * 12));
   // One stage: one burst, one payout.
   EXPECT_EQ(heard("Explosion1"), 1);
-  EXPECT_EQ(GameRes::Gold(), 300);
+  EXPECT_EQ(GameRes::Gold(), 300 + resultPanelPay());
 }
 
 TEST_F(BonusArea, ACrowdJumpingOffTheLastPadStillReachesTheChest) {
@@ -220,7 +229,7 @@ TEST(BonusLevel, PaysExactlyThreeHundredAndLeadsBackToANormalLevel) {
     const int roadGold = GameRes::Gold();  // coins picked up on the way
     EXPECT_GT(roadGold, 0);
     ASSERT_TRUE(runner.runUntil([&] { return bonus.panelOpened; }, 60 * 20));
-    EXPECT_EQ(GameRes::Gold() - roadGold, 300);
+    EXPECT_EQ(GameRes::Gold() - roadGold, 300 + resultPanelPay());
     EXPECT_EQ(bonus.moneySteps, 60);
     EXPECT_EQ(PlayerPrefsUtil::memIdxbonusMap(), -2);
     EXPECT_EQ(GameRes::Level(), 4);

@@ -286,10 +286,10 @@ TEST_F(PlayerStatsTest, OutfitOperationsRefuseNamesThatAreNotItems) {
   EXPECT_EQ(store.getString("CurrentItemOutfit", ""), "head4");
   EXPECT_TRUE(equipped.empty());
 
-  // An empty name takes the outfit off.
+  // An empty name takes the outfit off, the lead's model with it ("head0" clears its head).
   ps.EquipCostume("", true);
   EXPECT_EQ(store.getString("CurrentItemOutfit", ""), "head0");
-  EXPECT_EQ(equipped, std::vector<std::string>{""});
+  EXPECT_EQ(equipped, std::vector<std::string>{"head0"});
 }
 
 }  // namespace
