@@ -346,8 +346,8 @@ void LevelSession::steer() {
 
 float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMovement& movementRef, const SteerLook& look,
                       SteerMemory& memory) {
-  AlliesController* crowd = &crowdRef;
-  AlliesMovement* movement = &movementRef;
+  AlliesController* const crowd = &crowdRef;
+  AlliesMovement* const movement = &movementRef;
   const pf::GameObject* front = crowd->TopChar();
   if (!front || crowd->memberCount() == 0) return 0.0f;
   const float frontZ = front->transform().position().z;
@@ -389,8 +389,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       const pf::Aabb b = c->bounds();
       const float ahead = b.min.z - frontZ;
       if (b.max.z < frontZ - 2.0f || ahead > look.dangerAheadUnits || b.min.y > 2.5f) continue;
-      // A moving obstacle is weighed where it will be when the crowd reaches it (and where it
-      // it is, the first time it is seen): its sideways speed from the last frame, carried forward.
+      // A moving obstacle is weighed where it will be when the crowd reaches it (where it is,
+      // the first time it is seen): its sideways speed over the last frame, carried forward.
       const float cx = 0.5f * (b.min.x + b.max.x);
       seen.emplace_back(o->ref(), cx);
       float minX = b.min.x, maxX = b.max.x;

@@ -177,7 +177,11 @@ void CrowdMovement(benchmark::State& state) {
   CrowdBenchScene b(static_cast<int>(state.range(0)), 11);
   AlliesMovement& movement = *b.game().movement;
   movement.setEnabled(false);
-  auto heroX = [&b] { return b.game().crowd->MainChar()->transform().position().x; };
+  // Between two frames the lead can be gone (killed, its place not yet handed on): no move then.
+  auto heroX = [&b] {
+    const pf::GameObject* lead = b.game().crowd->MainChar();
+    return lead ? lead->transform().position().x : 0.0f;
+  };
   int64_t steered = 0;
   float before = heroX();
   for (auto _ : state) {
