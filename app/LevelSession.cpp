@@ -1,5 +1,6 @@
 #include "app/LevelSession.h"
 
+#include "ads/AdsHelper.h"
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
 #include "crowd/BattlePanel.h"
@@ -207,6 +208,11 @@ void LevelSession::waitForMenu() {
 
 void LevelSession::beginLevel() {
   adOffers_.clear();  // a new level's panels are new offers
+  // The facade's running counts, read again after the level: the ads of this level, the menu's
+  // free upgrade before it included.
+  const AdsHelper* ads = AdsHelper::Instance;
+  const int adsBefore = ads ? ads->adsShownCount() : 0;
+  const int rewardsBefore = ads ? ads->rewardsPaidCount() : 0;
   waitForMenu();
   if (def_.spend || def_.ads != AdPolicy::None) {
     spendOnMenu();
@@ -214,6 +220,8 @@ void LevelSession::beginLevel() {
   }
   pf::Scene& scene = runner_.scene();
   rec_ = LevelRecord{};
+  rec_.adsShown = -adsBefore;
+  rec_.rewards = -rewardsBefore;
   rec_.level = GameRes::Level();
   rec_.goldBefore = GameRes::Gold();
   bonus_ = PlayerPrefsUtil::memIdxbonusMap() > -2;
@@ -310,6 +318,12 @@ LevelRecord LevelSession::finishLevel() {
   // Gold and keys after the result panels and the chest room have paid (and taken keys).
   rec_.goldAfter = GameRes::Gold();
   rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
+  if (const AdsHelper* ads = AdsHelper::Instance) {
+    rec_.adsShown += ads->adsShownCount();
+    rec_.rewards += ads->rewardsPaidCount();
+  } else {
+    rec_.adsShown = rec_.rewards = 0;  // no ad objects in this scene
+  }
   return rec_;
 }
 
@@ -575,6 +589,8 @@ std::string levelLine(const LevelRecord& r) {
   j["gold_after"] = r.goldAfter;
   j["keys"] = r.keys;
   j["game_seconds"] = r.gameSeconds;
+  j["ads_shown"] = r.adsShown;
+  j["rewards"] = r.rewards;
   if (r.result == LevelResult::CutOff) j["error"] = "cut off: the level " + r.error;
   return j.dump();
 }

@@ -65,6 +65,8 @@ struct LevelRecord {
   int goldAfter = 0;
   int keys = 0;              // chest keys held after the level
   double gameSeconds = 0.0;  // scaled game time from the start tap to the result
+  int adsShown = 0;          // full-screen ads shown during the level (its menu included)
+  int rewards = 0;           // rewarded ads of the level that paid
   std::string error;         // after a cut-off: how far the level got
 };
 

@@ -203,10 +203,14 @@ int runLevels(const PlayOptions& opt) {
   pf::log::setConsoleLevel(spdlog::level::warn);
   StoreSession store;
   openStore(store, opt);
+  AdsSession ads;  // its networks outlive the runner's scene
   pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
                              .screenWidth = opt.width,
                              .screenHeight = opt.height,
                              .seed = opt.seed});
+  // The ads are the simulated network's: the automatic player answers rewarded offers by its
+  // policy, and every ad that opens is watched to its end.
+  ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
   LevelSessionDef def;
   def.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);

@@ -2,10 +2,20 @@
 
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Clock.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Time.h"
 
 namespace pf {
+
+void SimAdNetworkDriver::awake() {
+  scene().addFrameStartHook([&scene = scene(), self = gameObject().ref()] {
+    const GameObject* obj = scene.get(self);
+    const auto* driver = obj ? obj->getComponent<SimAdNetworkDriver>() : nullptr;
+    if (!driver || !driver->settle) return;
+    for (SimAdNetwork* n : driver->networks) n->settle();
+  });
+}
 
 void SimAdNetworkDriver::update() {
   const int64_t now = clock().nowMs();

@@ -19,6 +19,7 @@ public:
   bool settle = true;
 
   uint32_t ticks() const override { return TickUpdate; }
+  void awake() override;
   void update() override;
   void onDestroy() override;
 

@@ -438,6 +438,7 @@ void Scene::frame(float realDeltaSec) {
   time_.time += time_.deltaTime;
   time_.unscaledTime += real;
 
+  for (auto& hook : frameStartHooks_) hook();
   mainThread_.drain();
   runStarts();
 

@@ -84,6 +84,10 @@ public:
   // Runs fn when the scene is closed (its destructor), before anything is freed. Used by
   // claimInstance so a manager's class-wide Instance never points into a closed scene.
   void addTeardownHook(std::function<void()> fn) { teardownHooks_.push_back(std::move(fn)); }
+  // Runs at the very start of every frame, before the main-thread queue drains: where a
+  // simulated service on another thread can finish what is due, so its answers join this frame
+  // on every run alike. A hook must check that what it reaches still exists.
+  void addFrameStartHook(std::function<void()> fn) { frameStartHooks_.push_back(std::move(fn)); }
 
   void addSystem(SceneSystem* system);
   void removeSystem(SceneSystem* system);
@@ -186,6 +190,7 @@ private:
   std::vector<SceneSystem*> systems_;
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::function<void()>> teardownHooks_;
+  std::vector<std::function<void()>> frameStartHooks_;
 
   Time time_;
   Input input_;

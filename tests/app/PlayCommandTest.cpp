@@ -112,7 +112,7 @@ TEST_F(PlayCommand, WholeLevelsPrintOneLineEachAndTheSameSeedGivesTheSameLines) 
     const nlohmann::json& l = lines[i];
     ASSERT_FALSE(l.is_discarded()) << a.out;
     for (const char* key : {"level", "kind", "result", "gathered", "neutrals", "fighter", "boss", "plane",
-                            "gold_before", "gold_after", "keys", "game_seconds"})
+                            "gold_before", "gold_after", "keys", "game_seconds", "ads_shown", "rewards"})
       EXPECT_TRUE(l.contains(key)) << key << " missing from " << l.dump();
     EXPECT_NE(l["result"], "cut_off") << l.dump();
     // The first levels are fought, win or lose: the fight's values are there.
@@ -124,6 +124,36 @@ TEST_F(PlayCommand, WholeLevelsPrintOneLineEachAndTheSameSeedGivesTheSameLines) 
   EXPECT_EQ(lines[3]["summary"], true);
   EXPECT_EQ(lines[3]["levels"], 3);
   EXPECT_EQ(jsonLines(b.out), lines) << "the same store and seed must play the same levels";
+}
+
+// Whole levels run on the simulated ad network: the result panels' rewarded offers pay only
+// when the player takes them and the ad runs to its end; interstitials come either way.
+TEST_F(PlayCommand, TheAdPolicyDecidesWhichRewardedAdsPay) {
+  struct Case {
+    const char* policy;
+    bool rewarded;
+  };
+  for (const Case c : {Case{"none", false}, Case{"all", true}}) {
+    SCOPED_TRACE(c.policy);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const PlayRun r =
+        apptest::runStampede(std::string("play --headless --levels 2 --seed 3 --json --policy ") + c.policy + " " + dataDir());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::vector<nlohmann::json> lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    int shown = 0, rewards = 0;
+    for (size_t i = 0; i < 2; ++i) {
+      shown += lines[i].value("ads_shown", -1);
+      rewards += lines[i].value("rewards", -1);
+    }
+    EXPECT_LE(rewards, shown);
+    if (c.rewarded) {
+      EXPECT_GT(rewards, 0) << r.out;
+    } else {
+      EXPECT_EQ(rewards, 0) << r.out;
+    }
+  }
 }
 
 TEST_F(PlayCommand, WithoutADisplayTheGameSaysSoOnceAndPlaysWholeLevels) {
