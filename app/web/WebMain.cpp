@@ -6,19 +6,26 @@
 // The page talks to the game through the exported functions below: it pauses the game when
 // the tab is hidden (the app resigns active) and resumes it when shown again, sizes the
 // canvas, and the browser test reads the game's state.
+#include "ads/AdsHelper.h"
+#include "ads/AdsOverlay.h"
+#include "ads/AdsSetup.h"
 #include "app/Bot.h"
+#include "app/ServiceLinks.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/level/LevelController.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
+#include "platform/native/DesktopPlugin.h"
 #include "platform/resource/Resources.h"
 #include "platform/sdl/SdlAudioBackend.h"
+#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/web/WebStorage.h"
 #include "progression/GameRes.h"
+#include "services/ServicesRoot.h"
 
 #include <SDL2/SDL.h>
 #include <emscripten.h>
@@ -35,12 +42,18 @@ extern "C" void stampede_js_link_sdl_helpers();  // web/library.js
 namespace {
 
 // Everything the tab keeps alive between frames; destroyed in reverse order of declaration.
+// As in the desktop window: the ad networks outlive the scene, the services go before it.
+// The tab has no threads: the simulated networks answer from the frame that moves their
+// clock, and HTTP is the page's fetch, answered through the scene's main-loop queue.
 struct WebGame {
   std::unique_ptr<pf::Resources> resources;
+  std::unique_ptr<AdNetworks> adNetworks;
   std::unique_ptr<pf::WindowRunner> runner;
   std::unique_ptr<pf::SdlAudioBackend> sound;
   std::unique_ptr<pf::KeyValueStore> store;
   std::unique_ptr<GameSceneParts> game;
+  std::unique_ptr<ServicesRoot> services;
+  std::unique_ptr<app::ServiceLinks> links;
   size_t mostMembers = 0;
   bool firstFrameShown = false;
   double workMs = 0.0;  // time spent inside frames since the last stampede_frame_work_ms()
@@ -200,7 +213,21 @@ int main(int argc, char** argv) {
   else
     pf::log::warn("sound: no audio device; playing silent");
   g->store = pf::web::openPersistentUserStore();
+  g->adNetworks = AdNetworks::create(
+      {.settingsJson = readAdNetworkSettings("Ads/networks").value_or(""), .seed = def.seed});
+  AdsObjects ads = addAdsObjects(g->runner->scene(), *g->adNetworks);
+  // The automatic player watches the ads it meets, as on the desktop.
+  ads.overlay->viewer = hasArg(argc, argv, "--bot") ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player;
   g->game = buildGameScene(g->runner->scene());
+  // The tab shown again is the app coming to the foreground: the app-open ad's cue.
+  g->runner->onActiveChanged = [](bool active) {
+    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
+  };
+  if (auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin())) pf::installSdlPluginHooks(*desktop);
+  ServicesOptions so;
+  so.dataDir = "/data";  // the persistent folder the page mounted
+  g->services = std::make_unique<ServicesRoot>(g->runner->scene(), so);
+  g->links = std::make_unique<app::ServiceLinks>();
   if (hasArg(argc, argv, "--bot")) stampede_start_bot();
   emscripten_set_main_loop(frame, 0, 0);
   return 0;
