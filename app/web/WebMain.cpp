@@ -26,6 +26,8 @@
 #include "platform/web/WebStorage.h"
 #include "progression/GameRes.h"
 #include "services/ServicesRoot.h"
+#include "services/Sha256.h"
+#include "platform/net/HttpClient.h"
 
 #include <SDL2/SDL.h>
 #include <emscripten.h>
@@ -59,6 +61,7 @@ struct WebGame {
   double workMs = 0.0;  // time spent inside frames since the last stampede_frame_work_ms()
   int workFrames = 0;
   std::string state;  // the last answer of stampede_state()
+  std::string* httpAnswer = nullptr;  // stampede_http_get's answer
 };
 
 WebGame* g = nullptr;
@@ -174,6 +177,49 @@ EMSCRIPTEN_KEEPALIVE int stampede_store_set_int(const char* key, int value) {
 // A value from the player's store, for the browser test's reload check (0 when absent).
 EMSCRIPTEN_KEEPALIVE int stampede_store_int(const char* key) {
   return key ? pf::store().getInt(key, 0) : 0;
+}
+
+// The browser build's own pieces behind the services' seams, for the browser test: SHA-256
+// (libmd), the URL helpers (the page's URL parser), the advertising id (the browser's random
+// source), HTTP (fetch) and the ad networks (no threads).
+EMSCRIPTEN_KEEPALIVE const char* stampede_check(const char* what, const char* arg) {
+  static std::string out;
+  const std::string w = what ? what : "", a = arg ? arg : "";
+  if (w == "sha256") out = svc::sha256Hex(a);
+  else if (w == "escape") out = pf::url::escape(a);
+  else if (w == "unescape") out = pf::url::unescape(a);
+  else if (w == "scheme") out = pf::url::scheme(a);
+  else if (w == "safe") out = pf::url::isSafeRemoteLink(a) ? "yes" : "no";
+  else if (w == "query") out = pf::url::withQuery(a, {{"gameid", "1013"}, {"country", "v&n=1;s;\n"}, {"x", "a b/\xc3\xa9"}});
+  else if (w == "adsid") pf::nativePlugin().getAdsIdentify([](const std::string& id) { out = id; });
+  else if (w == "adevents")
+    out = std::to_string(g && g->adNetworks ? g->adNetworks->max().eventsSent() + g->adNetworks->admob().eventsSent() : -1);
+  else out.clear();
+  return out.c_str();
+}
+
+// One request through the game's HTTP client; stampede_http_answer() has its answer as JSON
+// once it came ("" before).
+EMSCRIPTEN_KEEPALIVE void stampede_http_get(const char* url, int maxBytes, int attempts) {
+  static std::string* answer = nullptr;
+  if (!answer) answer = new std::string();
+  answer->clear();
+  if (!g || !g->services || !url) return;
+  pf::HttpRequest r;
+  r.url = url;
+  if (maxBytes > 0) r.maxResponseBytes = static_cast<size_t>(maxBytes);
+  r.maxAttempts = std::max(1, attempts);
+  r.backoffMs = 10;
+  g->services->http().send(r, [](const pf::HttpResponse& resp) {
+    nlohmann::json j = {{"ok", resp.ok}, {"status", resp.status}, {"error", resp.error},
+                        {"bytes", resp.body.size()}, {"attempts", resp.attempts}};
+    *answer = j.dump();
+  });
+  g->httpAnswer = answer;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* stampede_http_answer() {
+  return g && g->httpAnswer ? g->httpAnswer->c_str() : "";
 }
 
 }  // extern "C"

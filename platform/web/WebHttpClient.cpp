@@ -142,6 +142,12 @@ std::string withQuery(const std::string& base, const std::vector<std::pair<std::
     if (!q.empty()) q += '&';
     q += escape(k) + "=" + escape(v);
   }
+  // The desktop's URL parser writes the query's escapes in lower case; the same text here.
+  for (size_t i = 0; i + 2 < q.size(); ++i)
+    if (q[i] == '%') {
+      q[i + 1] = static_cast<char>(std::tolower(static_cast<unsigned char>(q[i + 1])));
+      q[i + 2] = static_cast<char>(std::tolower(static_cast<unsigned char>(q[i + 2])));
+    }
   return takeJsString(stampede_url_with_query(base.c_str(), q.c_str()));
 }
 
