@@ -51,3 +51,8 @@ target_include_directories(stampede_stb SYSTEM INTERFACE ${web_headers}/stb)
 add_library(stampede_tweeny INTERFACE)
 target_include_directories(stampede_tweeny SYSTEM INTERFACE ${web_headers}/tweeny)
 add_library(stampede_httplib INTERFACE)
+# SHA-256 from libmd (the desktop uses OpenSSL's EVP); advertising ids from the browser's
+# random source instead of libuuid.
+add_library(OpenSSL::Crypto INTERFACE IMPORTED)
+target_link_libraries(OpenSSL::Crypto INTERFACE ${web_lib}/libmd.a)
+add_library(PkgConfig::UUID INTERFACE IMPORTED)

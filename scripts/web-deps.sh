@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries the web build links (SDL2, SDL2_mixer, SDL2_ttf, FreeType, Bullet,
-# SQLite) for WebAssembly from Debian's own source packages, once, into build/web-deps/.
+# SQLite, libmd for SHA-256) for WebAssembly from Debian's own source packages, once, into build/web-deps/.
 # The compiler's ports would download at build time, which these machines cannot do.
 # apt runs on a source list of its own inside build/web-deps/apt, derived from the
 # system's binary sources: the system's package configuration is left untouched.
@@ -14,7 +14,8 @@ jobs=${WEB_JOBS:-$(nproc)}
 [ "$jobs" -gt 6 ] && jobs=6
 mkdir -p "$deps" "$prefix" "$src"
 
-if [ -f "$prefix/.done" ]; then
+# .done marks the whole set; a library added later has its own stamp to catch up on.
+if [ -f "$prefix/.done" ] && [ -f "$prefix/.done-libmd" ]; then
   exit 0
 fi
 
@@ -50,6 +51,7 @@ ttf_src=$(fetch libsdl2-ttf 'libsdl2-ttf-2*')
 ft_src=$(fetch freetype 'freetype-2*')
 bullet_src=$(fetch bullet 'bullet-3*')
 sqlite_src=$(fetch sqlite3 'sqlite3-3*')
+md_src=$(fetch libmd 'libmd-1*')
 
 export NODE_PATH=/usr/share/nodejs
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
@@ -93,6 +95,17 @@ if [ ! -f "$prefix/.done-sqlite" ]; then
     || { echo "web-deps: sqlite failed (see $b.log)" >&2; exit 1; }
   cp "$b/sqlite3.h" "$prefix/include/"
   touch "$prefix/.done-sqlite"
+fi
+# libmd (SHA-256 for the picture cache's names): autotools; "wasm32" is the host config.sub knows.
+if [ ! -f "$prefix/.done-libmd" ]; then
+  echo "web-deps: building libmd"
+  b="$deps/b-libmd"
+  rm -rf "$b" && mkdir -p "$b"
+  (cd "$b" && emconfigure "$md_src/configure" --host=wasm32 --disable-shared --enable-static \
+      --prefix="$prefix" >"$b.log" 2>&1 && emmake make -j "$jobs" >>"$b.log" 2>&1 \
+      && emmake make install >>"$b.log" 2>&1) \
+    || { echo "web-deps: libmd failed (see $b.log)" >&2; exit 1; }
+  touch "$prefix/.done-libmd"
 fi
 touch "$prefix/.done"
 echo "web-deps: libraries ready in $prefix"

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 
 using json = nlohmann::json;
@@ -24,6 +26,26 @@ RemoteConfigHooks& remoteConfigHooks() {
 }
 
 namespace {
+
+// The whole text as a decimal number, nothing before or after it. The web toolchain's libc++
+// (LLVM 14) has no floating-point from_chars; there strtod does the work, held to the same
+// form (no leading blank or '+', no hexadecimal; the browser build keeps the C locale).
+bool parseWholeDouble(std::string_view s, double& out) {
+  if (s.empty()) return false;
+#if defined(__EMSCRIPTEN__) && defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 15000
+  if (s.front() == '+' || std::isspace(static_cast<unsigned char>(s.front())) ||
+      s.find_first_of("xX") != std::string_view::npos)
+    return false;
+  const std::string text(s);
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+#else
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && p == s.data() + s.size();
+#endif
+}
+
 
 constexpr int kAppVersion = 101;
 
@@ -276,8 +298,7 @@ std::optional<int32_t> remoteInt(const std::string& text) {
   }
   // A JSON number written with a fraction or exponent that is still whole ("45.0", "4.5e1").
   double d = 0;
-  const auto [p2, ec2] = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (ec2 != std::errc() || p2 != s.data() + s.size() || s.empty() || !std::isfinite(d) || d != std::floor(d) ||
+  if (!parseWholeDouble(s, d) || !std::isfinite(d) || d != std::floor(d) ||
       d < INT32_MIN || d > INT32_MAX)
     return std::nullopt;
   return static_cast<int32_t>(d);
@@ -285,9 +306,7 @@ std::optional<int32_t> remoteInt(const std::string& text) {
 
 std::optional<float> remoteFloat(const std::string& text) {
   double d = 0;
-  std::string_view s = text;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
-  if (ec != std::errc() || p != s.data() + s.size() || s.empty() || !std::isfinite(d) || std::fabs(d) > 1e30)
+  if (!parseWholeDouble(text, d) || !std::isfinite(d) || std::fabs(d) > 1e30)
     return std::nullopt;
   return static_cast<float>(d);
 }

@@ -23,7 +23,7 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   s.otlpLogsUrl = o.otlpLogsUrl;
   if (auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin())) desktop->repeatableIds = o.repeatableIds;
 
-  http_ = std::make_unique<pf::CurlHttpClient>(scene.mainThread());
+  http_ = pf::makeHttpClient(scene.mainThread());
   if (!o.backendAddress.empty()) api_ = std::make_unique<ApiManager>(*http_);
   if (!o.dataDir.empty()) file_ = std::make_unique<AnalyticsFile>(o.dataDir);
   if (!o.otlpLogsUrl.empty()) {

@@ -6,19 +6,28 @@
 // The page talks to the game through the exported functions below: it pauses the game when
 // the tab is hidden (the app resigns active) and resumes it when shown again, sizes the
 // canvas, and the browser test reads the game's state.
+#include "ads/AdsHelper.h"
+#include "ads/AdsOverlay.h"
+#include "ads/AdsSetup.h"
 #include "app/Bot.h"
+#include "app/ServiceLinks.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/level/LevelController.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
+#include "platform/native/DesktopPlugin.h"
 #include "platform/resource/Resources.h"
 #include "platform/sdl/SdlAudioBackend.h"
+#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/web/WebStorage.h"
 #include "progression/GameRes.h"
+#include "services/ServicesRoot.h"
+#include "services/Sha256.h"
+#include "platform/net/HttpClient.h"
 
 #include <SDL2/SDL.h>
 #include <emscripten.h>
@@ -35,17 +44,24 @@ extern "C" void stampede_js_link_sdl_helpers();  // web/library.js
 namespace {
 
 // Everything the tab keeps alive between frames; destroyed in reverse order of declaration.
+// As in the desktop window: the ad networks outlive the scene, the services go before it.
+// The tab has no threads: the simulated networks answer from the frame that moves their
+// clock, and HTTP is the page's fetch, answered through the scene's main-loop queue.
 struct WebGame {
   std::unique_ptr<pf::Resources> resources;
+  std::unique_ptr<AdNetworks> adNetworks;
   std::unique_ptr<pf::WindowRunner> runner;
   std::unique_ptr<pf::SdlAudioBackend> sound;
   std::unique_ptr<pf::KeyValueStore> store;
   std::unique_ptr<GameSceneParts> game;
+  std::unique_ptr<ServicesRoot> services;
+  std::unique_ptr<app::ServiceLinks> links;
   size_t mostMembers = 0;
   bool firstFrameShown = false;
   double workMs = 0.0;  // time spent inside frames since the last stampede_frame_work_ms()
   int workFrames = 0;
   std::string state;  // the last answer of stampede_state()
+  std::string* httpAnswer = nullptr;  // stampede_http_get's answer
 };
 
 WebGame* g = nullptr;
@@ -163,6 +179,49 @@ EMSCRIPTEN_KEEPALIVE int stampede_store_int(const char* key) {
   return key ? pf::store().getInt(key, 0) : 0;
 }
 
+// The browser build's own pieces behind the services' seams, for the browser test: SHA-256
+// (libmd), the URL helpers (the page's URL parser), the advertising id (the browser's random
+// source), HTTP (fetch) and the ad networks (no threads).
+EMSCRIPTEN_KEEPALIVE const char* stampede_check(const char* what, const char* arg) {
+  static std::string out;
+  const std::string w = what ? what : "", a = arg ? arg : "";
+  if (w == "sha256") out = svc::sha256Hex(a);
+  else if (w == "escape") out = pf::url::escape(a);
+  else if (w == "unescape") out = pf::url::unescape(a);
+  else if (w == "scheme") out = pf::url::scheme(a);
+  else if (w == "safe") out = pf::url::isSafeRemoteLink(a) ? "yes" : "no";
+  else if (w == "query") out = pf::url::withQuery(a, {{"gameid", "1013"}, {"country", "v&n=1;s;\n"}, {"x", "a b/\xc3\xa9"}});
+  else if (w == "adsid") pf::nativePlugin().getAdsIdentify([](const std::string& id) { out = id; });
+  else if (w == "adevents")
+    out = std::to_string(g && g->adNetworks ? g->adNetworks->max().eventsSent() + g->adNetworks->admob().eventsSent() : -1);
+  else out.clear();
+  return out.c_str();
+}
+
+// One request through the game's HTTP client; stampede_http_answer() has its answer as JSON
+// once it came ("" before).
+EMSCRIPTEN_KEEPALIVE void stampede_http_get(const char* url, int maxBytes, int attempts) {
+  static std::string* answer = nullptr;
+  if (!answer) answer = new std::string();
+  answer->clear();
+  if (!g || !g->services || !url) return;
+  pf::HttpRequest r;
+  r.url = url;
+  if (maxBytes > 0) r.maxResponseBytes = static_cast<size_t>(maxBytes);
+  r.maxAttempts = std::max(1, attempts);
+  r.backoffMs = 10;
+  g->services->http().send(r, [](const pf::HttpResponse& resp) {
+    nlohmann::json j = {{"ok", resp.ok}, {"status", resp.status}, {"error", resp.error},
+                        {"bytes", resp.body.size()}, {"attempts", resp.attempts}};
+    *answer = j.dump();
+  });
+  g->httpAnswer = answer;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* stampede_http_answer() {
+  return g && g->httpAnswer ? g->httpAnswer->c_str() : "";
+}
+
 }  // extern "C"
 
 int main(int argc, char** argv) {
@@ -200,7 +259,21 @@ int main(int argc, char** argv) {
   else
     pf::log::warn("sound: no audio device; playing silent");
   g->store = pf::web::openPersistentUserStore();
+  g->adNetworks = AdNetworks::create(
+      {.settingsJson = readAdNetworkSettings("Ads/networks").value_or(""), .seed = def.seed});
+  AdsObjects ads = addAdsObjects(g->runner->scene(), *g->adNetworks);
+  // The automatic player watches the ads it meets, as on the desktop.
+  ads.overlay->viewer = hasArg(argc, argv, "--bot") ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player;
   g->game = buildGameScene(g->runner->scene());
+  // The tab shown again is the app coming to the foreground: the app-open ad's cue.
+  g->runner->onActiveChanged = [](bool active) {
+    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
+  };
+  if (auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin())) pf::installSdlPluginHooks(*desktop);
+  ServicesOptions so;
+  so.dataDir = "/data";  // the persistent folder the page mounted
+  g->services = std::make_unique<ServicesRoot>(g->runner->scene(), so);
+  g->links = std::make_unique<app::ServiceLinks>();
   if (hasArg(argc, argv, "--bot")) stampede_start_bot();
   emscripten_set_main_loop(frame, 0, 0);
   return 0;

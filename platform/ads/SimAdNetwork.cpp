@@ -76,7 +76,7 @@ AdNetworkBehaviour parseAdNetworkBehaviour(const std::string& json, std::string_
 }
 
 SimAdNetwork::SimAdNetwork(SimAdNetworkDef def) : def_(std::move(def)), rng_(def_.seed) {
-  worker_ = std::thread([this] { run(); });
+  if (def_.threaded) worker_ = std::thread([this] { run(); });
 }
 
 SimAdNetwork::~SimAdNetwork() {
@@ -85,7 +85,7 @@ SimAdNetwork::~SimAdNetwork() {
     stop_ = true;
   }
   wake_.notify_all();
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void SimAdNetwork::run() {
@@ -93,19 +93,31 @@ void SimAdNetwork::run() {
   while (true) {
     wake_.wait(lock, [&] { return stop_ || (!pending_.empty() && pending_.begin()->first.first <= now_); });
     if (stop_) break;
-    Fire fire = std::move(pending_.begin()->second);
-    pending_.erase(pending_.begin());
-    busy_ = true;
-    std::optional<AdEvent> event = fire();
-    lock.unlock();
-    if (event) {
-      std::lock_guard l(listenerMutex_);
-      if (listener_) listener_->onAdEvent(*event);
-    }
-    lock.lock();
-    if (event) ++sent_;
-    busy_ = false;
-    idle_.notify_all();
+    fireDue(lock);
+  }
+}
+
+bool SimAdNetwork::fireDue(std::unique_lock<std::mutex>& lock) {
+  if (stop_ || pending_.empty() || pending_.begin()->first.first > now_) return false;
+  Fire fire = std::move(pending_.begin()->second);
+  pending_.erase(pending_.begin());
+  busy_ = true;
+  std::optional<AdEvent> event = fire();
+  lock.unlock();
+  if (event) {
+    std::lock_guard l(listenerMutex_);
+    if (listener_) listener_->onAdEvent(*event);
+  }
+  lock.lock();
+  if (event) ++sent_;
+  busy_ = false;
+  idle_.notify_all();
+  return true;
+}
+
+void SimAdNetwork::drainDue() {
+  std::unique_lock lock(mutex_);
+  while (fireDue(lock)) {
   }
 }
 
@@ -290,9 +302,14 @@ void SimAdNetwork::advanceTo(int64_t nowMs) {
     now_ = nowMs;
   }
   wake_.notify_all();
+  if (!def_.threaded) drainDue();
 }
 
 void SimAdNetwork::settle() {
+  if (!def_.threaded) {
+    drainDue();
+    return;
+  }
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [&] { return stop_ || (!busy_ && (pending_.empty() || pending_.begin()->first.first > now_)); });
 }

@@ -8,6 +8,11 @@
 // passes the game's wall clock each frame) and the generator is seeded, so a run with the same
 // seed and clock makes the same draws. settle() waits until every answer due by now has been
 // sent, which makes the frame an answer reaches the game repeatable too.
+//
+// Single-thread mode (threaded = false; the browser build's default, which has no threads):
+// no worker runs; advanceTo() and settle() send what is due on the calling thread, so with the
+// same seed and clock the game receives the same answers in the same frames as the threaded
+// network with settle on.
 #include "platform/ads/AdNetwork.h"
 #include "platform/core/Random.h"
 
@@ -38,10 +43,17 @@ struct AdNetworkBehaviour {
 // ("mysdk: ") and the defaults apply.
 AdNetworkBehaviour parseAdNetworkBehaviour(const std::string& json, std::string_view network);
 
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kSimAdNetworkThreaded = false;
+#else
+inline constexpr bool kSimAdNetworkThreaded = true;
+#endif
+
 struct SimAdNetworkDef {
   std::string name = "max";
   AdNetworkBehaviour behaviour{};
   uint32_t seed = 1;
+  bool threaded = kSimAdNetworkThreaded;  // false: answers are sent from advanceTo()/settle()
 };
 
 class SimAdNetwork final : public AdNetwork {
@@ -112,6 +124,9 @@ private:
     bool loaded = false, visible = false;
   };
   void run();
+  // Sends the earliest due event, if any; lock held on entry and on return.
+  bool fireDue(std::unique_lock<std::mutex>& lock);
+  void drainDue();  // single-thread mode: everything due by now, on the calling thread
   void schedule(int64_t delayMs, Fire fire);  // lock held
   int latency();                                                                   // lock held
   bool roll(float chance);                                                         // lock held

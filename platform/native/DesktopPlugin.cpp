@@ -3,7 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
+#ifdef __EMSCRIPTEN__
+#include <unistd.h>  // getentropy: the browser's crypto.getRandomValues
+#else
 #include <uuid/uuid.h>
+#endif
 
 #include <cctype>
 #include <cstdlib>
@@ -122,9 +126,19 @@ void DesktopPlugin::getAdsIdentify(Answer onAdsId) {
       for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
     }
   } else {
+#ifdef __EMSCRIPTEN__
+    if (getentropy(bytes, sizeof bytes) != 0) {
+      log::warn("native: no random source for the advertising id; using the shared generator");
+      for (int i = 0; i < 16; i += 4) {
+        const uint32_t r = sharedRandom().nextU32();
+        for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
+      }
+    }
+#else
     uuid_t u;
     uuid_generate_random(u);
     for (int i = 0; i < 16; ++i) bytes[i] = u[i];
+#endif
   }
   if (onAdsId) onAdsId(formatUuid(bytes));
 }

@@ -34,14 +34,10 @@ size_t writeBody(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
-bool retryable(const HttpResponse& r) { return r.status == 0 || r.status >= 500 || r.status == 429; }
-
 }  // namespace
 
-int64_t retryDelayMs(const HttpRequest& request, int attempt) {
-  int64_t d = std::max<int64_t>(0, request.backoffMs);
-  for (int i = 2; i < attempt && d < request.maxBackoffMs; ++i) d *= 2;
-  return std::min(d, request.maxBackoffMs);
+std::unique_ptr<HttpClient> makeHttpClient(MainThreadQueue& mainQueue) {
+  return std::make_unique<CurlHttpClient>(mainQueue);
 }
 
 HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
@@ -143,7 +139,7 @@ void CurlHttpClient::finished(Job job, HttpResponse response) {
     std::lock_guard lock(mutex_);
     --inFlight_;
   }
-  if (!response.ok && retryable(response) && job.attempts < job.request.maxAttempts) {
+  if (!response.ok && retryableHttpFailure(response) && job.attempts < job.request.maxAttempts) {
     job.dueMs = clock().nowMs() + retryDelayMs(job.request, job.attempts + 1);
     log::info("http: {} failed ({}), retry {} in {} ms", job.request.method, response.error, job.attempts + 1,
               job.dueMs - clock().nowMs());

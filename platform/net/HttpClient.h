@@ -54,7 +54,7 @@ public:
   virtual size_t pending() const = 0;
 };
 
-// libcurl on one worker thread, TLS certificates checked.
+// libcurl on one worker thread, TLS certificates checked. Not in the browser build.
 class CurlHttpClient final : public HttpClient {
 public:
   explicit CurlHttpClient(MainThreadQueue& mainQueue);
@@ -94,6 +94,12 @@ private:
 
 // The back-off before attempt number `attempt` (2 for the first retry).
 int64_t retryDelayMs(const HttpRequest& request, int attempt);
+// No answer, a server error or "too many requests": worth another attempt.
+bool retryableHttpFailure(const HttpResponse& response);
+
+// The build's client: libcurl on a worker thread on the desktop, the page's fetch in the
+// browser (which has no threads; answers come through the same main-loop queue).
+std::unique_ptr<HttpClient> makeHttpClient(MainThreadQueue& mainQueue);
 
 namespace url {
 

@@ -12,8 +12,8 @@ namespace {
 struct Pending {
   std::function<void(const FetchResponse&)> done;
   std::string body;
-  std::string contentType;
-  const char* headers[3] = {nullptr, nullptr, nullptr};
+  std::vector<std::string> headerText;  // name, value, name, value...
+  std::vector<const char*> headers;     // into headerText, null-terminated
 };
 
 void finish(emscripten_fetch_t* f) {
@@ -31,21 +31,29 @@ void fetchAsync(const FetchRequest& request, std::function<void(const FetchRespo
   auto p = std::make_unique<Pending>();
   p->done = std::move(done);
   p->body = request.body;
-  p->contentType = request.contentType;
+  for (const auto& [k, v] : request.headers) {
+    p->headerText.push_back(k);
+    p->headerText.push_back(v);
+  }
+  if (!request.contentType.empty()) {
+    p->headerText.push_back("Content-Type");
+    p->headerText.push_back(request.contentType);
+  }
   emscripten_fetch_attr_t attr;
   emscripten_fetch_attr_init(&attr);
   std::strncpy(attr.requestMethod, request.method.c_str(), sizeof(attr.requestMethod) - 1);
   attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
   attr.onsuccess = finish;
   attr.onerror = finish;
+  attr.timeoutMSecs = request.timeoutMs;
   if (!p->body.empty()) {
     attr.requestData = p->body.data();
     attr.requestDataSize = p->body.size();
   }
-  if (!p->contentType.empty()) {
-    p->headers[0] = "Content-Type";
-    p->headers[1] = p->contentType.c_str();
-    attr.requestHeaders = p->headers;
+  if (!p->headerText.empty()) {
+    for (const std::string& t : p->headerText) p->headers.push_back(t.c_str());
+    p->headers.push_back(nullptr);
+    attr.requestHeaders = p->headers.data();
   }
   attr.userData = p.release();
   emscripten_fetch(&attr, request.url.c_str());

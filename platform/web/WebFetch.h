@@ -1,9 +1,10 @@
 #pragma once
 // HTTP in the browser: the page's fetch, asynchronous, its answer delivered on the main
-// thread between frames. The game calls no HTTP yet; services that do go through this seam on
-// the web and through libcurl on the desktop.
+// thread between frames. pf::HttpClient in the browser (WebHttpClient) is built on it.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pf::web {
 
@@ -12,6 +13,8 @@ struct FetchRequest {
   std::string url;
   std::string body;         // sent for POST/PUT
   std::string contentType;  // header for the body, when not empty
+  std::vector<std::pair<std::string, std::string>> headers;
+  unsigned long timeoutMs = 0;  // 0: the browser's own limit
 };
 
 struct FetchResponse {

@@ -6,6 +6,7 @@
 
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -132,3 +133,98 @@ TEST(SimAdNetwork, SettingsFilesFallBackToHealthyValues) {
 }
 
 }  // namespace
+
+// The browser build has no threads: there the network sends its answers from advanceTo() and
+// settle() on the caller's thread. A session run both ways, with the same seed and clock, must
+// reach the game with the same answers in the same frames.
+TEST(SimAdNetwork, SingleThreadModeSendsTheSameAnswersInTheSameFramesAsTheThread) {
+  struct Trace : pf::AdNetworkListener {
+    std::mutex m;
+    std::vector<pf::AdEvent> fresh;
+    std::thread::id main = std::this_thread::get_id();
+    int offMain = 0;
+    void onAdEvent(const pf::AdEvent& e) override {
+      std::lock_guard l(m);
+      fresh.push_back(e);
+      offMain += std::this_thread::get_id() == main ? 0 : 1;
+    }
+  };
+  auto flaky = [] {
+    pf::AdNetworkBehaviour b;
+    b.fillRate = 0.6f;
+    b.displayFailRate = 0.3f;
+    b.lostCallbackRate = 0.2f;
+    b.rewardCompletion = 0.5f;
+    b.loadLatencyMinMs = 100;
+    b.loadLatencyMaxMs = 1500;
+    b.adSeconds = 1.0f;
+    return b;
+  };
+  const std::pair<const char*, pf::AdNetworkBehaviour> cases[] = {{"healthy", {}}, {"flaky", flaky()}};
+  using Seen = std::vector<std::tuple<int64_t, int, int, std::string>>;  // frame, format, kind, unit
+  auto run = [](const pf::AdNetworkBehaviour& b, bool threaded, int& offMain) {
+    Trace t;
+    Seen seen;
+    pf::SimAdNetwork net({.name = "max", .behaviour = b, .seed = 11, .threaded = threaded});
+    net.setListener(&t);
+    net.initialise("key");
+    const int banner = net.createBanner("b", pf::BannerSize::Standard, true);
+    net.showBanner(banner);
+    for (int64_t ms = 0; ms <= 30'000; ms += 16) {
+      // What the game asks for during a frame, then the frame's end moves the clock.
+      if (ms % 1600 == 0) net.loadInterstitial("i");
+      if (ms % 2400 == 0) net.loadRewarded("r");
+      if (ms % 2000 == 0) net.showInterstitial("i");
+      if (ms % 3008 == 0) net.showRewarded("r");
+      if (ms % 2512 == 0) net.closeAd();
+      net.advanceTo(ms);
+      net.settle();
+      std::lock_guard l(t.m);
+      for (const pf::AdEvent& e : t.fresh)
+        seen.emplace_back(ms, static_cast<int>(e.format), static_cast<int>(e.kind), e.unitId);
+      t.fresh.clear();
+    }
+    net.setListener(nullptr);
+    offMain = t.offMain;
+    return seen;
+  };
+  for (const auto& [name, b] : cases) {
+    int offThreaded = 0, offSingle = 0;
+    const Seen threaded = run(b, true, offThreaded);
+    const Seen single = run(b, false, offSingle);
+    EXPECT_GT(threaded.size(), 10u) << name;  // the session does meet answers
+    EXPECT_EQ(single, threaded) << name;
+    EXPECT_GT(offThreaded, 0) << name;
+    EXPECT_EQ(offSingle, 0) << name;
+  }
+}
+
+// The ad facade asks for the next ad from inside an answer; with no thread that call comes
+// while the network is sending, and its own answer must still arrive after its latency.
+TEST(SimAdNetwork, SingleThreadModeTakesRequestsMadeFromInsideAnAnswer) {
+  struct Reloader : pf::AdNetworkListener {
+    pf::SimAdNetwork* net = nullptr;
+    Kinds kinds;
+    void onAdEvent(const pf::AdEvent& e) override {
+      kinds.push_back(e.kind);
+      if (e.kind == K::LoadFailed) net->loadInterstitial(e.unitId);
+    }
+  };
+  pf::AdNetworkBehaviour b;
+  b.fillRate = 0.0f;
+  b.loadLatencyMinMs = b.loadLatencyMaxMs = 500;
+  Reloader r;
+  pf::SimAdNetwork net({.name = "max", .behaviour = b, .seed = 3, .threaded = false});
+  r.net = &net;
+  net.setListener(&r);
+  net.loadInterstitial("i");
+  net.advanceTo(499);
+  EXPECT_TRUE(r.kinds.empty());
+  net.advanceTo(500);
+  EXPECT_EQ(r.kinds, Kinds{K::LoadFailed});
+  net.advanceTo(999);
+  EXPECT_EQ(r.kinds, Kinds{K::LoadFailed});
+  net.advanceTo(1000);
+  EXPECT_EQ(r.kinds, (Kinds{K::LoadFailed, K::LoadFailed}));
+  net.setListener(nullptr);
+}

@@ -199,4 +199,66 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     const s = await state(page);
     assert.deepEqual([s.width, s.height], [405, 720]);
   });
+
+  // The browser build's own pieces behind the services' seams (the desktop has libcurl,
+  // OpenSSL and libuuid there): the same answers as the desktop's tests expect.
+  it('hashes, encodes, identifies and fetches with the browser\'s pieces, and the ad networks answer without threads', async () => {
+    const check = (what, arg) => page.evaluate((w, a) => Module.ccall('stampede_check', 'string',
+                                                                       ['string', 'string'], [w, a]), what, arg);
+    const cases = [
+      ['sha256', '', 'e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855'],
+      ['sha256', 'abc', 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad'],
+      ['sha256', 'abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq',
+       '248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1'],
+      ['escape', 'v&n=1;s;\n', 'v%26n%3D1%3Bs%3B%0A'],
+      ['escape', 'a-b._~Z9', 'a-b._~Z9'],
+      ['unescape', 'v%26n%3D1%3Bs%3B%0A', 'v&n=1;s;\n'],
+      ['unescape', '100%', '100%'],
+      ['query', 'http://127.0.0.1:8080/api/login',
+       'http://127.0.0.1:8080/api/login?gameid=1013&country=v%26n%3d1%3bs%3b%0a&x=a%20b%2f%c3%a9'],
+      ['query', 'not a url', ''],
+      ['scheme', 'HTTPS://cdn.example.com/i.png', 'https'],
+      ['scheme', 'market://details?id=a.b', 'market'],
+      ['scheme', 'no scheme here', ''],
+      ['safe', 'https://play.example.com/store/apps/details?id=a.b', 'yes'],
+      ['safe', 'market://details?id=com.example.game', 'yes'],
+      ['safe', 'http://cdn.example.com/i.png', 'no'],
+      ['safe', 'javascript:alert(1)', 'no'],
+      ['safe', 'https://x.example.com/a b', 'no'],
+      ['safe', 'market://', 'no'],
+    ];
+    for (const [what, arg, want] of cases) assert.equal(await check(what, arg), want, `${what}(${JSON.stringify(arg)})`);
+
+    // Advertising ids: version-4 UUIDs from the browser's random source, a new one each time.
+    const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/;
+    const ids = [await check('adsid', ''), await check('adsid', '')];
+    for (const id of ids) assert.match(id, uuid);
+    assert.notEqual(ids[0], ids[1]);
+
+    // HTTP through fetch, answered on the main loop with the desktop client's rules.
+    const get = async (url, maxBytes, attempts) => {
+      await page.evaluate((u, m, a) => Module.ccall('stampede_http_get', null, ['string', 'number', 'number'],
+                                                    [u, m, a]), url, maxBytes, attempts);
+      await page.waitForFunction(() => UTF8ToString(Module._stampede_http_answer()) !== '',
+                                 {timeout: 60000, polling: 20});
+      return JSON.parse(await page.evaluate(() => UTF8ToString(Module._stampede_http_answer())));
+    };
+    const page1 = await get(`${server.url}/index.html`, 0, 1);
+    assert.deepEqual([page1.ok, page1.status, page1.error, page1.attempts], [true, 200, '', 1]);
+    assert.ok(page1.bytes > 1000, `the page's ${page1.bytes} bytes`);
+    const missing = await get(`${server.url}/no-such-file`, 0, 3);  // a 404 is not retried
+    assert.deepEqual([missing.ok, missing.status, missing.error, missing.attempts], [false, 404, 'HTTP 404', 1]);
+    const tooLong = await get(`${server.url}/index.html`, 100, 1);
+    assert.deepEqual([tooLong.ok, tooLong.status, tooLong.error, tooLong.bytes],
+                     [false, 0, 'response larger than 100 bytes', 0]);
+    const closedServer = await serveFolder(webDir);
+    const closedUrl = `${closedServer.url}/index.html`;
+    await closedServer.close();
+    const refused = await get(closedUrl, 0, 2);  // no answer: retried after its back-off
+    assert.deepEqual([refused.ok, refused.status, refused.attempts], [false, 0, 2]);
+
+    // The simulated ad networks have no thread here: their answers come from the frames.
+    await page.waitForFunction(() => Number(Module.ccall('stampede_check', 'string', ['string', 'string'],
+                                                         ['adevents', ''])) > 0, {timeout: 60000, polling: 50});
+  });
 });
