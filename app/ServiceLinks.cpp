@@ -4,10 +4,13 @@
 #include "ads/ObjectAdsCf.h"
 #include "crowd/EndGameBattle.h"
 #include "crowd/FinalBonusCtr.h"
+#include "game/UIController.h"
+#include "services/GameHelper.h"
 #include "services/LogEventApi.h"
 #include "services/RemoteConfig.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,6 +47,20 @@ ServiceLinks::ServiceLinks() {
   FinalBonusCtr::hooks.logLevel = [](int finishedLevel) {
     LogEventApi::Instance().logLevel(finishedLevel, TypeDif::Normal, LevelPassStatus::EndBonus, "bonus");
   };
+  // The menu's rating prompt and cross-promotion button reach the device helper. The promoted
+  // app's icon has no downloader yet, so the button stays hidden until one is connected.
+  UIController::hooks.appReview = [] {
+    if (GameHelper::Instance) GameHelper::Instance->appReview();
+  };
+  UIController::hooks.getGamePromo = []() -> std::optional<UIController::Promo> {
+    if (!GameHelper::Instance) return std::nullopt;
+    const std::optional<PromoGameOb> p = GameHelper::Instance->getGamePromo();
+    if (!p) return std::nullopt;
+    return UIController::Promo{.name = p->name, .iconUrl = p->icon};
+  };
+  UIController::hooks.onClickPromoGame = [] {
+    if (GameHelper::Instance) GameHelper::Instance->onClickPromoGame();
+  };
   remoteConfigHooks().adRegions = [](const std::vector<RegionAdsConfig>& list) {
     std::map<std::string, ObjectAdsCf> regions;
     for (const RegionAdsConfig& r : list) regions.insert_or_assign(r.region, adsConfigOf(r));
@@ -55,6 +72,9 @@ ServiceLinks::~ServiceLinks() {
   EndGameBattle::hooks.logLevel = nullptr;
   FinalBonusCtr::hooks.logLevel = nullptr;
   remoteConfigHooks().adRegions = nullptr;
+  UIController::hooks.appReview = nullptr;
+  UIController::hooks.getGamePromo = nullptr;
+  UIController::hooks.onClickPromoGame = nullptr;
 }
 
 }  // namespace app
