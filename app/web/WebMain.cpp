@@ -13,6 +13,7 @@
 #include "app/ServiceLinks.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
+#include "game/UIController.h"
 #include "game/GameScene.h"
 #include "game/level/LevelController.h"
 #include "platform/audio/AudioBackend.h"
@@ -133,12 +134,14 @@ EMSCRIPTEN_KEEPALIVE const char* stampede_state() {
   const pf::Screen& screen = g->runner->scene().screen();
   g->state = fmt::format(
       R"({{"state":"{}","level":{},"gold":{},"members":{},"mostMembers":{},"distance":{:.2f},)"
-      R"("length":{:.2f},"heroX":{:.3f},"frame":{},"paused":{},"width":{},"height":{},"frameMs":{:.3f}}})",
+      R"("length":{:.2f},"heroX":{:.3f},"frame":{},"paused":{},"width":{},"height":{},"frameMs":{:.3f},)"
+      R"("resultPanel":{}}})",
       state, GameRes::Level(), GameRes::Gold(), g->game->crowd ? g->game->crowd->memberCount() : 0,
       g->mostMembers, gm.currentRunDistance, g->game->level ? g->game->level->mapLength : 0.0f,
       g->game->crowd && g->game->crowd->MainChar() ? g->game->crowd->MainChar()->transform().position().x : 0.0f,
       g->runner->scene().time().frameCount, g->runner->isPaused() ? "true" : "false", screen.width,
-      screen.height, g->runner->smoothedFrameSec() * 1000.0f);
+      screen.height, g->runner->smoothedFrameSec() * 1000.0f,
+      UIController::Instance && UIController::Instance->endGamePanelOpens > 0 ? "true" : "false");
   return g->state.c_str();
 }
 

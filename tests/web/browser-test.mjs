@@ -134,24 +134,33 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     await screenshotPixels(page, 'run');
   });
 
-  // The window's automatic player (the desktop's --bot) sweeps without looking; on level 1 it
-  // meets the first wall, as it does on the desktop, and the level ends on the lose panel.
+  // The window's automatic player (the desktop's --bot) steers with the headless player's
+  // planner: level 1 ends on the lose panel after a fall, or on the result panel of a won
+  // battle. Either way the level comes to its end and a panel waits for the player.
   it('lets the automatic player play level 1 to its end', {timeout: 600000}, async () => {
     await openGame(page, 'fixed-step&bot');
     await page.waitForFunction(() => {
       const s = JSON.parse(UTF8ToString(Module._stampede_state()));
-      return s.state === 'lost' || s.state === 'end';
+      return s.state === 'lost' || s.resultPanel;
     }, {timeout: 540000, polling: 250});
     const s = await state(page);
     console.log(`level 1 by the automatic player: ${JSON.stringify(s)}`);
     assert.ok(s.mostMembers > 1, 'the crowd gathered someone on the way');
-    await waitFrames(page, 120);  // the result panel opens a second after the fall
+    await waitFrames(page, 400);  // the panel opens a second after the end, then fades and scales in
     const img = await screenshotPixels(page, 'end');
-    // The result panel: its light card across the middle of the screen and its orange button.
-    assert.ok(share(img, 0.4, 0.6, (r, g, b) => r > 240 && g > 220 && b > 190 && r > b + 10) > 0.3,
-              'the result panel\'s card');
-    assert.ok(share(img, 0.5, 0.62, (r, g, b) => r > 230 && g > 90 && g < 200 && b < 90) > 0.03,
-              'the result panel\'s button');
+    if (s.state === 'lost') {
+      // The lose panel: its light card across the middle of the screen and its orange button.
+      assert.ok(share(img, 0.4, 0.6, (r, g, b) => r > 240 && g > 220 && b > 190 && r > b + 10) > 0.3,
+                'the result panel\'s card');
+      assert.ok(share(img, 0.6, 0.68, (r, g, b) => r > 230 && g > 90 && g < 200 && b < 90) > 0.03,
+                'the result panel\'s button');
+    } else {
+      // The won battle's result panel: its light card under the title and the purple ad button.
+      assert.ok(share(img, 0.2, 0.3, (r, g, b) => r > 235 && g > 215 && b > 185 && r > b + 10) > 0.25,
+                'the result panel\'s card');
+      assert.ok(share(img, 0.55, 0.65, (r, g, b) => b > 170 && r > 80 && r < 200 && g < 150) > 0.05,
+                'the result panel\'s ad button');
+    }
   });
 
   it('keeps the stored progress across a page reload', async () => {
