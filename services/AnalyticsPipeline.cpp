@@ -2,6 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
+#include "services/KeepLog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +29,29 @@ std::string AnalyticsFile::toJsonLine(const AnalyticsEvent& e) {
   return j.dump(-1, ' ', false, ojson::error_handler_t::replace);
 }
 
+bool AnalyticsFile::fromJsonLine(const std::string& line, AnalyticsEvent& out) {
+  const ojson j = ojson::parse(line, nullptr, false);
+  if (!j.is_object()) return false;
+  const auto time = j.find("time");
+  const auto stream = j.find("stream");
+  const auto event = j.find("event");
+  const auto params = j.find("params");
+  if (time == j.end() || !time->is_number_integer() || stream == j.end() || !stream->is_string() ||
+      event == j.end() || !event->is_string() || params == j.end() || !params->is_object())
+    return false;
+  AnalyticsEvent e;
+  e.timeMs = time->get<int64_t>();
+  e.stream = stream->get<std::string>();
+  e.name = event->get<std::string>();
+  for (const auto& [k, v] : params->items()) {
+    if (v.is_number_integer()) e.params.emplace_back(k, v.get<int64_t>());
+    else if (v.is_string()) e.params.emplace_back(k, v.get<std::string>());
+    else return false;
+  }
+  out = std::move(e);
+  return true;
+}
+
 void AnalyticsFile::rotate() {
   std::error_code ec;
   const auto base = path();
@@ -51,9 +75,46 @@ bool AnalyticsFile::append(const AnalyticsEvent& e) {
 
 OtlpLogExporter::OtlpLogExporter(pf::HttpClient& http, Options options) : http_(http), o_(std::move(options)) {
   lastFlushMs_ = pf::clock().nowMs();
+  readPending();
 }
 
-OtlpLogExporter::~OtlpLogExporter() { *alive_ = false; }
+OtlpLogExporter::~OtlpLogExporter() {
+  *alive_ = false;
+  keepPending();
+}
+
+void OtlpLogExporter::readPending() {
+  if (o_.pendingFile.empty()) return;
+  std::error_code ec;
+  if (!std::filesystem::exists(o_.pendingFile, ec)) return;
+  std::ifstream in(o_.pendingFile, std::ios::binary);
+  int malformed = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    AnalyticsEvent e;
+    if (AnalyticsFile::fromJsonLine(line, e)) add(e);
+    else ++malformed;
+  }
+  in.close();
+  if (malformed > 0)
+    pf::log::warn("mysdk: {}: {} malformed lines skipped", o_.pendingFile.filename().string(), malformed);
+  // Read once: from here the queue holds them, and keepPending writes them again if need be.
+  std::filesystem::remove(o_.pendingFile, ec);
+}
+
+void OtlpLogExporter::keepPending() {
+  if (o_.pendingFile.empty()) return;
+  std::string text;
+  // An unanswered batch is older than the queue; it may reach the collector a second time.
+  if (inFlight_ && inFlightBatch_)
+    for (const auto& e : *inFlightBatch_) text += AnalyticsFile::toJsonLine(e) + "\n";
+  for (const auto& e : queue_) text += AnalyticsFile::toJsonLine(e) + "\n";
+  std::error_code ec;
+  if (text.empty()) std::filesystem::remove(o_.pendingFile, ec);
+  else keeplog::writeTextAtomic(o_.pendingFile, text);
+}
 
 void OtlpLogExporter::add(const AnalyticsEvent& e) {
   if (queue_.size() >= o_.maxQueued) {
@@ -118,10 +179,12 @@ void OtlpLogExporter::flush() {
   req.maxAttempts = o_.maxAttempts;
   req.backoffMs = o_.backoffMs;
   inFlight_ = true;
+  inFlightBatch_ = batch;
   std::weak_ptr<bool> alive = alive_;
   http_.send(std::move(req), [this, alive, batch](const pf::HttpResponse& r) {
     if (alive.expired() || !*alive.lock()) return;
     inFlight_ = false;
+    inFlightBatch_.reset();
     if (r.ok) {
       exported_ += batch->size();
       return;

@@ -29,6 +29,8 @@ public:
   bool append(const AnalyticsEvent& e);
   std::filesystem::path path() const { return dir_ / "analytics.jsonl"; }
   static std::string toJsonLine(const AnalyticsEvent& e);
+  // The reverse of toJsonLine; false for a line that is not one event.
+  static bool fromJsonLine(const std::string& line, AnalyticsEvent& out);
 
 private:
   void rotate();
@@ -39,7 +41,10 @@ private:
 
 // Batches of OTLP log records to a collector's /v1/logs. One batch in flight; a failed batch
 // (after the client's retries) goes back to the front of the queue; the queue holds at most
-// maxQueued events and counts what it had to drop.
+// maxQueued events and counts what it had to drop. With a pending file, what is still queued
+// (or in flight, unconfirmed) when the exporter goes is written there, one toJsonLine event a
+// line, and the next exporter reads it back to the front of its queue and removes the file,
+// so events logged while the collector is down survive the launch.
 class OtlpLogExporter {
 public:
   struct Options {
@@ -51,6 +56,7 @@ public:
     int64_t backoffMs = 2000;
     std::string serviceName = "stampede";
     std::string serviceVersion = "101";
+    std::filesystem::path pendingFile;  // empty: the queue lives in memory only
   };
   OtlpLogExporter(pf::HttpClient& http, Options options);
   ~OtlpLogExporter();
@@ -59,6 +65,9 @@ public:
   // Main loop, each frame: sends a batch when one is full or the flush time has come.
   void pump();
   void flush();  // sends what is queued now (one batch)
+  // Writes every undelivered event to the pending file (atomically), or removes the file when
+  // there is none. The destructor calls it; safe to call more than once.
+  void keepPending();
 
   size_t queued() const { return queue_.size(); }
   uint64_t dropped() const { return dropped_; }
@@ -68,9 +77,11 @@ public:
   static std::string body(const std::vector<AnalyticsEvent>& batch, const Options& o);
 
 private:
+  void readPending();
   pf::HttpClient& http_;
   Options o_;
   std::deque<AnalyticsEvent> queue_;
+  std::shared_ptr<std::vector<AnalyticsEvent>> inFlightBatch_;  // until its answer
   bool inFlight_ = false;
   uint64_t dropped_ = 0;
   uint64_t exported_ = 0;

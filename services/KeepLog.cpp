@@ -89,14 +89,13 @@ ReadResult parse(std::string_view text, int64_t nowMs) {
   return out;
 }
 
-bool writeAtomic(const std::filesystem::path& file, const std::vector<ObjectLog>& records) {
-  std::string text;
-  for (const auto& r : records) text += formatLine(r) + "\n";
+bool writeTextAtomic(const std::filesystem::path& file, const std::string& text) {
   std::filesystem::path tmp = file;
   tmp += ".tmp";
+  const std::string name = file.filename().string();
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
-    pf::log::warn("mysdk: log.dat not written: cannot create {}", tmp.string());
+    pf::log::warn("mysdk: {} not written: cannot create {}", name, tmp.string());
     return false;
   }
   size_t done = 0;
@@ -115,9 +114,15 @@ bool writeAtomic(const std::filesystem::path& file, const std::vector<ObjectLog>
   if (!ok) {
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
-    pf::log::warn("mysdk: log.dat not written: {}", file.string());
+    pf::log::warn("mysdk: {} not written: {}", name, file.string());
   }
   return ok;
+}
+
+bool writeAtomic(const std::filesystem::path& file, const std::vector<ObjectLog>& records) {
+  std::string text;
+  for (const auto& r : records) text += formatLine(r) + "\n";
+  return writeTextAtomic(file, text);
 }
 
 }  // namespace keeplog

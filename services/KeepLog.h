@@ -38,5 +38,7 @@ ReadResult parse(std::string_view text, int64_t nowMs);
 // Whole-file rewrite: temporary file, flush, fsync, rename. False (logged) when it failed,
 // in which case the old file is untouched.
 bool writeAtomic(const std::filesystem::path& file, const std::vector<ObjectLog>& records);
+// The same rewrite for any text (other files of the data folder that must never be half written).
+bool writeTextAtomic(const std::filesystem::path& file, const std::string& text);
 
 }  // namespace keeplog

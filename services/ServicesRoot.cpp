@@ -29,6 +29,7 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   if (!o.otlpLogsUrl.empty()) {
     OtlpLogExporter::Options eo;
     eo.url = o.otlpLogsUrl;
+    if (!o.dataDir.empty()) eo.pendingFile = std::filesystem::path(o.dataDir) / "otlp-pending.jsonl";
     exporter_ = std::make_unique<OtlpLogExporter>(*http_, eo);
   }
   analyticsPipeline().file = file_.get();
