@@ -3,6 +3,7 @@
 #include "app/LevelSession.h"
 #include "app/ServiceLinks.h"
 #include "app/Commands.h"
+#include "app/PictureWindow.h"
 #include "ads/AdsHelper.h"
 #include "ads/AdsOverlay.h"
 #include "ads/AdsSetup.h"
@@ -259,14 +260,7 @@ int runWindow(const PlayOptions& opt) {
   // Pictures of the UI come from the assets; they outlive the renderer that uploads them.
   pf::Resources resources(opt.assets.empty() ? pf::defaultAssetsRoot() : std::filesystem::path(opt.assets));
   pf::WindowRunnerDef def;
-  def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
-    const pf::Image* img = resources.loadImage(path);
-    if (!img) return false;
-    out.width = img->width;
-    out.height = img->height;
-    out.rgba = img->rgba;
-    return true;
-  };
+  loadSpritesFrom(resources, def);
   def.window.width = opt.width;
   def.window.height = opt.height;
   def.window.hidden = shot;

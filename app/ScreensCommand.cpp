@@ -3,6 +3,7 @@
 // every language of the table. Needs a GL context (a display, xvfb or SDL_VIDEODRIVER=offscreen).
 // The player's store is never touched.
 #include "app/Commands.h"
+#include "app/PictureWindow.h"
 #include "game/ChestPanel.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
@@ -108,20 +109,7 @@ int renderScreens(const std::string& outDir) {
       GameRes::Level(5);
       GameRes::Gold(1250);
       PlayerPrefsUtil::CurrentKeyPlayer(2);
-      pf::WindowRunnerDef def;
-      def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
-        const pf::Image* img = resources.loadImage(path);
-        if (!img) return false;
-        out.width = img->width;
-        out.height = img->height;
-        out.rgba = img->rgba;
-        return true;
-      };
-      def.window.width = 540;
-      def.window.height = 960;
-      def.window.hidden = true;
-      def.window.vsync = false;
-      def.fixedStepSec = 1.0f / 60.0f;
+      pf::WindowRunnerDef def = pictureWindow(resources, 540, 960);
       auto runner = std::make_unique<pf::WindowRunner>();
       if (!runner->open(def)) {
         std::fprintf(stderr, "stampede: %s; cannot render the screens\n", runner->lastError().c_str());

@@ -4,6 +4,7 @@
 // swipe, the page after a purchase (prices up by 250), the gold tab, and the settings panel.
 // Needs a GL context (a display, xvfb or SDL_VIDEODRIVER=offscreen); the store is in memory.
 #include "app/Commands.h"
+#include "app/PictureWindow.h"
 #include "game/ButtonController.h"
 #include "game/GameScene.h"
 #include "game/OutfitShop.h"
@@ -68,20 +69,7 @@ int renderShopScreens(const std::string& outDir) {
   PlayerPrefsUtil::CurrentItemOutfit("head3");
   PlayerPrefsUtil::CoinHavestLevel(3);
 
-  pf::WindowRunnerDef def;
-  def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
-    const pf::Image* img = resources.loadImage(path);
-    if (!img) return false;
-    out.width = img->width;
-    out.height = img->height;
-    out.rgba = img->rgba;
-    return true;
-  };
-  def.window.width = 540;
-  def.window.height = 960;
-  def.window.hidden = true;
-  def.window.vsync = false;
-  def.fixedStepSec = 1.0f / 60.0f;
+  pf::WindowRunnerDef def = pictureWindow(resources, 540, 960);
   auto runner = std::make_unique<pf::WindowRunner>();
   if (!runner->open(def)) {
     std::fprintf(stderr, "stampede: %s; cannot render the shop\n", runner->lastError().c_str());

@@ -3,6 +3,7 @@
 // table, so a designer sees at once whether a text spills out of its box. Needs a GL context
 // (a display, xvfb or SDL_VIDEODRIVER=offscreen). The player's store is never touched.
 #include "app/Commands.h"
+#include "app/PictureWindow.h"
 #include "game/GameMaster.h"
 #include "game/GameScene.h"
 #include "game/HudStyle.h"
@@ -139,20 +140,7 @@ int renderAll(const std::string& outDir) {
     languages().setLanguage(code);
     for (const Shot& screen : kScreens)
       for (const char* view : {"menu", "settings", "lose", "gallery"}) {
-        pf::WindowRunnerDef def;
-        def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
-          const pf::Image* img = resources.loadImage(path);
-          if (!img) return false;
-          out.width = img->width;
-          out.height = img->height;
-          out.rgba = img->rgba;
-          return true;
-        };
-        def.window.width = screen.width;
-        def.window.height = screen.height;
-        def.window.hidden = true;
-        def.window.vsync = false;
-        def.fixedStepSec = 1.0f / 60.0f;
+        pf::WindowRunnerDef def = pictureWindow(resources, screen.width, screen.height);
         auto runner = std::make_unique<pf::WindowRunner>();
         if (!runner->open(def)) {
           std::fprintf(stderr, "stampede: %s; cannot render the gallery\n", runner->lastError().c_str());
