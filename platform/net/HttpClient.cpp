@@ -133,33 +133,16 @@ void CurlHttpClient::run() {
 }
 
 void CurlHttpClient::finished(Job job, HttpResponse response) {
-  job.attempts += 1;
-  response.attempts = job.attempts;
   {
     std::lock_guard lock(mutex_);
     --inFlight_;
   }
-  if (!response.ok && retryableHttpFailure(response) && job.attempts < job.request.maxAttempts) {
-    job.dueMs = clock().nowMs() + retryDelayMs(job.request, job.attempts + 1);
-    log::info("http: {} failed ({}), retry {} in {} ms", job.request.method, response.error, job.attempts + 1,
-              job.dueMs - clock().nowMs());
-    waiting_.push_back(std::move(job));
-    return;
-  }
+  if (retries_.retryLater(job, response)) return;
   if (job.done) job.done(response);
 }
 
 void CurlHttpClient::pump() {
-  const int64_t now = clock().nowMs();
-  std::vector<Job> due;
-  for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (it->dueMs <= now) {
-      due.push_back(std::move(*it));
-      it = waiting_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::vector<Job> due = retries_.takeDue();
   if (due.empty()) return;
   {
     std::lock_guard lock(mutex_);
@@ -173,7 +156,7 @@ void CurlHttpClient::pump() {
 
 size_t CurlHttpClient::pending() const {
   std::lock_guard lock(mutex_);
-  return inFlight_ + waiting_.size();
+  return inFlight_ + retries_.size();
 }
 
 namespace url {

@@ -54,6 +54,28 @@ public:
   virtual size_t pending() const = 0;
 };
 
+// A request, where its answer goes, and the attempts made so far: what every client queues.
+struct HttpJob {
+  HttpRequest request;
+  HttpDone done;
+  int attempts = 0;
+  int64_t dueMs = 0;
+};
+
+// The requests waiting out their back-off, on the main loop: the retry rule every client shares.
+class HttpRetryQueue {
+public:
+  // Counts the attempt that gave `response`. True when the job now waits here for another one
+  // (the answer is not final); false when the answer is the job's last.
+  bool retryLater(HttpJob& job, HttpResponse& response);
+  // The jobs whose back-off has run out, oldest first; they leave the queue.
+  std::vector<HttpJob> takeDue();
+  size_t size() const { return waiting_.size(); }
+
+private:
+  std::vector<HttpJob> waiting_;
+};
+
 // libcurl on one worker thread, TLS certificates checked. Not in the browser build.
 class CurlHttpClient final : public HttpClient {
 public:
@@ -66,18 +88,13 @@ public:
   void pump() override;
   size_t pending() const override;
   // Main loop: failed requests parked until their back-off has run out.
-  size_t retriesWaiting() const { return waiting_.size(); }
+  size_t retriesWaiting() const { return retries_.size(); }
 
   // One blocking transfer on the calling thread (also used by the worker).
   static HttpResponse perform(const HttpRequest& request);
 
 private:
-  struct Job {
-    HttpRequest request;
-    HttpDone done;
-    int attempts = 0;
-    int64_t dueMs = 0;
-  };
+  using Job = HttpJob;
   void run();
   void finished(Job job, HttpResponse response);  // main loop
 
@@ -87,7 +104,7 @@ private:
   std::deque<Job> work_;     // guarded by mutex_
   bool stop_ = false;        // guarded by mutex_
   size_t inFlight_ = 0;      // guarded by mutex_: queued or running on the worker
-  std::vector<Job> waiting_;  // main loop only: retries not yet due
+  HttpRetryQueue retries_;  // main loop only: retries not yet due
   std::shared_ptr<bool> alive_;  // main loop only: false once the client is gone
   std::thread worker_;
 };

@@ -60,29 +60,12 @@ void WebHttpClient::start(Job job) {
 
 void WebHttpClient::finished(Job job, HttpResponse response) {
   --inFlight_;
-  job.attempts += 1;
-  response.attempts = job.attempts;
-  if (!response.ok && retryableHttpFailure(response) && job.attempts < job.request.maxAttempts) {
-    job.dueMs = clock().nowMs() + retryDelayMs(job.request, job.attempts + 1);
-    log::info("http: {} failed ({}), retry {} in {} ms", job.request.method, response.error, job.attempts + 1,
-              job.dueMs - clock().nowMs());
-    waiting_.push_back(std::move(job));
-    return;
-  }
+  if (retries_.retryLater(job, response)) return;
   if (job.done) job.done(response);
 }
 
 void WebHttpClient::pump() {
-  const int64_t now = clock().nowMs();
-  std::vector<Job> due;
-  for (auto it = waiting_.begin(); it != waiting_.end();) {
-    if (it->dueMs <= now) {
-      due.push_back(std::move(*it));
-      it = waiting_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  std::vector<Job> due = retries_.takeDue();
   for (Job& j : due) start(std::move(j));
 }
 

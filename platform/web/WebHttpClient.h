@@ -18,21 +18,16 @@ public:
 
   void send(HttpRequest request, HttpDone done) override;
   void pump() override;
-  size_t pending() const override { return inFlight_ + waiting_.size(); }
+  size_t pending() const override { return inFlight_ + retries_.size(); }
 
 private:
-  struct Job {
-    HttpRequest request;
-    HttpDone done;
-    int attempts = 0;
-    int64_t dueMs = 0;
-  };
+  using Job = HttpJob;
   void start(Job job);
   void finished(Job job, HttpResponse response);
 
   MainThreadQueue& main_;
   size_t inFlight_ = 0;
-  std::vector<Job> waiting_;
+  HttpRetryQueue retries_;
   std::shared_ptr<bool> alive_;
 };
 
