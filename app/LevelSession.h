@@ -15,6 +15,7 @@
 // seed and the step.
 #include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
+#include "app/Steering.h"
 #include "platform/scene/ObjectRef.h"
 
 #include <cstdint>
@@ -71,26 +72,6 @@ struct LevelRecord {
 };
 
 class LevelSession;
-
-// How far the steering looks and how fast the finger follows.
-struct SteerLook {
-  float lookAheadUnits = 30.0f;    // neutrals further ahead are not steered to yet
-  float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
-  float steerGain = 0.35f;         // of the gap to the target, in pixels per frame
-  float maxFingerStepPx = 14.0f;   // per frame
-};
-
-// What the steering keeps from one frame to the next.
-struct SteerMemory {
-  std::vector<float> memberXs;                              // scratch
-  std::vector<std::pair<pf::ObjectRef, float>> obstacleXs;  // last frame's obstacle centres
-};
-
-// The held finger's next sideways step, in pixels, toward the best shift of the whole crowd
-// (see docs/architecture.md, "Whole levels headless"); 0 without a crowd. Reads only what is
-// on the track; the window's bot and the headless session both steer with it.
-float steerFingerStep(pf::Scene& scene, AlliesController& crowd, AlliesMovement& movement, const SteerLook& look,
-                      SteerMemory& memory);
 
 struct LevelSessionDef {
   int64_t menuFrames = 20;       // frames the menu shows before the finger goes down
