@@ -8,6 +8,7 @@
 
 class AlliesController;
 class AlliesMovement;
+class ItemPickUp;
 namespace pf {
 class Scene;
 }
@@ -22,10 +23,33 @@ struct SteerLook {
   float maxFingerStepPx = 14.0f;   // per frame
 };
 
+// One way through the rows ahead: the shift the crowd holds at each row, what it took, and
+// the members it would have gained (crowd-relative places), which widen it for the next rows.
+struct SteerPlan {
+  static constexpr int kMaxGained = 24;
+  float shift = 0.0f, firstShift = 0.0f, score = 0.0f;
+  float left = 0.0f, right = 0.0f;  // the crowd's extent, gained members included
+  float gained[kMaxGained] = {};
+  int gainedCount = 0;
+};
+
+// An obstacle as the steering has watched it: its centre's sideways place, speed and the ends
+// of its travel seen so far.
+struct SteerObstacle {
+  pf::ObjectRef ref;
+  float x = 0.0f, lo = 0.0f, hi = 0.0f, vx = 0.0f;
+  int dir = 0;            // last direction it moved in: -1, 0 (not yet), 1
+  bool reversed = false;  // it has turned back at least once, so lo and hi are its ends
+};
+
 // What the steering keeps from one frame to the next.
 struct SteerMemory {
   std::vector<float> memberXs;                              // scratch
-  std::vector<std::pair<pf::ObjectRef, float>> obstacleXs;  // last frame's obstacle centres
+  std::vector<SteerObstacle> obstacles, obstaclesNow;       // the obstacles watched, last frame and this
+  std::vector<pf::Ref<ItemPickUp>> pickups;                 // keys and gifts on the track
+  int pickupRescan = 0;                                     // frames until they are looked for again
+  std::vector<SteerPlan> beam, nextBeam;                    // scratch
+  std::vector<float> shifts;                                // scratch
 };
 
 // The held finger's next sideways step, in pixels, toward the best shift of the whole crowd
