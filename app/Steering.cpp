@@ -38,7 +38,8 @@ struct Row {
 
 using Plan = SteerPlan;
 
-// x carried on past lo or hi turns back, as an obstacle going to and fro does.
+}  // namespace
+
 float pingPong(float x, float lo, float hi) {
   const float span = hi - lo;
   if (span <= 1e-3f) return lo;
@@ -47,7 +48,6 @@ float pingPong(float x, float lo, float hi) {
   return lo + (u <= span ? u : 2.0f * span - u);
 }
 
-}  // namespace
 
 // The finger plans the crowd's sideways shifts over the next few rows of prizes (neutrals, and
 // keys and gifts): members keep their places, so the crowd moves as a block, and every neutral
@@ -66,8 +66,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   const float dt = std::max(1e-4f, scene.time().deltaTime);
 
   constexpr float kStep = 0.25f;         // shifts tried, units apart
-  constexpr float kReach = 0.6f;         // a member's half width against obstacles
   constexpr float kMargin = 0.1f;        // of a touch's reach, for the finger's aim
+  constexpr float kObstacleMargin = 0.2f;  // of a member's width, against obstacles
   constexpr float kWatchAheadUnits = 45.0f;  // moving obstacles are watched from this far
   constexpr float kStill = 0.2f;         // sideways units per second below which it stands
   constexpr float kFence = 8.0f;         // the track's half width, to the fences
@@ -94,6 +94,19 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     if (it != xs.begin()) d = std::min(d, x - *(it - 1));
     return d;
   };
+
+  // How close a member must pass to touch a trigger: the trigger's half width plus the
+  // member's, less a margin for the finger not landing exactly where it aimed.
+  auto sideReach = [](const pf::GameObject& o) {
+    const pf::Collider* c = o.getComponent<pf::Collider>();
+    if (!c) return 0.0f;
+    const pf::Aabb b = c->bounds();
+    return 0.5f * (b.max.x - b.min.x);
+  };
+  const pf::GameObject* leadCollider = front->childCount() > 0 ? front->child(0) : nullptr;
+  const float memberHalf = leadCollider ? sideReach(*leadCollider) : 0.25f;
+  // Against obstacles a member counts a little wider than it is: better early than hit.
+  const float kReach = memberHalf + kObstacleMargin;
 
   std::vector<Danger> danger;
   std::vector<SteerObstacle>& seen = memory.obstaclesNow;
@@ -149,16 +162,6 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   }
   std::swap(memory.obstacles, memory.obstaclesNow);
 
-  // How close a member must pass to touch a trigger: the trigger's half width plus the
-  // member's, less a margin for the finger not landing exactly where it aimed.
-  auto sideReach = [](const pf::GameObject& o) {
-    const pf::Collider* c = o.getComponent<pf::Collider>();
-    if (!c) return 0.0f;
-    const pf::Aabb b = c->bounds();
-    return 0.5f * (b.max.x - b.min.x);
-  };
-  const pf::GameObject* leadCollider = front->childCount() > 0 ? front->child(0) : nullptr;
-  const float memberHalf = leadCollider ? sideReach(*leadCollider) : 0.25f;
   std::vector<Prize> prizes;
   const pf::GameObject* crowdObj = &crowd->gameObject();
   auto prizeWeight = [&](float ahead) {
@@ -322,6 +325,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     }
     if (!beam.empty()) best = beam.front().firstShift;
   }
+  memory.target = best;
   const float gap = best - movement->XAxisInput;
   return std::clamp(gap * movement->kConvertPxtoWorldUnit * look.steerGain, -look.maxFingerStepPx,
                     look.maxFingerStepPx);

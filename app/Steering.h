@@ -50,6 +50,7 @@ struct SteerMemory {
   int pickupRescan = 0;                                     // frames until they are looked for again
   std::vector<SteerPlan> beam, nextBeam;                    // scratch
   std::vector<float> shifts;                                // scratch
+  float target = 0.0f;                                      // the crowd's shift last aimed at
 };
 
 // The held finger's next sideways step, in pixels, toward the best shift of the whole crowd
@@ -57,5 +58,9 @@ struct SteerMemory {
 // on the track; the window's bot and the headless session both steer with it.
 float steerFingerStep(pf::Scene& scene, AlliesController& crowd, AlliesMovement& movement, const SteerLook& look,
                       SteerMemory& memory);
+
+// x carried on past lo or hi turns back, as an obstacle going to and fro does: where it is
+// once it has travelled that far from lo (for lo < hi; lo itself when they meet).
+float pingPong(float x, float lo, float hi);
 
 }  // namespace app

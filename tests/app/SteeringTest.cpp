@@ -1,0 +1,137 @@
+// The automatic player's steering: it takes a neutral at the crowd's edge (which widens the
+// crowd for the rows after), it learns where a moving obstacle turns back, and over the first
+// levels it gathers about half of the neutrals and keeps them.
+#include "app/LevelSession.h"
+#include "app/Steering.h"
+#include "crowd/AlliesController.h"
+#include "crowd/AlliesMovement.h"
+#include "game/GameScene.h"
+#include "game/Utilities.h"
+#include "platform/physics/Collider.h"
+#include "platform/runner/HeadlessRunner.h"
+#include "platform/scene/GameObject.h"
+#include "platform/store/MemoryStore.h"
+#include "platform/template/Instantiate.h"
+#include "progression/StoreKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PingPong, TravelPastAnEndTurnsBack) {
+  struct Case {
+    float x, lo, hi, want;
+  };
+  const Case cases[] = {
+      {2.0f, 0.0f, 10.0f, 2.0f},     // inside
+      {12.0f, 0.0f, 10.0f, 8.0f},    // past the far end, back by as much
+      {-3.0f, 0.0f, 10.0f, 3.0f},    // behind the near end
+      {23.0f, 0.0f, 10.0f, 3.0f},    // there and back, and on again
+      {-17.0f, -5.0f, 5.0f, 3.0f},   // far behind an end about the middle
+      {4.0f, 1.0f, 1.0f, 1.0f},      // no travel: stays at its place
+  };
+  for (const Case& c : cases) EXPECT_NEAR(app::pingPong(c.x, c.lo, c.hi), c.want, 1e-4f) << c.x;
+}
+
+// The game scene on its menu, with the track's own neutrals and obstacles taken away, so a test
+// sets out only what it looks at.
+class Steering : public ::testing::Test {
+protected:
+  Steering() {
+    pf::setStore(&store);
+    game = buildGameScene(runner.scene());
+    runner.runFrames(3);
+    for (const char* tag : {Utilities::NEUTRAL_CHAR_TAG, Utilities::OBSTACLE_STANDARD_COLLIDER_TAG,
+                            Utilities::DESTROYABLE_OBSTACLE_TAG, Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER})
+      for (pf::GameObject* o : runner.scene().findObjectsWithTag(tag))
+        if (o->transform().parent() != &game->crowd->transform()) o->setActive(false);
+  }
+  ~Steering() override {
+    game.reset();
+    pf::setStore(nullptr);
+  }
+
+  glm::vec3 lead() const { return game->crowd->TopChar()->transform().position(); }
+  float steer() { return app::steerFingerStep(runner.scene(), *game->crowd, *game->movement, {}, memory); }
+
+  pf::MemoryStore store;
+  pf::HeadlessRunner runner{pf::HeadlessRunnerDef{.stepSec = 1.0f / 60.0f, .seed = 5}};
+  std::unique_ptr<GameSceneParts> game;
+  app::SteerMemory memory;
+};
+
+// A lone neutral right of the lead: heading straight at it takes it, but taking it at the edge
+// of the reach leaves the crowd wider (and is the shorter move), so the planner aims short of it.
+TEST_F(Steering, ALoneNeutralIsTakenAtTheCrowdsEdge) {
+  ASSERT_EQ(game->crowd->memberCount(), 1u);
+  const glm::vec3 at = lead();
+  pf::InstantiateOptions o;
+  o.position = at + glm::vec3(2.0f, 0.0f, 8.0f);
+  ASSERT_NE(pf::instantiate(runner.scene(), "Characters/NeutralChar", o), nullptr);
+  const float step = steer();
+  EXPECT_GT(step, 0.0f) << "the finger moves toward it";
+  EXPECT_GT(memory.target, 0.9f) << "aimed too short to touch it";
+  EXPECT_LT(memory.target, 1.3f) << "aimed at it, not at the edge of the reach";
+}
+
+// An obstacle going to and fro across the track: once seen turning back, its ends are known,
+// and a crowd standing beyond them is not steered away from it.
+TEST_F(Steering, AMovingObstacleIsKnownByWhereItTurnsBack) {
+  pf::Scene& scene = runner.scene();
+  pf::GameObject& saw = scene.createObject("Saw");
+  saw.tag = Utilities::OBSTACLE_STANDARD_COLLIDER_TAG;
+  saw.addComponent<pf::BoxCollider>().size = glm::vec3(1.0f, 1.0f, 1.0f);
+  const glm::vec3 at = lead();
+  auto place = [&](float x) {
+    saw.transform().setPosition(at + glm::vec3(x, 0.5f, 30.0f));
+    steer();
+  };
+  for (float x = -2.0f; x <= 2.0f; x += 0.25f) place(x);
+  ASSERT_EQ(memory.obstacles.size(), 1u);
+  EXPECT_FALSE(memory.obstacles[0].reversed) << "it has only gone one way";
+  for (float x = 2.0f; x >= -2.0f; x -= 0.25f) place(x);
+  ASSERT_EQ(memory.obstacles.size(), 1u);
+  const app::SteerObstacle& seen = memory.obstacles[0];
+  EXPECT_TRUE(seen.reversed);
+  EXPECT_NEAR(seen.lo, at.x - 2.0f, 0.3f);
+  EXPECT_NEAR(seen.hi, at.x + 2.0f, 0.3f);
+  EXPECT_LT(seen.vx, 0.0f);
+}
+
+// Over the first ten levels, steering by what it sees and buying upgrades, the player brings
+// about half of the neutrals placed on the tracks it runs to the end of the road (the lead not
+// counted), where a crowd that only weaved brought a sixth; and it seldom dies on the road.
+TEST(SteeringLevels, OverTheFirstTenLevelsAboutHalfTheNeutralsAreGatheredAndKept) {
+  pf::MemoryStore store;
+  pf::setStore(&store);
+  {
+    pf::HeadlessRunner runner(pf::HeadlessRunnerDef{.stepSec = 1.0f / 60.0f, .seed = 5});
+    auto game = buildGameScene(runner.scene());
+    app::LevelSessionDef def;
+    def.spend = true;
+    app::LevelSession session(runner, *game, def);
+    int joined = 0, placed = 0, roadLosses = 0;
+    std::string lines;
+    for (int i = 0; i < 10; ++i) {
+      const app::LevelRecord r = session.playLevel();
+      ASSERT_NE(r.result, app::LevelResult::CutOff) << app::levelLine(r);
+      lines += app::levelLine(r) + "\n";
+      if (r.result == app::LevelResult::LoseRoad) {
+        ++roadLosses;
+        continue;
+      }
+      joined += std::max(0, r.gathered - 1);
+      placed += r.neutrals;
+    }
+    EXPECT_GE(100 * joined, 45 * placed) << joined << " of " << placed << "\n" << lines;
+    EXPECT_LE(roadLosses, 3) << lines;
+  }
+  pf::setStore(nullptr);
+}
+
+}  // namespace
