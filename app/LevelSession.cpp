@@ -238,6 +238,8 @@ void LevelSession::beginLevel() {
   battle_ = nullptr;
   panelOpensAtStart_ = game_.ui ? game_.ui->endGamePanelOpens : 0;
   const pf::Screen screen = scene.screen();
+  steerMemory_ = {};  // a new track: nothing watched, no wait
+  waiting_ = false;
   press({screen.width * 0.5f, screen.height * 0.35f});
   startTime_ = scene.time().time;
   startReal_ = scene.time().unscaledTime;
@@ -340,13 +342,24 @@ bool LevelSession::runUntilFight() {
 // further ahead, the nearer the more. Neutrals just out of reach still pull a little, so the
 // crowd heads for a row before it is close. With nothing to weigh it weaves.
 void LevelSession::steer() {
-  if (!game_.crowd || !game_.movement || !fingerDown_) return;
+  if (!game_.crowd || !game_.movement || (!fingerDown_ && !waiting_)) return;
   pf::Scene& scene = runner_.scene();
   const SteerLook look{.lookAheadUnits = def_.lookAheadUnits,
                        .dangerAheadUnits = def_.dangerAheadUnits,
                        .steerGain = def_.steerGain,
                        .maxFingerStepPx = def_.maxFingerStepPx};
   const float step = steerFingerStep(scene, *game_.crowd, *game_.movement, look, steerMemory_);
+  // The finger lifts to wait for the way to clear, and goes down again where it was.
+  if (steerMemory_.wait) {
+    if (fingerDown_) release();
+    waiting_ = true;
+    return;
+  }
+  if (waiting_) {
+    waiting_ = false;
+    press(finger_);
+    return;
+  }
   const float w = static_cast<float>(scene.screen().width);
   moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});
 }

@@ -143,6 +143,7 @@ private:
   LevelSessionDef def_;
   glm::vec2 finger_{0.0f};
   bool fingerDown_ = false;
+  bool waiting_ = false;  // the finger is off to let the way ahead clear
   bool tapping_ = true;
   float sinceTapSec_ = 0.0f;
   pf::Ref<EndGameBattle> battle_;  // this level's arena, once the crowd reached it

@@ -30,6 +30,7 @@ struct Prize {
 };
 struct Danger {
   float minX = 0.0f, maxX = 0.0f, ahead = 0.0f, aheadOut = 0.0f, weight = 0.0f;
+  bool moves = false;  // it has changed lately: it may be out of the way in a moment
 };
 struct Row {
   float ahead = 0.0f;
@@ -77,6 +78,10 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   constexpr float kWiden = 0.3f;         // score per unit of width gained
   constexpr float kMemberCost = 12.0f;   // a member in a deadly volume, against a neutral's 1 to 3
   constexpr size_t kRowsPlanned = 3;
+  constexpr float kMovedLately = 2.0f;      // s since an obstacle's box last changed
+  constexpr float kStopUnits = 2.5f;        // a lifted finger lets the crowd coast about this far
+  constexpr float kWaitAheadUnits = 4.0f;   // it waits for what is this close
+  constexpr float kMaxWaitSec = 4.0f;
   constexpr size_t kBeam = 10;
 
   std::vector<float>& xs = memory.memberXs;
@@ -119,13 +124,22 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       const pf::Aabb b = c->bounds();
       const float ahead = b.min.z - frontZ;
       // Watched from further off than it is dodged, so its back-and-forth is known in time.
-      if (b.max.z < frontZ - 2.0f || ahead > kWatchAheadUnits || b.min.y > 2.5f) continue;
+      if (b.max.z < frontZ - 2.0f || ahead > kWatchAheadUnits) continue;
       const float cx = 0.5f * (b.min.x + b.max.x), half = 0.5f * (b.max.x - b.min.x);
-      SteerObstacle now{o->ref(), cx, cx, cx, 0.0f, 0, false};
+      SteerObstacle now;
+      now.ref = o->ref();
+      now.x = now.lo = now.hi = cx;
+      now.bounds = b;
+      now.sinceChange = 1e9f;
       for (const SteerObstacle& was : memory.obstacles) {
         if (!(was.ref == o->ref())) continue;
         now = was;
+        now.bounds = b;
         now.x = cx;
+        // Rising, falling, swinging or spinning: its box changes even where its centre stays.
+        const bool changed = glm::any(glm::greaterThan(glm::abs(b.min - was.bounds.min), glm::vec3(1e-3f))) ||
+                             glm::any(glm::greaterThan(glm::abs(b.max - was.bounds.max), glm::vec3(1e-3f)));
+        now.sinceChange = changed ? 0.0f : was.sinceChange + dt;
         now.vx = (cx - was.x) / dt;
         now.lo = std::min(was.lo, cx);
         now.hi = std::max(was.hi, cx);
@@ -137,7 +151,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
         break;
       }
       seen.push_back(now);
-      if (ahead > look.dangerAheadUnits) continue;
+      // Raised out of the members' way (a hammer up, spikes drawn in) it is no danger now.
+      if (ahead > look.dangerAheadUnits || b.min.y > 2.5f) continue;
       // A moving obstacle is weighed over where it will be from the crowd's arrival to its
       // passing: carried on at its last speed, turning back at the ends of its travel (those it
       // has been seen at, else the fences).
@@ -157,7 +172,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       }
       // The nearer, the more it matters: there is less time left to get round it.
       const float w = 1.0f + std::max(0.0f, look.dangerAheadUnits - ahead) / look.dangerAheadUnits;
-      danger.push_back({minX - kReach, maxX + kReach, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ, w});
+      danger.push_back({minX - kReach, maxX + kReach, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ, w,
+                        now.sinceChange < kMovedLately});
     }
   }
   std::swap(memory.obstacles, memory.obstaclesNow);
@@ -223,10 +239,10 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   };
   // Members inside the deadly volumes met while the crowd turns from shift `from` (at `z0`
   // ahead) to shift `to` (reached as fast as a quick turn goes), until `z1` ahead.
-  auto dangerCost = [&](const Plan& p, float from, float to, float z0, float z1) {
+  auto dangerCost = [&](const Plan& p, float from, float to, float z0, float z1, bool movingOnly = false) {
     float cost = 0.0f;
     for (const Danger& s : danger) {
-      if (s.ahead < z0 || s.ahead >= z1) continue;
+      if (s.ahead < z0 || s.ahead >= z1 || (movingOnly && !s.moves)) continue;
       auto at = [&](float z) {
         const float reach = std::max(0.0f, z - z0) * kTurnPerForward;
         return from + std::clamp(to - from, -reach, reach);
@@ -326,6 +342,24 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     if (!beam.empty()) best = beam.front().firstShift;
   }
   memory.target = best;
+  // Lift the finger and wait (the crowd coasts to a stop) when the way ahead runs members into
+  // something that moves and may clear: a hammer down, an axe across, spikes up. Only from far
+  // enough off to stop short of it, never once members are already in the way, and not for
+  // ever: after a while it goes anyway, until it is past.
+  {
+    const Plan here{.left = left, .right = right};
+    const bool blocked = dangerCost(here, 0.0f, best, kStopUnits, kWaitAheadUnits, true) > 0.0f;
+    const bool tooLate = dangerCost(here, 0.0f, best, 0.0f, kStopUnits) > 0.0f;
+    if (frontZ < memory.noWaitBeforeZ) {
+      memory.wait = false;
+    } else if (blocked && !tooLate) {
+      memory.waitedSec = memory.wait ? memory.waitedSec + scene.time().unscaledDeltaTime : 0.0f;
+      memory.wait = memory.waitedSec < kMaxWaitSec;
+      if (!memory.wait) memory.noWaitBeforeZ = frontZ + kWaitAheadUnits;
+    } else {
+      memory.wait = false;
+    }
+  }
   const float gap = best - movement->XAxisInput;
   return std::clamp(gap * movement->kConvertPxtoWorldUnit * look.steerGain, -look.maxFingerStepPx,
                     look.maxFingerStepPx);

@@ -1,6 +1,7 @@
 #pragma once
 // The automatic player's steering: where the held finger goes next, from what is on the track
 // ahead. The headless session and the window's bot both steer with it.
+#include "platform/physics/ShapeQueries.h"
 #include "platform/scene/ObjectRef.h"
 
 #include <utility>
@@ -40,6 +41,8 @@ struct SteerObstacle {
   float x = 0.0f, lo = 0.0f, hi = 0.0f, vx = 0.0f;
   int dir = 0;            // last direction it moved in: -1, 0 (not yet), 1
   bool reversed = false;  // it has turned back at least once, so lo and hi are its ends
+  pf::Aabb bounds;        // last frame's
+  float sinceChange = 0.0f;  // s since its box last changed
 };
 
 // What the steering keeps from one frame to the next.
@@ -51,6 +54,11 @@ struct SteerMemory {
   std::vector<SteerPlan> beam, nextBeam;                    // scratch
   std::vector<float> shifts;                                // scratch
   float target = 0.0f;                                      // the crowd's shift last aimed at
+  // Whether the finger should be off the screen (the crowd waiting for the way to clear), how
+  // long it has waited, and where waiting may start again after it gave up.
+  bool wait = false;
+  float waitedSec = 0.0f;
+  float noWaitBeforeZ = -1e9f;
 };
 
 // The held finger's next sideways step, in pixels, toward the best shift of the whole crowd

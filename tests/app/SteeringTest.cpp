@@ -1,6 +1,6 @@
 // The automatic player's steering: it takes a neutral at the crowd's edge (which widens the
 // crowd for the rows after), it learns where a moving obstacle turns back, and over the first
-// levels it gathers about half of the neutrals and keeps them.
+// levels it gathers most of the neutrals and keeps them.
 #include "app/LevelSession.h"
 #include "app/Steering.h"
 #include "crowd/AlliesController.h"
@@ -103,10 +103,45 @@ TEST_F(Steering, AMovingObstacleIsKnownByWhereItTurnsBack) {
   EXPECT_LT(seen.vx, 0.0f);
 }
 
-// Over the first ten levels, steering by what it sees and buying upgrades, the player brings
-// about half of the neutrals placed on the tracks it runs to the end of the road (the lead not
-// counted), where a crowd that only weaved brought a sixth; and it seldom dies on the road.
-TEST(SteeringLevels, OverTheFirstTenLevelsAboutHalfTheNeutralsAreGatheredAndKept) {
+// Something across the whole track ahead: the finger lifts (the crowd waits) only for one that
+// moves, so it may clear, seen from far enough off to stop short of it and near enough to matter.
+TEST_F(Steering, TheFingerLiftsToWaitOnlyForAMovingObstacleNearAhead) {
+  struct Case {
+    const char* what;
+    float ahead;
+    bool moves, waits;
+  };
+  const Case cases[] = {
+      {"a hammer going up and down, 3 ahead", 3.0f, true, true},
+      {"a wall that stands, 3 ahead", 3.0f, false, false},
+      {"a hammer too close to stop short of", 1.0f, true, false},
+      {"a hammer far off", 10.0f, true, false},
+  };
+  pf::Scene& scene = runner.scene();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    memory = {};
+    pf::GameObject& wall = scene.createObject("Wall");
+    wall.tag = Utilities::OBSTACLE_STANDARD_COLLIDER_TAG;
+    auto& box = wall.addComponent<pf::BoxCollider>();
+    box.size = glm::vec3(16.0f, 1.0f, 1.0f);
+    const glm::vec3 at = lead();
+    for (int frame = 0; frame < 3; ++frame) {
+      const float rise = c.moves ? 0.1f * static_cast<float>(frame) : 0.0f;
+      wall.transform().setPosition(glm::vec3(0.0f, 0.5f + rise, at.z + c.ahead + 0.5f));
+      steer();
+    }
+    EXPECT_EQ(memory.wait, c.waits);
+    scene.destroy(wall);
+    runner.runFrames(1);
+  }
+}
+
+// Over the first ten levels, steering by what it sees, waiting for the way to clear and buying
+// upgrades, the player brings most of the neutrals placed on the tracks to the end of the road
+// (the lead not counted; a level lost on the road brings none), where a crowd that only weaved
+// brought a sixth.
+TEST(SteeringLevels, OverTheFirstTenLevelsMostNeutralsAreGatheredAndKept) {
   pf::MemoryStore store;
   pf::setStore(&store);
   {
@@ -121,15 +156,14 @@ TEST(SteeringLevels, OverTheFirstTenLevelsAboutHalfTheNeutralsAreGatheredAndKept
       const app::LevelRecord r = session.playLevel();
       ASSERT_NE(r.result, app::LevelResult::CutOff) << app::levelLine(r);
       lines += app::levelLine(r) + "\n";
-      if (r.result == app::LevelResult::LoseRoad) {
-        ++roadLosses;
-        continue;
-      }
-      joined += std::max(0, r.gathered - 1);
       placed += r.neutrals;
+      if (r.result == app::LevelResult::LoseRoad)
+        ++roadLosses;
+      else
+        joined += std::max(0, r.gathered - 1);
     }
-    EXPECT_GE(100 * joined, 45 * placed) << joined << " of " << placed << "\n" << lines;
-    EXPECT_LE(roadLosses, 3) << lines;
+    EXPECT_GT(2 * joined, placed) << joined << " of " << placed << "\n" << lines;
+    EXPECT_LE(roadLosses, 2) << lines;
   }
   pf::setStore(nullptr);
 }
