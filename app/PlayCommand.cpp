@@ -321,6 +321,8 @@ int runWindow(const PlayOptions& opt) {
     BotDef& bot = runner->scene().createObject("Bot").addComponent<BotDriver>().def;
     bot.holdFrames = 1 << 30;
     bot.steer = true;
+    bot.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
+    bot.adSeed = opt.seed;
   }
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -401,7 +403,7 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--policy", opt->policy, "the automatic player's answer to rewarded offers: none, all or random")
       ->capture_default_str()
       ->check(CLI::IsMember({"none", "all", "random"}));
-  root.add_flag("--spend", opt->spend, "the automatic player buys upgrades on the menu whenever the gold covers one");
+  root.add_flag("--spend", opt->spend, "the automatic player buys outfits and upgrades on the menu whenever the gold covers one");
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);

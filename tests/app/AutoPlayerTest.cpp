@@ -1,12 +1,18 @@
 // The automatic player as a player would judge it: it takes neutrals and keeps its members, it
-// spends gold on the menu's upgrade buttons, answers rewarded offers by its policy, and ten levels
-// played headless leave the store holding what the lines say.
+// spends gold in the outfit shop and on the menu's upgrade buttons, answers rewarded offers by
+// its policy, the window's bot plays on through the result panels, and ten levels played
+// headless leave the store holding what the lines say.
+#include "app/Bot.h"
 #include "app/LevelSession.h"
 #include "app/RunStampede.h"
 #include "crowd/AlliesController.h"
+#include "game/GameMaster.h"
 #include "game/GameScene.h"
+#include "game/OutfitShop.h"
+#include "game/UIController.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UIText.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 #include "progression/GameRes.h"
@@ -101,6 +107,86 @@ TEST_F(AutoPlayer, SpendingBuysUpgradesUntilTheGoldCoversNoneAndOnlyWhenAsked) {
     for (StatKind k : {StatKind::Attack, StatKind::Defence, StatKind::CoinHavest})
       EXPECT_LT(r.goldBefore, game->playerStats->stat(k).goldRequire) << static_cast<int>(k);
   }
+}
+
+// With --spend the player opens the shop when the gold shown covers the cheapest outfit, looks
+// through the pages from the first, buys the cheapest revealed outfit the gold pays at the price
+// drawn on its tile (one a visit), wears it and goes back to the menu; the upgrades get what is
+// left. Without --spend, or with too little gold, no outfit is bought.
+TEST_F(AutoPlayer, SpendingBuysTheCheapestRevealedOutfitItCanPayAndWearsIt) {
+  struct Case {
+    const char* name;
+    bool spend;
+    int gold;
+    const char* owned;     // "ItemOwned" before
+    const char* revealed;  // "ItemOpenned" before
+    const char* bought;    // nullptr: none
+    int price;             // drawn on its tile
+  };
+  const Case cases[] = {
+      {"no spending", false, 3000, "", "", nullptr, 0},
+      {"a default item on the first page", true, 1150, "", "", "head1", 1000},
+      {"the price rises with each owned", true, 1300, "head1+", "", "head2", 1250},
+      {"a revealed item on the second page", true, 1600, "head1+head2+", "head8+", "head8", 1500},
+      {"less than any outfit", true, 999, "", "", nullptr, 0},
+      {"less than the price drawn", true, 1200, "head1+", "", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::LevelSessionDef def;
+    def.spend = c.spend;
+    open(c.gold, def);
+    store->setString(StoreKeys::ItemOwned, c.owned);
+    store->setString(StoreKeys::ItemOpenned, c.revealed);
+    const app::LevelRecord r = session->playLevel();
+    ASSERT_NE(r.result, app::LevelResult::CutOff) << r.error;
+    const std::string ownedAfter = PlayerPrefsUtil::ItemOwned();
+    if (!c.bought) {
+      EXPECT_EQ(session->outfitsBought(), 0);
+      EXPECT_EQ(r.outfitsBought, 0);
+      EXPECT_EQ(ownedAfter, c.owned);
+      if (!c.spend) {
+        EXPECT_EQ(r.goldBefore, c.gold);
+      }
+      continue;
+    }
+    EXPECT_EQ(session->outfitsBought(), 1);
+    EXPECT_EQ(r.outfitsBought, 1);
+    EXPECT_EQ(ownedAfter, std::string(c.owned) + c.bought + std::string(6 - std::string(c.bought).size(), '+'));
+    EXPECT_EQ(PlayerPrefsUtil::CurrentItemOutfit(), c.bought) << "bought and not worn";
+    // Gold fell by the drawn price; what is left buys no upgrade (the cheapest costs 200).
+    EXPECT_EQ(r.upgradesBought, 0);
+    EXPECT_EQ(r.goldBefore, c.gold - c.price);
+    // The shop's tile says so too, and the player is back on the menu (the level was played).
+    pf::GameObject* shopObj = runner->scene().findObject("OutfitShop");
+    ASSERT_NE(shopObj, nullptr);
+    EXPECT_FALSE(shopObj->activeSelf()) << "the shop was left open";
+    const ItemOutfit* tile = shopObj->getComponent<OutfitPanel>()->item(c.bought);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isUnlocked);
+    EXPECT_TRUE(tile->isSelecting);
+    EXPECT_EQ(runner->scene().get(tile->price)->getComponent<pf::UIText>()->text, "OWNED");
+  }
+}
+
+// The window's bot, on a headless runner's scene: it plays the first level, taps through the
+// result panels as the headless player does, and starts the next level's run on its own.
+TEST_F(AutoPlayer, TheWindowBotPlaysOnFromTheResultPanelsToTheNextRun) {
+  open(0);
+  app::BotDriver& bot = runner->scene().createObject("Bot").addComponent<app::BotDriver>();
+  bot.def.holdFrames = 1 << 30;
+  bot.def.steer = true;
+  const UIController& ui = *game->ui;
+  const int levelBefore = GameRes::Level();
+  ASSERT_TRUE(runner->runUntil([&] { return app::inResultPanels(runner->scene(), ui); }, 60 * 600))
+      << "the first level never came to a panel";
+  EXPECT_EQ(bot.runsStarted(), 1);
+  ASSERT_TRUE(runner->runUntil([&] { return bot.runsStarted() == 2; }, 60 * 120)) << "stuck after the first level";
+  EXPECT_FALSE(app::inResultPanels(runner->scene(), ui));
+  runner->runFrames(30);
+  EXPECT_EQ(game->gameMaster->gameStates, GAME_STATES::INGAME);
+  // The first level is won by this player: the run is the next level's.
+  EXPECT_EQ(GameRes::Level(), levelBefore + 1);
 }
 
 // An ad button is decided once while it is shown and tapped at most once, so an offer that
