@@ -548,6 +548,7 @@ void LevelSession::leaveResult() {
   static thread_local std::vector<pf::UiNode> nodes;
   for (int64_t i = 0; i < kPanelWaitFrames * 4 && inPanels(); ++i) {
     runFrame();
+    if (shown(scene, ui->chestRewardPanel)) rec_.chestRoom = true;
     if (sinceTapSec_ < def_.tapIntervalSec || fullScreenAdShown()) continue;
     pf::layoutUi(scene, nodes);
     const pf::UiNode* best = choosePanelButton(scene, nodes, ads_);
@@ -588,6 +589,7 @@ std::string levelLine(const LevelRecord& r) {
   j["rewards"] = r.rewards;
   j["upgrades_bought"] = r.upgradesBought;
   j["outfits_bought"] = r.outfitsBought;
+  j["chest_room"] = r.chestRoom;
   if (r.result == LevelResult::CutOff) j["error"] = "cut off: the level " + r.error;
   return j.dump();
 }

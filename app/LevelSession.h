@@ -65,6 +65,7 @@ struct LevelRecord {
   int rewards = 0;           // rewarded ads of the level that paid
   int upgradesBought = 0;    // on the level's menu, before the start tap
   int outfitsBought = 0;
+  bool chestRoom = false;    // the chest room opened after the level (three keys were held)
   std::string error;         // after a cut-off: how far the level got
 };
 

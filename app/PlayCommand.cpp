@@ -387,7 +387,9 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--remote-config", opt->remoteConfigFile, "apply this remote-configuration JSON document");
   root.add_option("--remote-config-url", opt->remoteConfigUrl, "fetch the remote configuration from this https address");
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
-  root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
+  root.add_flag("--bot", opt->bot,
+                "let the automatic player play level after level: steer, fight, tap through the panels "
+                "(always on headless)");
   root.add_option("--levels", opt->levels,
                   "headless: play this many whole levels with the automatic player and sum each up")
       ->check(CLI::PositiveNumber);
