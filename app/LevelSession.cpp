@@ -252,19 +252,20 @@ void LevelSession::visitShop() {
     pf::log::error("checkplay: the outfit shop showed no way back; shopping skipped");
     return;
   }
-  if (mayTakeAd && waitForWidget("GOLD", 10)) {
+  const auto tapWidget = [&](const char* name) {
     pf::layoutUi(scene, nodes);
-    tapAt(tapPoint(*widgetNamed(nodes, "GOLD")), 3);
+    const pf::UiNode* n = widgetNamed(nodes, name);
+    if (n) tapAt(tapPoint(*n), 3);
+    return n != nullptr;
+  };
+  if (mayTakeAd && tapWidget("GOLD")) {
     pf::layoutUi(scene, nodes);
     if (const pf::UiNode* ad = widgetNamed(nodes, "WatchAd"); ad && takesAd(*ad->object)) {
       tappedAd(*ad->object);
       tapAt(tapPoint(*ad), 3);
       waitForAdToClose();
     }
-    if (waitForWidget("OUTFITS", 10)) {
-      pf::layoutUi(scene, nodes);
-      tapAt(tapPoint(*widgetNamed(nodes, "OUTFITS")), 3);
-    }
+    tapWidget("OUTFITS");
   }
   pf::layoutUi(scene, nodes);
   // Back to the first page, then page by page until an outfit is bought or none is left.
@@ -279,14 +280,14 @@ void LevelSession::visitShop() {
     for (const TileLook& t : tiles)
       if (!t.hidden && !t.owned && t.price > 0 && t.price <= gold && (!pick || t.price < pick->price)) pick = &t;
     if (pick) {
-      const pf::GameObject* tile = pick->node->object;
-      const pf::ObjectRef tileRef = tile->ref();
+      const pf::ObjectRef tileRef = pick->node->object->ref();
       tapAt(tapPoint(*pick->node), 3);
       if (GameRes::Gold() < gold) {
         ++outfitsBought_;
         pf::layoutUi(scene, nodes);
-        for (const pf::UiNode& n : nodes)
-          if (n.object->ref() == tileRef && !lookAt(n).worn) tapAt(tapPoint(n), 3);  // put it on
+        const auto bought = std::find_if(nodes.begin(), nodes.end(),
+                                         [&](const pf::UiNode& n) { return n.object->ref() == tileRef; });
+        if (bought != nodes.end() && !lookAt(*bought).worn) tapAt(tapPoint(*bought), 3);  // put it on
       }
       break;
     }
@@ -295,8 +296,7 @@ void LevelSession::visitShop() {
     swipeShop(1);
     pf::layoutUi(scene, nodes);
   }
-  pf::layoutUi(scene, nodes);
-  if (const pf::UiNode* back = widgetNamed(nodes, "Back")) tapAt(tapPoint(*back), 3);
+  tapWidget("Back");
 }
 
 EndGameBattle* LevelSession::battle() const { return battle_.get(); }
