@@ -2,6 +2,9 @@
 
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
+#include "crowd/BattlePanel.h"
+#include "game/GameMaster.h"
+#include "game/UIController.h"
 #include "platform/render/UiLayout.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -25,50 +28,129 @@ void scheduleBot(pf::HeadlessRunner& runner, const BotDef& def) {
   runner.releaseAt(end + 1, botFinger(def, screen, holdSec));
 }
 
+void BotDriver::start() { ads_ = AdChoices(def.ads, def.adSeed); }
+
+void BotDriver::press(glm::vec2 p) {
+  pf::Scene* s = &scene();
+  finger_ = p;
+  fingerDown_ = true;
+  s->mainThread().enqueue([s, p] { s->input().press(p); });
+}
+
+void BotDriver::release() {
+  if (!fingerDown_) return;
+  pf::Scene* s = &scene();
+  fingerDown_ = false;
+  s->mainThread().enqueue([s, p = finger_] { s->input().release(p); });
+}
+
+void BotDriver::tap(glm::vec2 p, int64_t next) {
+  press(p);
+  tapUpNext_ = true;
+  lastTap_ = next;
+}
+
 bool BotDriver::tapAttackButton(int64_t next) {
-  pf::GameObject* button = scene().findObject("AttackButton");
+  pf::GameObject* button = scene().findObject(BattlePanel::ATTACK_BUTTON_NAME);
   if (!button || !button->activeInHierarchy()) return false;
+  // The finger that held the crowd forward lifts first.
+  if (fingerDown_) {
+    release();
+    return true;
+  }
+  if (next - lastTap_ < def.tapFrames) return true;
   std::vector<pf::UiNode> nodes;
   pf::layoutUi(scene(), nodes);
-  glm::vec2 at{0.0f};
   for (const pf::UiNode& n : nodes)
-    if (n.object == button) at = 0.5f * (n.min + n.max);
-  pf::Scene* s = &scene();
-  if (!lifted_) {
-    lifted_ = true;
-    s->mainThread().enqueue([s, at] { s->input().release(at); });
-  } else if (next % 10 == 0) {
-    s->mainThread().enqueue([s, at] { s->input().press(at); });
-  } else if (next % 10 == 1) {
-    s->mainThread().enqueue([s, at] { s->input().release(at); });
-  }
+    if (n.object == button) tap(tapPoint(n), next);
   return true;
+}
+
+void BotDriver::tapPanels(int64_t next) {
+  release();
+  if (!def.playOn || next - lastTap_ < def.tapFrames || fullScreenAdShown()) return;
+  std::vector<pf::UiNode> nodes;
+  pf::layoutUi(scene(), nodes);
+  if (const pf::UiNode* best = choosePanelButton(scene(), nodes, ads_)) {
+    ads_.tapped(*best->object);
+    tap(tapPoint(*best), next);
+  }
+}
+
+void BotDriver::onMenu(int64_t next) {
+  const UIController* ui = UIController::Instance;
+  const pf::GameObject* start = ui ? scene().get(ui->panelStart) : nullptr;
+  const bool takesTaps = ui && !ui->isWait4NewPlay && start && start->activeInHierarchy();
+  if (fingerDown_) {
+    // A start tap the menu did not take (still fading in): lift and try again.
+    if (next - holdStart_ > 30) {
+      release();
+      menuSince_ = -1;
+    }
+    return;
+  }
+  if (!takesTaps) {
+    menuSince_ = -1;
+    return;
+  }
+  if (menuSince_ < 0) menuSince_ = next;
+  if (next - menuSince_ < def.startFrame) return;
+  ads_.forget();  // a new level's panels are new offers
+  fingerX_ = -1.0f;
+  memory_ = SteerMemory{};
+  holdStart_ = next;
+  runStarted_ = false;
+  press(botFinger(def, scene().screen(), 0.0f));
+}
+
+void BotDriver::hold(int64_t next) {
+  if (!fingerDown_) return;
+  if (!runStarted_) {
+    runStarted_ = true;
+    ++runsStarted_;
+  }
+  if (next - holdStart_ > def.holdFrames) {
+    release();
+    return;
+  }
+  pf::Scene* s = &scene();
+  const pf::Screen screen = s->screen();
+  const float t = static_cast<float>(next - holdStart_) / 60.0f;
+  glm::vec2 p = botFinger(def, screen, t);
+  AlliesController* crowd = def.steer ? s->findComponent<AlliesController>() : nullptr;
+  AlliesMovement* movement = def.steer ? s->findComponent<AlliesMovement>() : nullptr;
+  if (crowd && movement) {
+    const float w = static_cast<float>(screen.width);
+    if (fingerX_ < 0.0f) fingerX_ = botFinger(def, screen, 0.0f).x;
+    fingerX_ = std::clamp(fingerX_ + steerFingerStep(*s, *crowd, *movement, SteerLook{}, memory_), 0.04f * w,
+                          0.96f * w);
+    p.x = fingerX_;
+  }
+  finger_ = p;
+  s->mainThread().enqueue([s, p] { s->input().moveTo(p); });
 }
 
 void BotDriver::update() {
   // Input for the next frame, queued as the window's own events would be.
   const int64_t next = ++frame_ + 1;
+  if (tapUpNext_) {
+    tapUpNext_ = false;
+    release();
+    return;
+  }
   if (tapAttackButton(next)) return;
-  const pf::Screen screen = scene().screen();
-  const float t = static_cast<float>(next - def.startFrame) / 60.0f;
-  pf::Scene* s = &scene();
-  if (next == def.startFrame) {
-    fingerX_ = -1.0f;
-    s->mainThread().enqueue([s, p = botFinger(def, screen, 0.0f)] { s->input().press(p); });
-  } else if (next > def.startFrame && next <= def.startFrame + def.holdFrames) {
-    glm::vec2 p = botFinger(def, screen, t);
-    AlliesController* crowd = def.steer ? s->findComponent<AlliesController>() : nullptr;
-    AlliesMovement* movement = def.steer ? s->findComponent<AlliesMovement>() : nullptr;
-    if (crowd && movement) {
-      const float w = static_cast<float>(screen.width);
-      if (fingerX_ < 0.0f) fingerX_ = botFinger(def, screen, 0.0f).x;
-      fingerX_ = std::clamp(fingerX_ + steerFingerStep(*s, *crowd, *movement, SteerLook{}, memory_), 0.04f * w,
-                            0.96f * w);
-      p.x = fingerX_;
-    }
-    s->mainThread().enqueue([s, p] { s->input().moveTo(p); });
-  } else if (next == def.startFrame + def.holdFrames + 1) {
-    s->mainThread().enqueue([s, p = botFinger(def, screen, t)] { s->input().release(p); });
+  const UIController* ui = UIController::Instance;
+  if (ui && inResultPanels(scene(), *ui)) {
+    tapPanels(next);
+    return;
+  }
+  const GameMaster* gm = GameMaster::Instance;
+  if (!gm) return;
+  switch (gm->gameStates) {
+    case GAME_STATES::MENU: onMenu(next); break;
+    case GAME_STATES::INGAME: hold(next); break;
+    // The end area before any panel: the crowd walks in on its own.
+    case GAME_STATES::ENDGAME: release(); break;
   }
 }
 

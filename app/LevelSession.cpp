@@ -10,6 +10,7 @@
 #include "game/UIController.h"
 #include "game/ButtonController.h"
 #include "game/ChestPanel.h"
+#include "game/OutfitShop.h"
 #include "game/Utilities.h"
 #include "game/level/LevelController.h"
 #include "platform/core/Log.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace app {
 
@@ -70,44 +72,12 @@ const char* levelResultName(LevelResult r) {
   return "cut_off";
 }
 
-const char* adPolicyName(AdPolicy p) {
-  switch (p) {
-    case AdPolicy::None: return "none";
-    case AdPolicy::All: return "all";
-    case AdPolicy::Random: return "random";
-  }
-  return "none";
-}
-
-std::optional<AdPolicy> adPolicyNamed(const std::string& name) {
-  for (AdPolicy p : {AdPolicy::None, AdPolicy::All, AdPolicy::Random})
-    if (name == adPolicyName(p)) return p;
-  return std::nullopt;
-}
-
 LevelSession::LevelSession(pf::HeadlessRunner& runner, GameSceneParts& game, const LevelSessionDef& def)
-    : runner_(runner), game_(game), def_(def), adCoin_(def.adSeed) {}
+    : runner_(runner), game_(game), def_(def), ads_(def.ads, def.adSeed) {}
 
-bool LevelSession::takesAd(const pf::GameObject& button) {
-  // Forget the buttons gone from the screen: shown again, they are a new offer.
-  const pf::Scene& scene = runner_.scene();
-  std::erase_if(adOffers_, [&](const AdOffer& o) { return !shown(scene, o.button); });
-  for (const AdOffer& o : adOffers_)
-    if (o.button == button.ref()) return o.take && !o.tapped;
-  bool take = false;
-  switch (def_.ads) {
-    case AdPolicy::None: take = false; break;
-    case AdPolicy::All: take = true; break;
-    case AdPolicy::Random: take = adCoin_.rangeInt(0, 2) == 1; break;
-  }
-  adOffers_.push_back({button.ref(), take, false});
-  return take;
-}
+bool LevelSession::takesAd(const pf::GameObject& button) { return ads_.takes(runner_.scene(), button); }
 
-void LevelSession::tappedAd(const pf::GameObject& button) {
-  for (AdOffer& o : adOffers_)
-    if (o.button == button.ref()) o.tapped = true;
-}
+void LevelSession::tappedAd(const pf::GameObject& button) { ads_.tapped(button); }
 
 void LevelSession::tapAt(glm::vec2 p, int frames) {
   runner_.pressAt(runner_.frame() + 1, p);
@@ -119,6 +89,7 @@ void LevelSession::tapAt(glm::vec2 p, int frames) {
 // them and the gold counter, and taps.
 void LevelSession::spendOnMenu() {
   static constexpr const char* kUpgrades[] = {"UpgradeATK", "UpgradeDEF", "UpgradeCoin"};
+  if (def_.spend) visitShop();
   pf::Scene& scene = runner_.scene();
   static thread_local std::vector<pf::UiNode> nodes;
   for (int tap = 0; tap < 200; ++tap) {
@@ -158,6 +129,174 @@ void LevelSession::spendOnMenu() {
     // A tap that bought nothing (the price was stale) ends the shopping for this menu.
     else if (pickPrice > 0) return;
   }
+}
+
+namespace {
+
+const pf::UiNode* widgetNamed(const std::vector<pf::UiNode>& nodes, std::string_view name) {
+  for (const pf::UiNode& n : nodes) {
+    if (n.object->name != name || !n.interactable || !n.object->activeInHierarchy()) continue;
+    const auto* b = n.object->getComponent<pf::UIButton>();
+    if (b && b->enabled() && b->interactable) return &n;
+  }
+  return nullptr;
+}
+
+const pf::GameObject* childNamed(const pf::GameObject& o, std::string_view name) {
+  for (size_t i = 0; i < o.childCount(); ++i)
+    if (o.child(i)->name == name) return o.child(i);
+  return nullptr;
+}
+
+// An outfit tile as the player sees it: a lock while hidden, a price or "OWNED" under the
+// icon, a frame round the one worn.
+struct TileLook {
+  const pf::UiNode* node = nullptr;
+  bool hidden = true, owned = false, worn = false;
+  int price = 0;
+};
+
+TileLook lookAt(const pf::UiNode& n) {
+  TileLook t;
+  t.node = &n;
+  const pf::GameObject* lock = childNamed(*n.object, "Lock");
+  const pf::GameObject* frame = childNamed(*n.object, "Selected");
+  const pf::GameObject* price = childNamed(*n.object, "Price");
+  t.hidden = lock && lock->activeSelf();
+  t.worn = frame && frame->activeSelf();
+  const auto* text = price && price->activeSelf() ? price->getComponent<pf::UIText>() : nullptr;
+  if (!text) t.hidden = true;
+  else if (text->text == "OWNED") t.owned = true;
+  else t.price = std::atoi(text->text.c_str());
+  return t;
+}
+
+// The tiles on the page in view: those whose middle the shop's mask does not cut away.
+std::vector<TileLook> tilesInView(const std::vector<pf::UiNode>& nodes) {
+  std::vector<TileLook> out;
+  for (const pf::UiNode& n : nodes) {
+    if (!n.object->getComponent<ItemOutfit>() || !n.object->activeInHierarchy()) continue;
+    const glm::vec2 mid = (n.min + n.max) * 0.5f;
+    if (n.contains(mid)) out.push_back(lookAt(n));
+  }
+  return out;
+}
+
+// The page dots: how many, and which one is lit (from 0; -1 without dots).
+std::pair<int, int> shopPage(const std::vector<pf::UiNode>& nodes) {
+  for (const pf::UiNode& n : nodes) {
+    if (n.object->name != "Dots") continue;
+    int lit = -1;
+    for (size_t i = 0; i < n.object->childCount(); ++i)
+      if (const auto* img = n.object->child(i)->getComponent<pf::UIImage>(); img && img->sprite == "UI/DotOn")
+        lit = static_cast<int>(i);
+    return {static_cast<int>(n.object->childCount()), lit};
+  }
+  return {0, -1};
+}
+
+}  // namespace
+
+bool LevelSession::waitForWidget(const char* name, int64_t maxFrames) {
+  static thread_local std::vector<pf::UiNode> nodes;
+  for (int64_t i = 0; i < maxFrames; ++i) {
+    pf::layoutUi(runner_.scene(), nodes);
+    if (widgetNamed(nodes, name)) return true;
+    runFrame();
+  }
+  return false;
+}
+
+void LevelSession::waitForAdToClose() {
+  // The offer may take a moment to open; once open, the viewer watches it to its end.
+  int64_t i = 0;
+  for (; i < 60 && !fullScreenAdShown(); ++i) runFrame();
+  for (; i < kPanelWaitFrames && fullScreenAdShown(); ++i) runFrame();
+  runner_.runFrames(5);
+}
+
+// A sideways swipe across the shop's pages, toward the next pages (pages > 0) or back: along
+// the middle of the page view, where the gap between the rows of tiles is.
+void LevelSession::swipeShop(int pages) {
+  static thread_local std::vector<pf::UiNode> nodes;
+  pf::layoutUi(runner_.scene(), nodes);
+  const auto view = std::find_if(nodes.begin(), nodes.end(), [](const pf::UiNode& n) {
+    return n.object->getComponent<SwipeMenu>() && n.object->activeInHierarchy();
+  });
+  if (view == nodes.end()) return;
+  const float y = (view->min.y + view->max.y) * 0.5f;
+  const float a = view->min.x + 0.85f * (view->max.x - view->min.x);
+  const float b = view->min.x + 0.15f * (view->max.x - view->min.x);
+  const float from = pages > 0 ? a : b, to = pages > 0 ? b : a;
+  const int64_t start = runner_.frame() + 1, end = start + 12;
+  runner_.dragAt(start, end, [=](float t) { return glm::vec2{from + (to - from) * t, y}; });
+  runner_.releaseAt(end + 1, {to, y});
+  // The page turns over half a second once the finger lifts.
+  for (int i = 0; i < 13 + 45; ++i) runFrame();
+}
+
+// The shop from the menu, by taps only: open it, take the GOLD tab's offer if the policy does,
+// look through the pages from the first for the cheapest revealed outfit the gold shown pays,
+// buy it (a purchase puts it on), make sure it is worn, and back to the menu.
+void LevelSession::visitShop() {
+  const bool mayTakeAd = def_.ads != AdPolicy::None;
+  if (GameRes::Gold() < OutfitPanel::BASE_PRICE && !mayTakeAd) return;
+  pf::Scene& scene = runner_.scene();
+  static thread_local std::vector<pf::UiNode> nodes;
+  pf::layoutUi(scene, nodes);
+  const pf::UiNode* open = widgetNamed(nodes, "ShopButton");
+  if (!open) return;
+  tapAt(tapPoint(*open), 3);
+  // The sections and the back button show a moment after the shop opens.
+  if (!waitForWidget("Back", 120)) {
+    pf::log::error("checkplay: the outfit shop showed no way back; shopping skipped");
+    return;
+  }
+  const auto tapWidget = [&](const char* name) {
+    pf::layoutUi(scene, nodes);
+    const pf::UiNode* n = widgetNamed(nodes, name);
+    if (n) tapAt(tapPoint(*n), 3);
+    return n != nullptr;
+  };
+  if (mayTakeAd && tapWidget("GOLD")) {
+    pf::layoutUi(scene, nodes);
+    if (const pf::UiNode* ad = widgetNamed(nodes, "WatchAd"); ad && takesAd(*ad->object)) {
+      tappedAd(*ad->object);
+      tapAt(tapPoint(*ad), 3);
+      waitForAdToClose();
+    }
+    tapWidget("OUTFITS");
+  }
+  pf::layoutUi(scene, nodes);
+  // Back to the first page, then page by page until an outfit is bought or none is left.
+  for (int i = 0; i < 8 && shopPage(nodes).second > 0; ++i) {
+    swipeShop(-1);
+    pf::layoutUi(scene, nodes);
+  }
+  for (int page = 0; page < 8; ++page) {
+    const int gold = GameRes::Gold();
+    const TileLook* pick = nullptr;
+    const std::vector<TileLook> tiles = tilesInView(nodes);
+    for (const TileLook& t : tiles)
+      if (!t.hidden && !t.owned && t.price > 0 && t.price <= gold && (!pick || t.price < pick->price)) pick = &t;
+    if (pick) {
+      const pf::ObjectRef tileRef = pick->node->object->ref();
+      tapAt(tapPoint(*pick->node), 3);
+      if (GameRes::Gold() < gold) {
+        ++outfitsBought_;
+        pf::layoutUi(scene, nodes);
+        const auto bought = std::find_if(nodes.begin(), nodes.end(),
+                                         [&](const pf::UiNode& n) { return n.object->ref() == tileRef; });
+        if (bought != nodes.end() && !lookAt(*bought).worn) tapAt(tapPoint(*bought), 3);  // put it on
+      }
+      break;
+    }
+    const auto [pages, lit] = shopPage(nodes);
+    if (lit < 0 || lit + 1 >= pages) break;
+    swipeShop(1);
+    pf::layoutUi(scene, nodes);
+  }
+  tapWidget("Back");
 }
 
 EndGameBattle* LevelSession::battle() const { return battle_.get(); }
@@ -200,13 +339,14 @@ void LevelSession::waitForMenu() {
 }
 
 void LevelSession::beginLevel() {
-  adOffers_.clear();  // a new level's panels are new offers
+  ads_.forget();  // a new level's panels are new offers
   // The facade's running counts, read again after the level: the ads of this level, the menu's
   // free upgrade before it included.
   const AdsHelper* ads = AdsHelper::Instance;
   const int adsBefore = ads ? ads->adsShownCount() : 0;
   const int rewardsBefore = ads ? ads->rewardsPaidCount() : 0;
   waitForMenu();
+  const int upgradesBefore = upgradesBought_, outfitsBefore = outfitsBought_;
   if (def_.spend || def_.ads != AdPolicy::None) {
     spendOnMenu();
     waitForMenu();
@@ -215,6 +355,8 @@ void LevelSession::beginLevel() {
   rec_ = LevelRecord{};
   rec_.adsShown = -adsBefore;
   rec_.rewards = -rewardsBefore;
+  rec_.upgradesBought = upgradesBought_ - upgradesBefore;
+  rec_.outfitsBought = outfitsBought_ - outfitsBefore;
   rec_.level = GameRes::Level();
   rec_.goldBefore = GameRes::Gold();
   bonus_ = PlayerPrefsUtil::memIdxbonusMap() > -2;
@@ -413,43 +555,18 @@ void LevelSession::leaveResult() {
   UIController* ui = game_.ui;
   if (!ui) return;
   pf::Scene& scene = runner_.scene();
-  // The player goes through the panels taking no ad: keys are spent on chests, then continue,
-  // skip or try again, whichever the panel offers, tapped where the button is drawn.
-  const auto inPanels = [&] {
-    return shown(scene, ui->winPanel) || shown(scene, ui->losePanel) || shown(scene, ui->bonusGiftPanel) ||
-           shown(scene, ui->surpriseGift) || shown(scene, ui->chestRewardPanel);
-  };
+  // The player goes through the panels: keys are spent on chests, ad buttons as the policy
+  // says, then continue, skip or try again, whichever the panel offers, tapped where drawn.
+  const auto inPanels = [&] { return inResultPanels(scene, *ui); };
   static thread_local std::vector<pf::UiNode> nodes;
   for (int64_t i = 0; i < kPanelWaitFrames * 4 && inPanels(); ++i) {
     runFrame();
-    if (sinceTapSec_ < def_.tapIntervalSec) continue;
+    if (shown(scene, ui->chestRewardPanel)) rec_.chestRoom = true;
+    if (sinceTapSec_ < def_.tapIntervalSec || fullScreenAdShown()) continue;
     pf::layoutUi(scene, nodes);
-    const pf::UiNode* best = nullptr;
-    int bestRank = 99;
-    for (const pf::UiNode& n : nodes) {
-      const auto* b = n.object->getComponent<ButtonController>();
-      if (!b || !b->enabled() || !b->interactable || !n.interactable || !n.object->activeInHierarchy()) continue;
-      int rank = 99;
-      if (const auto* chest = n.object->getComponent<ChestController>()) {
-        const auto* room = n.object->getComponentInParent<ChestPanelController>();
-        if (chest->canOpen && !chest->opened && room && room->currentkey > 0) rank = 0;
-      } else if (b->buttonType == ButtonType::ADs) {
-        // "WatchAds", "GetMoreKeys": as the ad policy says.
-        if (takesAd(*n.object)) rank = 0;
-      } else if (n.object->name == "Continue") {
-        rank = 1;
-      } else if (n.object->name == "Skip") {
-        rank = 2;
-      } else if (n.object->name == "TryAgain") {
-        rank = 3;
-      }
-      if (rank < bestRank) {
-        bestRank = rank;
-        best = &n;
-      }
-    }
+    const pf::UiNode* best = choosePanelButton(scene, nodes, ads_);
     if (!best) continue;
-    const glm::vec2 at = (best->min + best->max) * 0.5f;
+    const glm::vec2 at = tapPoint(*best);
     tappedAd(*best->object);
     runner_.pressAt(runner_.frame() + 1, at);
     runner_.releaseAt(runner_.frame() + 2, at);
@@ -483,6 +600,9 @@ std::string levelLine(const LevelRecord& r) {
   j["game_seconds"] = r.gameSeconds;
   j["ads_shown"] = r.adsShown;
   j["rewards"] = r.rewards;
+  j["upgrades_bought"] = r.upgradesBought;
+  j["outfits_bought"] = r.outfitsBought;
+  j["chest_room"] = r.chestRoom;
   if (r.result == LevelResult::CutOff) j["error"] = "cut off: the level " + r.error;
   return j.dump();
 }

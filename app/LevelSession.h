@@ -2,8 +2,8 @@
 // Whole levels played headless by the automatic player, one after another, on the store that
 // is installed: the finger goes down on the menu, holds the crowd forward and steers it toward
 // the neutral characters ahead; in the battle it taps the attack button where it is drawn; a
-// result is taken without an ad. Where a result panel would wait for the player, the level is
-// reloaded as leaving that panel does, so the next level's menu follows.
+// result panels, gifts and the chest room are tapped through (app/PanelChoice.h) until the next
+// level's menu shows.
 //
 //   pf::HeadlessRunner runner({.stepSec = 1.0f / 60.0f, .seed = 7});
 //   auto game = buildGameScene(runner.scene());
@@ -15,6 +15,7 @@
 // seed and the step.
 #include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
+#include "app/PanelChoice.h"
 #include "app/Steering.h"
 #include "platform/scene/ObjectRef.h"
 
@@ -36,12 +37,6 @@ class Scene;
 namespace app {
 
 enum class LevelKind { Normal, Boss, Bonus };
-// What the player does with a rewarded offer shown as a button (an ad button, a free upgrade):
-// never takes it, always does, or tosses a coin (seeded, so a run repeats).
-enum class AdPolicy { None, All, Random };
-
-const char* adPolicyName(AdPolicy p);
-std::optional<AdPolicy> adPolicyNamed(const std::string& name);
 enum class LevelResult { Win, LoseRoad, LoseBattle, CutOff };
 
 const char* levelKindName(LevelKind k);
@@ -68,6 +63,9 @@ struct LevelRecord {
   double gameSeconds = 0.0;  // scaled game time from the start tap to the result
   int adsShown = 0;          // full-screen ads shown during the level (its menu included)
   int rewards = 0;           // rewarded ads of the level that paid
+  int upgradesBought = 0;    // on the level's menu, before the start tap
+  int outfitsBought = 0;
+  bool chestRoom = false;    // the chest room opened after the level (three keys were held)
   std::string error;         // after a cut-off: how far the level got
 };
 
@@ -84,8 +82,11 @@ struct LevelSessionDef {
   float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
   AdPolicy ads = AdPolicy::None;
   uint32_t adSeed = 1;  // the coin tosses of AdPolicy::Random
-  // On the menu, before each level: buy upgrades with the upgrade buttons while the gold shown
-  // covers the price shown, cheapest first.
+  // On the menu, before each level: when the gold shown covers the cheapest an outfit ever
+  // costs, open the outfit shop and buy (and wear) the cheapest revealed outfit whose drawn
+  // price it covers, one a visit; then buy upgrades with the upgrade buttons while the gold
+  // shown covers the price shown, cheapest first. With an ad policy the shop is opened anyway
+  // for its GOLD tab's rewarded offer.
   bool spend = false;
   // Called after every frame of a level (tests look into the scene through it).
   std::function<void(LevelSession&)> watch;
@@ -114,7 +115,8 @@ public:
   // tapped at most once (tappedAd), so an offer that brings no ad is not tapped for ever.
   bool takesAd(const pf::GameObject& button);
   void tappedAd(const pf::GameObject& button);
-  int upgradesBought() const { return upgradesBought_; }
+  int upgradesBought() const { return upgradesBought_; }  // over the session
+  int outfitsBought() const { return outfitsBought_; }
 
   // Gold held when the crowd reached the end area (the bonus chest pays after it).
   int goldOnArrival() const { return goldOnArrival_; }
@@ -129,6 +131,10 @@ private:
   void runFrame();
   void waitForMenu();
   void spendOnMenu();
+  void visitShop();
+  bool waitForWidget(const char* name, int64_t maxFrames);
+  void swipeShop(int pages);
+  void waitForAdToClose();
   void tapAt(glm::vec2 p, int frames);
   void steer();
   bool resultPanelWaiting() const;
@@ -154,12 +160,8 @@ private:
   double startTime_ = 0.0, startReal_ = 0.0;
   int goldOnArrival_ = 0;
   int upgradesBought_ = 0;
-  pf::Rng adCoin_;
-  struct AdOffer {
-    pf::ObjectRef button;
-    bool take = false, tapped = false;
-  };
-  std::vector<AdOffer> adOffers_;  // the ad buttons decided while they are shown
+  int outfitsBought_ = 0;
+  AdChoices ads_;  // the ad buttons decided while they are shown
   SteerMemory steerMemory_;
 };
 

@@ -321,6 +321,8 @@ int runWindow(const PlayOptions& opt) {
     BotDef& bot = runner->scene().createObject("Bot").addComponent<BotDriver>().def;
     bot.holdFrames = 1 << 30;
     bot.steer = true;
+    bot.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
+    bot.adSeed = opt.seed;
   }
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
@@ -385,7 +387,9 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--remote-config", opt->remoteConfigFile, "apply this remote-configuration JSON document");
   root.add_option("--remote-config-url", opt->remoteConfigUrl, "fetch the remote configuration from this https address");
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
-  root.add_flag("--bot", opt->bot, "let the automatic player hold and steer (always on headless)");
+  root.add_flag("--bot", opt->bot,
+                "let the automatic player play level after level: steer, fight, tap through the panels "
+                "(always on headless)");
   root.add_option("--levels", opt->levels,
                   "headless: play this many whole levels with the automatic player and sum each up")
       ->check(CLI::PositiveNumber);
@@ -401,7 +405,7 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--policy", opt->policy, "the automatic player's answer to rewarded offers: none, all or random")
       ->capture_default_str()
       ->check(CLI::IsMember({"none", "all", "random"}));
-  root.add_flag("--spend", opt->spend, "the automatic player buys upgrades on the menu whenever the gold covers one");
+  root.add_flag("--spend", opt->spend, "the automatic player buys outfits and upgrades on the menu whenever the gold covers one");
   return [opt] {
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);

@@ -122,6 +122,7 @@ EMSCRIPTEN_KEEPALIVE void stampede_start_bot() {
   // As the desktop's --bot: the menu shows for the bot's usual wait, then it holds for good.
   app::BotDriver& bot = g->runner->scene().createObject("Bot").addComponent<app::BotDriver>();
   bot.def.holdFrames = 1 << 30;
+  bot.def.playOn = false;  // the page's test looks at the panel the first level ends on
 }
 
 // The game's state as JSON, for the page and the browser test.

@@ -1,12 +1,18 @@
 // The automatic player as a player would judge it: it takes neutrals and keeps its members, it
-// spends gold on the menu's upgrade buttons, answers rewarded offers by its policy, and ten levels
-// played headless leave the store holding what the lines say.
+// spends gold in the outfit shop and on the menu's upgrade buttons, answers rewarded offers by
+// its policy, the window's bot plays on through the result panels, and ten levels played
+// headless leave the store holding what the lines say.
+#include "app/Bot.h"
 #include "app/LevelSession.h"
 #include "app/RunStampede.h"
 #include "crowd/AlliesController.h"
+#include "game/GameMaster.h"
 #include "game/GameScene.h"
+#include "game/OutfitShop.h"
+#include "game/UIController.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UIText.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
 #include "progression/GameRes.h"
@@ -48,6 +54,11 @@ protected:
     runner = std::make_unique<pf::HeadlessRunner>(pf::HeadlessRunnerDef{.stepSec = 1.0f / 60.0f, .seed = seed});
     game = buildGameScene(runner->scene());
     session = std::make_unique<app::LevelSession>(*runner, *game, def);
+  }
+
+  bool shownOnScreen(pf::ObjectRef r) const {
+    const pf::GameObject* o = runner->scene().get(r);
+    return o && o->activeInHierarchy();
   }
 
   int statLevels() const {
@@ -101,6 +112,110 @@ TEST_F(AutoPlayer, SpendingBuysUpgradesUntilTheGoldCoversNoneAndOnlyWhenAsked) {
     for (StatKind k : {StatKind::Attack, StatKind::Defence, StatKind::CoinHavest})
       EXPECT_LT(r.goldBefore, game->playerStats->stat(k).goldRequire) << static_cast<int>(k);
   }
+}
+
+// With --spend the player opens the shop when the gold shown covers the cheapest outfit, looks
+// through the pages from the first, buys the cheapest revealed outfit the gold pays at the price
+// drawn on its tile (one a visit), wears it and goes back to the menu; the upgrades get what is
+// left. Without --spend, or with too little gold, no outfit is bought.
+TEST_F(AutoPlayer, SpendingBuysTheCheapestRevealedOutfitItCanPayAndWearsIt) {
+  struct Case {
+    const char* name;
+    bool spend;
+    int gold;
+    const char* owned;     // "ItemOwned" before
+    const char* revealed;  // "ItemOpenned" before
+    const char* bought;    // nullptr: none
+    int price;             // drawn on its tile
+  };
+  const Case cases[] = {
+      {"no spending", false, 3000, "", "", nullptr, 0},
+      {"a default item on the first page", true, 1150, "", "", "head1", 1000},
+      {"the price rises with each owned", true, 1300, "head1+", "", "head2", 1250},
+      {"a revealed item on the second page", true, 1600, "head1+head2+", "head8+", "head8", 1500},
+      {"less than any outfit", true, 999, "", "", nullptr, 0},
+      {"less than the price drawn", true, 1200, "head1+", "", nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app::LevelSessionDef def;
+    def.spend = c.spend;
+    open(c.gold, def);
+    store->setString(StoreKeys::ItemOwned, c.owned);
+    store->setString(StoreKeys::ItemOpenned, c.revealed);
+    const app::LevelRecord r = session->playLevel();
+    ASSERT_NE(r.result, app::LevelResult::CutOff) << r.error;
+    const std::string ownedAfter = PlayerPrefsUtil::ItemOwned();
+    if (!c.bought) {
+      EXPECT_EQ(session->outfitsBought(), 0);
+      EXPECT_EQ(r.outfitsBought, 0);
+      EXPECT_EQ(ownedAfter, c.owned);
+      if (!c.spend) {
+        EXPECT_EQ(r.goldBefore, c.gold);
+      }
+      continue;
+    }
+    EXPECT_EQ(session->outfitsBought(), 1);
+    EXPECT_EQ(r.outfitsBought, 1);
+    EXPECT_EQ(ownedAfter, std::string(c.owned) + c.bought + std::string(6 - std::string(c.bought).size(), '+'));
+    EXPECT_EQ(PlayerPrefsUtil::CurrentItemOutfit(), c.bought) << "bought and not worn";
+    // Gold fell by the drawn price; what is left buys no upgrade (the cheapest costs 200).
+    EXPECT_EQ(r.upgradesBought, 0);
+    EXPECT_EQ(r.goldBefore, c.gold - c.price);
+    // The shop's tile says so too, and the player is back on the menu (the level was played).
+    pf::GameObject* shopObj = runner->scene().findObject("OutfitShop");
+    ASSERT_NE(shopObj, nullptr);
+    EXPECT_FALSE(shopObj->activeSelf()) << "the shop was left open";
+    const ItemOutfit* tile = shopObj->getComponent<OutfitPanel>()->item(c.bought);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_TRUE(tile->isUnlocked);
+    EXPECT_TRUE(tile->isSelecting);
+    EXPECT_EQ(runner->scene().get(tile->price)->getComponent<pf::UIText>()->text, "OWNED");
+  }
+}
+
+// Back from a level holding three keys, the player is in the chest room: it spends the three
+// keys on three chests (each pays at least 2V + 50 gold, V the coin income), takes no ad for
+// more keys and skips on to the next level's menu.
+TEST_F(AutoPlayer, ThreeKeysHeldAreSpentInTheChestRoom) {
+  open(0);
+  store->setInt(StoreKeys::CurrentKeyPlayer, 3);
+  const app::LevelRecord r = session->playLevel();
+  ASSERT_EQ(r.result, app::LevelResult::Win) << r.error;
+  EXPECT_TRUE(r.chestRoom);
+  EXPECT_EQ(r.keys, 0);
+  EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 0);
+  ASSERT_NE(game->playerStats, nullptr);
+  const int v = game->playerStats->stat(StatKind::CoinHavest).value;
+  const int winPanel = v + 20 * r.level + 100;
+  EXPECT_GE(r.goldAfter - session->goldOnArrival(), winPanel + 3 * (2 * v + 50)) << app::levelLine(r);
+  EXPECT_TRUE(shownOnScreen(game->ui->panelStart)) << "not back on the menu";
+}
+
+// The window's bot, on a headless runner's scene: it plays the first level, taps through the
+// result panels and the chest room (three keys held) as the headless player does, and starts
+// the next level's run on its own.
+TEST_F(AutoPlayer, TheWindowBotPlaysOnFromTheResultPanelsToTheNextRun) {
+  open(0);
+  store->setInt(StoreKeys::CurrentKeyPlayer, 3);
+  app::BotDriver& bot = runner->scene().createObject("Bot").addComponent<app::BotDriver>();
+  bot.def.holdFrames = 1 << 30;
+  bot.def.steer = true;
+  const UIController& ui = *game->ui;
+  const int levelBefore = GameRes::Level();
+  ASSERT_TRUE(runner->runUntil([&] { return app::inResultPanels(runner->scene(), ui); }, 60 * 600))
+      << "the first level never came to a panel";
+  EXPECT_EQ(bot.runsStarted(), 1);
+  ASSERT_TRUE(runner->runUntil([&] { return bot.runsStarted() == 2; }, 60 * 120)) << "stuck after the first level";
+  EXPECT_FALSE(app::inResultPanels(runner->scene(), ui));
+  runner->runFrames(30);
+  EXPECT_EQ(game->gameMaster->gameStates, GAME_STATES::INGAME);
+  // The first level is won by this player: the run is the next level's.
+  EXPECT_EQ(GameRes::Level(), levelBefore + 1);
+  // The three keys went on three chests, not skipped: each paid at least 2V + 50.
+  EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 0);
+  const int v = game->playerStats->stat(StatKind::CoinHavest).value;
+  EXPECT_GE(GameRes::Gold(), v + 20 * levelBefore + 100 + 3 * (2 * v + 50));
 }
 
 // An ad button is decided once while it is shown and tapped at most once, so an offer that
@@ -170,16 +285,24 @@ std::vector<nlohmann::json> jsonLines(const std::string& out) {
   return lines;
 }
 
-// Ten levels from a fresh store with a fixed seed, buying upgrades: normal levels, a boss every
-// third, a bonus level after three wins, the chest room once three keys are held; and the store
-// afterwards holds the level, gold and keys the lines printed.
+// Ten levels from a fresh store with a fixed seed, spending: normal levels, a boss every third,
+// a bonus level after three wins, the chest room once three keys are held; and the store
+// afterwards holds the level, gold and keys the lines printed. The store starts with two keys,
+// so the first key picked up on the road opens the room.
 TEST_F(AutoPlayerRun, TenLevelsFromAFreshStoreLeaveTheStoreAsTheLinesSay) {
+  {
+    pf::SqliteStore seeded;
+    ASSERT_TRUE(seeded.open(dir / "store.db"));
+    seeded.setInt(std::string(StoreKeys::CurrentKeyPlayer), 2);
+  }
+  // Seeds whose run picks up a key with today's steering: 6 (the room after the tenth level), 2
+  // (after the ninth). Another seed changes nothing below but the last check.
   const apptest::CommandRun r =
-      apptest::runStampede("play --headless --levels 10 --seed 5 --spend --json" + dataDir(), "", 600);
+      apptest::runStampede("play --headless --levels 10 --seed 6 --spend --json" + dataDir(), "", 600);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::vector<nlohmann::json> lines = jsonLines(r.out);
   ASSERT_EQ(lines.size(), 11u) << r.out;
-  int winsInARow = 0, wins = 0;
+  int winsInARow = 0, wins = 0, rooms = 0, keys = 2;
   bool boss = false, bonus = false;
   for (size_t i = 0; i < 10; ++i) {
     const nlohmann::json& l = lines[i];
@@ -187,6 +310,17 @@ TEST_F(AutoPlayerRun, TenLevelsFromAFreshStoreLeaveTheStoreAsTheLinesSay) {
     SCOPED_TRACE(l.dump());
     EXPECT_NE(l["result"], "cut_off");
     EXPECT_GT(l["neutrals"].get<int>(), 0);
+    // Keys leave only through the chest room, which takes all three when it opens; the
+    // third key opens it after its level.
+    const int held = l["keys"].get<int>();
+    if (l["chest_room"].get<bool>()) {
+      ++rooms;
+      EXPECT_EQ(held, 0) << "the room opened and the keys were not spent";
+    } else {
+      EXPECT_LT(held, 3) << "three keys held and no chest room";
+      EXPECT_GE(held, keys) << "keys lost without a chest room";
+    }
+    keys = held;
     boss = boss || l["kind"] == "boss";
     if (l["kind"] == "bonus") {
       bonus = true;
@@ -195,8 +329,6 @@ TEST_F(AutoPlayerRun, TenLevelsFromAFreshStoreLeaveTheStoreAsTheLinesSay) {
       continue;
     }
     if (l["result"] == "win") ++wins, ++winsInARow;
-    // The third key opens the chest room after its level, where the player spends them.
-    EXPECT_LT(l["keys"].get<int>(), 3) << "three keys held and no chest room";
   }
   EXPECT_TRUE(boss);
   EXPECT_TRUE(bonus);
@@ -209,6 +341,7 @@ TEST_F(AutoPlayerRun, TenLevelsFromAFreshStoreLeaveTheStoreAsTheLinesSay) {
   EXPECT_GT(summary["level_after"].get<int>(), 6);
   EXPECT_EQ(s.getInt(std::string(StoreKeys::game_res_gold), -1), last["gold_after"].get<int>());
   EXPECT_EQ(s.getInt(std::string(StoreKeys::CurrentKeyPlayer), 0), last["keys"].get<int>());  // 0: the game's own default
+  EXPECT_GE(rooms, 1) << "no key was picked up on the way: choose another seed (see above)";
 }
 
 // --until-level stops once the store reaches the level, and says so (status 4) when its bound
