@@ -2,20 +2,28 @@
 // What every window of the executable shares: UI pictures loaded from the assets (the
 // resources must outlive the renderer that uploads them), and the hidden fixed-step window the
 // picture commands render through, so the same command gives the same picture.
+#include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
 #include "platform/sdl/WindowRunner.h"
 
 #include <string>
+#include <utility>
 
 namespace app {
 
+// The renderer asks once per sprite and keeps the texture it uploads, so the pixels are decoded
+// straight into its upload buffer and freed with it: no copy stays behind in the cache.
 inline void loadSpritesFrom(pf::Resources& resources, pf::WindowRunnerDef& def) {
   def.renderer.loadSprite = [&resources](const std::string& path, pf::PixelBuffer& out) {
-    const pf::Image* img = resources.loadImage(path);
-    if (!img) return false;
-    out.width = img->width;
-    out.height = img->height;
-    out.rgba = img->rgba;
+    pf::Image img;
+    std::string error;
+    if (!resources.readImage(path, img, &error)) {
+      pf::log::warn("resource: {}", error);
+      return false;
+    }
+    out.width = img.width;
+    out.height = img.height;
+    out.rgba = std::move(img.rgba);
     return true;
   };
 }

@@ -38,6 +38,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 
 extern "C" void stampede_js_link_sdl_helpers();  // web/library.js
@@ -237,12 +238,17 @@ int main(int argc, char** argv) {
   pf::setResourcesRoot("/assets");
   pf::WindowRunnerDef def;
   def.renderer.fontPath = "/fonts/DejaVuSans.ttf";
+  // The renderer keeps the texture: the decoded pixels go with the upload, none stay cached.
   def.renderer.loadSprite = [](const std::string& path, pf::PixelBuffer& out) {
-    const pf::Image* img = g->resources->loadImage(path);
-    if (!img) return false;
-    out.width = img->width;
-    out.height = img->height;
-    out.rgba = img->rgba;
+    pf::Image img;
+    std::string error;
+    if (!g->resources->readImage(path, img, &error)) {
+      pf::log::warn("resource: {}", error);
+      return false;
+    }
+    out.width = img.width;
+    out.height = img.height;
+    out.rgba = std::move(img.rgba);
     return true;
   };
   def.window.width = width;

@@ -122,7 +122,13 @@ private:
 } // namespace
 
 void PhysicsWorld::Impl::setUpBullet() {
-  config = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4,096 manifolds and 4,096 pair algorithms (4.3 MB, all written
+  // at start for the free lists); a level keeps a dozen manifolds alive. Past the pools Bullet
+  // allocates from the heap, so a bigger crush only costs a little speed.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = kManifoldPoolSize;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = kCollisionAlgorithmPoolSize;
+  config = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   solver = std::make_unique<btSequentialImpulseConstraintSolver>();

@@ -20,6 +20,10 @@ namespace pf {
 
 constexpr uint32_t kNone = UINT32_MAX;
 
+// Bullet's preallocated manifolds and pair algorithms; more spill to the heap.
+constexpr int kManifoldPoolSize = 256;
+constexpr int kCollisionAlgorithmPoolSize = 256;
+
 // Where a collider takes part, from its trigger flag and whether a body carries
 // it.
 enum class ColliderRole : uint8_t {

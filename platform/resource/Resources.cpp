@@ -137,25 +137,38 @@ const std::string* Resources::loadText(std::string_view path) {
   });
 }
 
+bool Resources::readImage(std::string_view path, Image& out, std::string* error) const {
+  std::string why;
+  std::optional<fs::path> file;
+  for (const char* ext : {".png", ".jpg"})
+    if ((file = locate(path, ext, &why))) break;
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = file ? stbi_load(file->string().c_str(), &w, &h, &n, 4) : nullptr;
+  if (file && !pixels) why = fmt::format("{}: not a readable picture ({})", file->string(), stbi_failure_reason());
+  if (!pixels) {
+    if (error) *error = why;
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
 const Image* Resources::loadImage(std::string_view path) {
   return cached(images_, path, [&](std::string& error) -> std::unique_ptr<Image> {
-    std::optional<fs::path> file;
-    for (const char* ext : {".png", ".jpg"})
-      if ((file = locate(path, ext, &error))) break;
-    if (!file) return nullptr;
-    int w = 0, h = 0, n = 0;
-    unsigned char* pixels = stbi_load(file->string().c_str(), &w, &h, &n, 4);
-    if (!pixels) {
-      error = fmt::format("{}: not a readable picture ({})", file->string(), stbi_failure_reason());
-      return nullptr;
-    }
     auto img = std::make_unique<Image>();
-    img->width = w;
-    img->height = h;
-    img->rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
+    if (!readImage(path, *img, &error)) return nullptr;
     return img;
   });
+}
+
+size_t Resources::cachedImageBytes() const {
+  size_t bytes = 0;
+  for (const auto& [path, img] : images_)
+    if (img) bytes += img->rgba.size();
+  return bytes;
 }
 
 const nlohmann::json* Resources::loadJson(std::string_view path) {

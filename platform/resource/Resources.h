@@ -58,6 +58,10 @@ public:
   const Template* loadTemplate(std::string_view path);
   const std::string* loadText(std::string_view path);
   const Image* loadImage(std::string_view path);
+  // Decodes a picture without caching it, for a caller that keeps its own copy (the renderer
+  // keeps the texture, so holding the pixels here as well would only double them). False,
+  // with *error saying why, when there is no readable picture at path.
+  bool readImage(std::string_view path, Image& out, std::string* error = nullptr) const;
   const nlohmann::json* loadJson(std::string_view path);
   std::optional<std::filesystem::path> soundFile(std::string_view path) const;
 
@@ -74,6 +78,8 @@ public:
   std::vector<std::string> list(std::string_view folder, std::string_view ext) const;
 
   void clearCache();
+  // Bytes of decoded pictures the cache holds.
+  size_t cachedImageBytes() const;
 
 private:
   template <typename T, typename Load>

@@ -175,8 +175,8 @@ void GlRenderer::beginFrame(int width, int height) {
   width_ = std::max(width, 1);
   height_ = std::max(height, 1);
   stats_ = {};
-  // This frame's buffer was last written two frames ago: wait until the GPU is done with it.
-  // That also keeps at most kFramesInFlight frames queued whatever the swap does.
+  // This frame's buffer was last written kFramesInFlight frames ago: wait until the GPU is done
+  // with it. That also keeps at most kFramesInFlight frames queued whatever the swap does.
   slot_ = (slot_ + 1) % kFramesInFlight;
   streamUsed_ = 0;
   StreamSlot& slot = slots_[static_cast<size_t>(slot_)];

@@ -7,6 +7,12 @@
 // buffers, one per frame in flight, and each frame ends with a fence: a new frame first waits
 // for the frame that last used its buffer. Drivers whose swap never blocks (the offscreen
 // one) would otherwise queue frames and their orphaned buffers without bound.
+//
+// One frame in flight: the game's update of frame N still runs while the GPU draws N-1, but
+// N's draws are issued only once N-1 is done. A software rasteriser (Mesa's llvmpipe) keeps
+// every triangle of a queued frame binned in memory, about 10 MB for a running crowd, so a
+// second frame in flight costs that again; a phone's GPU loses only the few dozen draw calls'
+// worth of overlap.
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"
@@ -65,7 +71,7 @@ private:
     size_t capacity = 0;
     GLsync fence = nullptr;
   };
-  static constexpr int kFramesInFlight = 2;
+  static constexpr int kFramesInFlight = 1;
   struct UiVertex {
     float x, y, u, v, r, g, b, a;
   };

@@ -1,8 +1,12 @@
 // Rigid bodies: gravity and solid contacts, the kinematic/dynamic switch of a
 // ragdoll, forces and constraints, explosions, and the world's queries.
 #include "PhysicsTestSupport.h"
+#include "platform/physics/WorldImpl.h"
 
 #include <glm/geometric.hpp>
+
+#include <string>
+#include <vector>
 
 using namespace physics_test;
 
@@ -272,6 +276,28 @@ TEST_F(PhysicsBodyTest, DestroyingATouchingBodyDropsTheContact) {
   steps(5);
   EXPECT_EQ(floorLog.count("cExit"), 0);
   EXPECT_EQ(world.stats().contactPairs, 0u);
+}
+
+// Bullet keeps a small pool of contact manifolds; a pile-up past it must still
+// report every contact (the rest come from the heap).
+TEST_F(PhysicsBodyTest, MoreRestingBodiesThanThePooledManifoldsAllReportTheirContact) {
+  constexpr int kSide = 18; // 324 balls
+  static_assert(kSide * kSide > pf::kManifoldPoolSize);
+  ground();
+  std::vector<Recorder *> logs;
+  for (int x = 0; x < kSide; ++x)
+    for (int z = 0; z < kSide; ++z) {
+      pf::GameObject &b =
+          ball("ball" + std::to_string(x) + "_" + std::to_string(z),
+               {x - kSide / 2 + 0.5f, 0.8f, z - kSide / 2 + 0.5f}, 0.3f);
+      logs.push_back(&b.addComponent<Recorder>());
+    }
+  steps(20);
+  int touching = 0;
+  for (const Recorder *log : logs)
+    touching += log->count("cEnter") == 1 && log->count("cExit") == 0;
+  EXPECT_EQ(touching, kSide * kSide);
+  EXPECT_EQ(world.stats().contactPairs, size_t(kSide * kSide));
 }
 
 } // namespace
