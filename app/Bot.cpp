@@ -98,13 +98,14 @@ void BotDriver::onMenu(int64_t next) {
   ads_.forget();  // a new level's panels are new offers
   fingerX_ = -1.0f;
   memory_ = SteerMemory{};
+  waiting_ = false;
   holdStart_ = next;
   runStarted_ = false;
   press(botFinger(def, scene().screen(), 0.0f));
 }
 
 void BotDriver::hold(int64_t next) {
-  if (!fingerDown_) return;
+  if (!fingerDown_ && !waiting_) return;
   if (!runStarted_) {
     runStarted_ = true;
     ++runsStarted_;
@@ -125,6 +126,17 @@ void BotDriver::hold(int64_t next) {
     fingerX_ = std::clamp(fingerX_ + steerFingerStep(*s, *crowd, *movement, SteerLook{}, memory_), 0.04f * w,
                           0.96f * w);
     p.x = fingerX_;
+    // The finger lifts to let the way ahead clear, and goes down again where it was.
+    if (memory_.wait) {
+      release();
+      waiting_ = true;
+      return;
+    }
+    if (waiting_) {
+      waiting_ = false;
+      press(finger_);
+      return;
+    }
   }
   finger_ = p;
   s->mainThread().enqueue([s, p] { s->input().moveTo(p); });

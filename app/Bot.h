@@ -61,6 +61,7 @@ private:
   int64_t lastTap_ = -1000;
   bool fingerDown_ = false, runStarted_ = false;
   bool tapUpNext_ = false;
+  bool waiting_ = false;  // the steering lifted the finger to let the way ahead clear
   glm::vec2 finger_{0.0f};
   float fingerX_ = -1.0f;
   int runsStarted_ = 0;

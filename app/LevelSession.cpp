@@ -358,6 +358,8 @@ void LevelSession::beginLevel() {
   rec_.upgradesBought = upgradesBought_ - upgradesBefore;
   rec_.outfitsBought = outfitsBought_ - outfitsBefore;
   rec_.level = GameRes::Level();
+  // The same level again after dying on its road: the player tries it more carefully.
+  retries_ = (rec_.level == lastLevel_ && lastLostOnRoad_) ? retries_ + 1 : 0;
   rec_.goldBefore = GameRes::Gold();
   bonus_ = PlayerPrefsUtil::memIdxbonusMap() > -2;
   if (bonus_) {
@@ -466,7 +468,10 @@ LevelRecord LevelSession::finishLevel() {
 
 LevelRecord LevelSession::playLevel() {
   beginLevel();
-  return finishLevel();
+  const LevelRecord r = finishLevel();
+  lastLevel_ = r.level;
+  lastLostOnRoad_ = r.result == LevelResult::LoseRoad;
+  return r;
 }
 
 bool LevelSession::runUntilFight() {
@@ -489,7 +494,8 @@ void LevelSession::steer() {
   const SteerLook look{.lookAheadUnits = def_.lookAheadUnits,
                        .dangerAheadUnits = def_.dangerAheadUnits,
                        .steerGain = def_.steerGain,
-                       .maxFingerStepPx = def_.maxFingerStepPx};
+                       .maxFingerStepPx = def_.maxFingerStepPx,
+                       .careful = retries_ % 2 == 1};
   const float step = steerFingerStep(scene, *game_.crowd, *game_.movement, look, steerMemory_);
   // The finger lifts to wait for the way to clear, and goes down again where it was.
   if (steerMemory_.wait) {

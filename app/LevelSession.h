@@ -150,6 +150,9 @@ private:
   glm::vec2 finger_{0.0f};
   bool fingerDown_ = false;
   bool waiting_ = false;  // the finger is off to let the way ahead clear
+  int lastLevel_ = 0;     // the level played last, and whether it was lost on the road
+  bool lastLostOnRoad_ = false;
+  int retries_ = 0;       // times in a row this level was tried again after a road death
   bool tapping_ = true;
   float sinceTapSec_ = 0.0f;
   pf::Ref<EndGameBattle> battle_;  // this level's arena, once the crowd reached it

@@ -84,6 +84,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   constexpr float kMaxWaitSec = 4.0f;
   constexpr size_t kBeam = 10;
 
+  const float memberCost = look.careful ? 2.0f * kMemberCost : kMemberCost;
   std::vector<float>& xs = memory.memberXs;
   xs.clear();
   for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(m->transform().position().x);
@@ -172,8 +173,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       }
       // The nearer, the more it matters: there is less time left to get round it.
       const float w = 1.0f + std::max(0.0f, look.dangerAheadUnits - ahead) / look.dangerAheadUnits;
-      danger.push_back({minX - kReach, maxX + kReach, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ, w,
-                        now.sinceChange < kMovedLately});
+      const bool waitFor = now.sinceChange < kMovedLately && (!look.careful || std::fabs(now.vx) <= kStill);
+      danger.push_back({minX - kReach, maxX + kReach, std::max(0.0f, ahead), b.max.z + 1.0f - frontZ, w, waitFor});
     }
   }
   std::swap(memory.obstacles, memory.obstaclesNow);
@@ -248,7 +249,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
         return from + std::clamp(to - from, -reach, reach);
       };
       const float a = at(s.ahead), b = at(s.aheadOut);
-      cost += kMemberCost * s.weight * static_cast<float>(membersInPlan(p, s.minX - std::max(a, b), s.maxX - std::min(a, b)));
+      cost += memberCost * s.weight * static_cast<float>(membersInPlan(p, s.minX - std::max(a, b), s.maxX - std::min(a, b)));
     }
     return cost;
   };

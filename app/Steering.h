@@ -22,6 +22,9 @@ struct SteerLook {
   float dangerAheadUnits = 14.0f;  // obstacles further ahead are not dodged yet
   float steerGain = 0.35f;         // of the gap to the target, in pixels per frame
   float maxFingerStepPx = 14.0f;   // per frame
+  // After dying on this road: members weigh double against neutrals, and only what clears the
+  // way where it stands is waited for (nothing coming across).
+  bool careful = false;
 };
 
 // One way through the rows ahead: the shift the crowd holds at each row, what it took, and

@@ -104,18 +104,22 @@ TEST_F(Steering, AMovingObstacleIsKnownByWhereItTurnsBack) {
 }
 
 // Something across the whole track ahead: the finger lifts (the crowd waits) only for one that
-// moves, so it may clear, seen from far enough off to stop short of it and near enough to matter.
+// moves, so it may clear, seen from far enough off to stop short of it and near enough to matter;
+// trying a road again after dying on it, not for one coming across.
 TEST_F(Steering, TheFingerLiftsToWaitOnlyForAMovingObstacleNearAhead) {
   struct Case {
     const char* what;
     float ahead;
-    bool moves, waits;
+    bool moves, across, careful, waits;
   };
   const Case cases[] = {
-      {"a hammer going up and down, 3 ahead", 3.0f, true, true},
-      {"a wall that stands, 3 ahead", 3.0f, false, false},
-      {"a hammer too close to stop short of", 1.0f, true, false},
-      {"a hammer far off", 10.0f, true, false},
+      {"a hammer going up and down, 3 ahead", 3.0f, true, false, false, true},
+      {"a wall that stands, 3 ahead", 3.0f, false, false, false, false},
+      {"a hammer too close to stop short of", 1.0f, true, false, false, false},
+      {"a hammer far off", 10.0f, true, false, false, false},
+      {"a saw coming across", 3.0f, true, true, false, true},
+      {"a saw coming across, trying again after a death", 3.0f, true, true, true, false},
+      {"a hammer, trying again after a death", 3.0f, true, false, true, true},
   };
   pf::Scene& scene = runner.scene();
   for (const Case& c : cases) {
@@ -126,10 +130,13 @@ TEST_F(Steering, TheFingerLiftsToWaitOnlyForAMovingObstacleNearAhead) {
     auto& box = wall.addComponent<pf::BoxCollider>();
     box.size = glm::vec3(16.0f, 1.0f, 1.0f);
     const glm::vec3 at = lead();
+    app::SteerLook look;
+    look.careful = c.careful;
     for (int frame = 0; frame < 3; ++frame) {
-      const float rise = c.moves ? 0.1f * static_cast<float>(frame) : 0.0f;
-      wall.transform().setPosition(glm::vec3(0.0f, 0.5f + rise, at.z + c.ahead + 0.5f));
-      steer();
+      const float move = c.moves ? 0.1f * static_cast<float>(frame) : 0.0f;
+      wall.transform().setPosition(
+          glm::vec3(c.across ? move : 0.0f, 0.5f + (c.across ? 0.0f : move), at.z + c.ahead + 0.5f));
+      app::steerFingerStep(scene, *game->crowd, *game->movement, look, memory);
     }
     EXPECT_EQ(memory.wait, c.waits);
     scene.destroy(wall);
