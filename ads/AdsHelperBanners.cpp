@@ -17,8 +17,8 @@ constexpr float BANNER_REFRESH_SEC = 20.0f;
 constexpr int64_t BANNER_KEEP_MS = 60'000;   // a loaded banner is replaced after this
 constexpr int64_t BANNER_RETRY_MS = 19'999;  // a failed banner is retried after this
 
-PlayerPrefsUtil& prefs() { return PlayerPrefsUtil::Instance(); }
-int64_t nowMs() { return pf::clock().nowMs(); }
+PlayerPrefsUtil& bannerPrefs() { return PlayerPrefsUtil::Instance(); }
+int64_t bannerNowMs() { return pf::clock().nowMs(); }
 
 }  // namespace
 
@@ -26,7 +26,7 @@ int64_t nowMs() { return pf::clock().nowMs(); }
 
 void AdsHelper::showBanner(int type, int location) {
   if (isNoAdsTime()) return;
-  if (pf::device().androidApiLevel < prefs().getInt(StoreKeys::android_build_ver_show_bn, 0)) return;
+  if (pf::device().androidApiLevel < bannerPrefs().getInt(StoreKeys::android_build_ver_show_bn, 0)) return;
   typeBn = type;
   isShowBanner = true;
   bnLocation = location;
@@ -41,7 +41,7 @@ void AdsHelper::showBanner(int type, int location) {
     countBNLoad = static_cast<int>(listStepShowBNRe.size());
   }
   if (!isCallReloadBanner) {
-    tbnLoadOk = tbnLoadFail = nowMs();
+    tbnLoadOk = tbnLoadFail = bannerNowMs();
     isCallReloadBanner = true;
     invokeRepeating("refreshBanner", BANNER_REFRESH_SEC, BANNER_REFRESH_SEC, [this] { refreshBanner(); });
   }
@@ -82,7 +82,7 @@ void AdsHelper::showBNCircle(int type) {
 
 void AdsHelper::refreshBanner() {
   if (!pf::device().networkReachable) return;
-  const int64_t now = nowMs();
+  const int64_t now = bannerNowMs();
   if (statusLoadBanner == 1 && now - tbnLoadOk > BANNER_KEEP_MS) {
     destroyBanner(0);
     statusLoadBanner = 0;
@@ -97,13 +97,13 @@ void AdsHelper::refreshBanner() {
 }
 
 void AdsHelper::onBannerLoadOk(int /*adsType*/) {
-  tbnLoadOk = tbnLoadFail = nowMs();
+  tbnLoadOk = tbnLoadFail = bannerNowMs();
   statusLoadBanner = 1;
 }
 
 void AdsHelper::onBannerLoadFail(int /*adsType*/) {
   if (statusLoadBanner == -1) return;  // keeps the time of the first failure in a row
-  tbnLoadFail = nowMs();
+  tbnLoadFail = bannerNowMs();
   statusLoadBanner = -1;
 }
 
@@ -154,7 +154,7 @@ void AdsHelper::hideNative() {
 // --- house banner -----------------------------------------------------------------------------
 
 void AdsHelper::initMyBanner() {
-  const std::string text = prefs().getString(StoreKeys::key_my_banner, "");
+  const std::string text = bannerPrefs().getString(StoreKeys::key_my_banner, "");
   if (text.size() < 6) return;
   std::vector<std::string> parts;
   size_t from = 0;
@@ -187,10 +187,10 @@ struct OpenGate {
   int A, B, L, M;
 };
 OpenGate openGate(int typeShowAnd) {
-  return {prefs().getInt(StoreKeys::cf_count_open_show_ads_open, -1),
-          prefs().getInt(StoreKeys::count_open_show_ads_open, 0),
-          prefs().getInt(StoreKeys::cf_open_ad_level_show, 3),
-          prefs().getInt(StoreKeys::cf_open_ad_type, typeShowAnd)};
+  return {bannerPrefs().getInt(StoreKeys::cf_count_open_show_ads_open, -1),
+          bannerPrefs().getInt(StoreKeys::count_open_show_ads_open, 0),
+          bannerPrefs().getInt(StoreKeys::cf_open_ad_level_show, 3),
+          bannerPrefs().getInt(StoreKeys::cf_open_ad_type, typeShowAnd)};
 }
 }  // namespace
 

@@ -11,58 +11,58 @@
 
 namespace {
 
-PlayerPrefsUtil& prefs() { return PlayerPrefsUtil::Instance(); }
+PlayerPrefsUtil& cfPrefs() { return PlayerPrefsUtil::Instance(); }
 
 }  // namespace
 
 ObjectAdsCf::ObjectAdsCf(std::string name) : countrycode(std::move(name)) { loadFromPlayerPrefs(); }
 
 void ObjectAdsCf::loadFromPlayerPrefs() {
-  countrycode = prefs().getString(StoreKeys::cf_countrycode, "default");
-  countWaitSplash = prefs().getInt(StoreKeys::cf_wait_splash, 6);
-  typeBanner = prefs().getInt(StoreKeys::cf_typeBanner, 0);
-  parSerStepBN(prefs().getString(StoreKeys::cf_step_banner, DEFAULT_STEP));
+  countrycode = cfPrefs().getString(StoreKeys::cf_countrycode, "default");
+  countWaitSplash = cfPrefs().getInt(StoreKeys::cf_wait_splash, 6);
+  typeBanner = cfPrefs().getInt(StoreKeys::cf_typeBanner, 0);
+  parSerStepBN(cfPrefs().getString(StoreKeys::cf_step_banner, DEFAULT_STEP));
   if (bnStepShowCircle.empty() && bnStepShowRe.empty()) parSerStepBN(DEFAULT_STEP);
-  parSerStepNative(prefs().getString(StoreKeys::cf_step_native, "0,10"));
-  fullTotalOfday = prefs().getInt(StoreKeys::cf_fullTotalOfday, 200);
-  fullLevelStart = prefs().getInt(StoreKeys::cf_fullLevelStart, 2);
-  fullDefaultNumover = prefs().getInt(StoreKeys::cf_fulldefaultnumover, 1);
-  parserIntervalnumoverfull(prefs().getString(StoreKeys::cf_fullNumover, ""));
-  fullDeltatime = prefs().getInt(StoreKeys::cf_fullDeltatime, 30000);
-  typeLoadStart = prefs().getInt(StoreKeys::cf_type_full_start, 1);
-  parSerStepFull(prefs().getString(StoreKeys::cf_step_full, DEFAULT_STEP));
+  parSerStepNative(cfPrefs().getString(StoreKeys::cf_step_native, "0,10"));
+  fullTotalOfday = cfPrefs().getInt(StoreKeys::cf_fullTotalOfday, 200);
+  fullLevelStart = cfPrefs().getInt(StoreKeys::cf_fullLevelStart, 2);
+  fullDefaultNumover = cfPrefs().getInt(StoreKeys::cf_fulldefaultnumover, 1);
+  parserIntervalnumoverfull(cfPrefs().getString(StoreKeys::cf_fullNumover, ""));
+  fullDeltatime = cfPrefs().getInt(StoreKeys::cf_fullDeltatime, 30000);
+  typeLoadStart = cfPrefs().getInt(StoreKeys::cf_type_full_start, 1);
+  parSerStepFull(cfPrefs().getString(StoreKeys::cf_step_full, DEFAULT_STEP));
   if (fullStepShowCircle.empty() && fullStepShowRe.empty()) parSerStepFull(DEFAULT_STEP);
-  giftTotalOfday = prefs().getInt(StoreKeys::cf_giftTotalOfday, 200);
-  giftDeltatime = prefs().getInt(StoreKeys::cf_giftDeltatime, 30000);
-  parSerStepGift(prefs().getString(StoreKeys::cf_step_gift, DEFAULT_STEP));
+  giftTotalOfday = cfPrefs().getInt(StoreKeys::cf_giftTotalOfday, 200);
+  giftDeltatime = cfPrefs().getInt(StoreKeys::cf_giftDeltatime, 30000);
+  parSerStepGift(cfPrefs().getString(StoreKeys::cf_step_gift, DEFAULT_STEP));
   if (giftStepShowCircle.empty() && giftStepShowRe.empty()) parSerStepGift(DEFAULT_STEP);
 }
 
 void ObjectAdsCf::saveAllConfig() const {
-  prefs().setInt(StoreKeys::cf_wait_splash, countWaitSplash);
+  cfPrefs().setInt(StoreKeys::cf_wait_splash, countWaitSplash);
   saveBNConfig();
   saveFullConfig();
   saveGiftConfig();
 }
 
 void ObjectAdsCf::saveBNConfig() const {
-  prefs().setString(StoreKeys::cf_step_banner, formatStepText(bnStepShowCircle, bnStepShowRe));
+  cfPrefs().setString(StoreKeys::cf_step_banner, formatStepText(bnStepShowCircle, bnStepShowRe));
 }
 
 void ObjectAdsCf::saveFullConfig() const {
-  prefs().setInt(StoreKeys::cf_fullTotalOfday, fullTotalOfday);
-  prefs().setInt(StoreKeys::cf_fullLevelStart, fullLevelStart);
-  prefs().setInt(StoreKeys::cf_fulldefaultnumover, fullDefaultNumover);
-  prefs().setString(StoreKeys::cf_fullNumover, listIntervaltoString());
-  prefs().setInt(StoreKeys::cf_fullDeltatime, fullDeltatime);
-  prefs().setInt(StoreKeys::cf_type_full_start, typeLoadStart);
-  prefs().setString(StoreKeys::cf_step_full, formatStepText(fullStepShowCircle, fullStepShowRe));
+  cfPrefs().setInt(StoreKeys::cf_fullTotalOfday, fullTotalOfday);
+  cfPrefs().setInt(StoreKeys::cf_fullLevelStart, fullLevelStart);
+  cfPrefs().setInt(StoreKeys::cf_fulldefaultnumover, fullDefaultNumover);
+  cfPrefs().setString(StoreKeys::cf_fullNumover, listIntervaltoString());
+  cfPrefs().setInt(StoreKeys::cf_fullDeltatime, fullDeltatime);
+  cfPrefs().setInt(StoreKeys::cf_type_full_start, typeLoadStart);
+  cfPrefs().setString(StoreKeys::cf_step_full, formatStepText(fullStepShowCircle, fullStepShowRe));
 }
 
 void ObjectAdsCf::saveGiftConfig() const {
-  prefs().setInt(StoreKeys::cf_giftTotalOfday, giftTotalOfday);
-  prefs().setInt(StoreKeys::cf_giftDeltatime, giftDeltatime);
-  prefs().setString(StoreKeys::cf_step_gift, formatStepText(giftStepShowCircle, giftStepShowRe));
+  cfPrefs().setInt(StoreKeys::cf_giftTotalOfday, giftTotalOfday);
+  cfPrefs().setInt(StoreKeys::cf_giftDeltatime, giftDeltatime);
+  cfPrefs().setString(StoreKeys::cf_step_gift, formatStepText(giftStepShowCircle, giftStepShowRe));
 }
 
 void ObjectAdsCf::parSerStepBN(const std::string& text) {
@@ -163,7 +163,7 @@ bool parseAdsRegionTable(const std::string& text, std::map<std::string, ObjectAd
       cf.giftDeltatime = intMember(region, "giftDeltatime", 1000);
       int v = 0;
       std::string s;
-      if (optInt(region, "Sdk_version_show_banner", v)) prefs().setInt(StoreKeys::android_build_ver_show_bn, v);
+      if (optInt(region, "Sdk_version_show_banner", v)) cfPrefs().setInt(StoreKeys::android_build_ver_show_bn, v);
       if (optText(region, "interval_showfull", s)) cf.parserIntervalnumoverfull(s);
       if (optText(region, "step_show_banner", s)) cf.parSerStepBN(s);
       if (optText(region, "step_show_native", s)) cf.parSerStepNative(s);
@@ -171,12 +171,12 @@ bool parseAdsRegionTable(const std::string& text, std::map<std::string, ObjectAd
       if (optText(region, "step_show_gift", s)) cf.parSerStepGift(s);
       if (optInt(region, "cf_show_splash_wait", v)) {
         cf.countWaitSplash = v;
-        prefs().setInt(StoreKeys::cf_wait_splash, v);
+        cfPrefs().setInt(StoreKeys::cf_wait_splash, v);
       }
-      if (optInt(region, "cf_open_ad_type", v)) prefs().setInt(StoreKeys::cf_open_ad_type, v);
-      if (optInt(region, "cf_open_ad_level_show", v)) prefs().setInt(StoreKeys::cf_open_ad_level_show, v);
+      if (optInt(region, "cf_open_ad_type", v)) cfPrefs().setInt(StoreKeys::cf_open_ad_type, v);
+      if (optInt(region, "cf_open_ad_level_show", v)) cfPrefs().setInt(StoreKeys::cf_open_ad_level_show, v);
       if (optInt(region, "cf_count_open_show_ads_open", v))
-        prefs().setInt(StoreKeys::cf_count_open_show_ads_open, v);
+        cfPrefs().setInt(StoreKeys::cf_count_open_show_ads_open, v);
       regions.insert_or_assign(name, std::move(cf));
     }
   } catch (const RegionError& e) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace app {
 
 namespace {
@@ -49,12 +51,34 @@ void writeLine(std::FILE* f, const char* stage, uint64_t commit, const pf::KeyVa
   std::fflush(f);
 }
 
+uint64_t parseCommitNumber(const char* name) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(text, &end, 10);
+  if (end == text || *end) {
+    pf::log::error("kill test: {}='{}' is not a commit number; ignored", name, text);
+    return 0;
+  }
+  return n;
+}
+
+// Every later write to a regular file fails with EFBIG instead of raising SIGXFSZ.
+void fillTheDisk() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit{};
+  ::getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = 0;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) pf::log::error("kill test: cannot lower the file size limit");
+}
+
 }  // namespace
 
 void installKillTestHooks(pf::KeyValueStore& store) {
   const char* journalPath = std::getenv("STAMPEDE_STORE_JOURNAL");
   const KillAt kill = parseKillAt(std::getenv("STAMPEDE_KILL_AT_COMMIT"));
-  if ((!journalPath || !*journalPath) && kill.commit == 0) return;
+  const uint64_t fullAfter = parseCommitNumber("STAMPEDE_DISK_FULL_AFTER_COMMIT");
+  if ((!journalPath || !*journalPath) && kill.commit == 0 && fullAfter == 0) return;
   auto* file = dynamic_cast<pf::SqliteStore*>(&store);
   if (!file) return;
   std::shared_ptr<std::FILE> journal;
@@ -65,10 +89,11 @@ void installKillTestHooks(pf::KeyValueStore& store) {
     if (!journal) pf::log::error("kill test: cannot open the journal {}", journalPath);
   }
   if (journal) writeLine(journal.get(), "open", 0, *file);
-  file->setCommitHook([journal, kill, file](pf::SqliteStore::CommitStage stage, uint64_t n) {
+  file->setCommitHook([journal, kill, fullAfter, file](pf::SqliteStore::CommitStage stage, uint64_t n) {
     if (journal)
       writeLine(journal.get(), stage == pf::SqliteStore::CommitStage::Inside ? "inside" : "done", n, *file);
     if (n == kill.commit && stage == kill.stage) std::raise(SIGKILL);
+    if (n == fullAfter && stage == pf::SqliteStore::CommitStage::Done) fillTheDisk();
   });
 }
 

@@ -26,6 +26,7 @@
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
 #include "platform/store/MemoryStore.h"
+#include "platform/store/SqliteStore.h"
 #include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
 #include "services/ServicesRoot.h"
@@ -124,6 +125,16 @@ void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
 // Set when this session's store is the in-memory stand-in: the run goes on, but ends non-zero.
 bool progressNotKept = false;
 
+// Saves that failed while the run went on (a disk that filled up, a file taken away): the
+// game plays on in memory, and the run ends non-zero so a script learns of it.
+struct SaveTrouble {
+  uint64_t failed = 0;  // saves the game was told did not reach the file
+  size_t lost = 0;      // values still not on disk when the session closed
+  std::string why;
+  std::string file;
+};
+SaveTrouble saveTrouble;
+
 
 // The service side of the first scene, configured from the command line.
 std::unique_ptr<ServicesRoot> startServices(pf::Scene& scene, const PlayOptions& opt, bool headless) {
@@ -142,7 +153,14 @@ std::unique_ptr<ServicesRoot> startServices(pf::Scene& scene, const PlayOptions&
 struct StoreSession {
   std::unique_ptr<pf::KeyValueStore> store;
   ~StoreSession() {
-    if (store) pf::setStore(nullptr);
+    if (!store) return;
+    if (auto* file = dynamic_cast<pf::SqliteStore*>(store.get()); file && !progressNotKept) {
+      const bool saved = file->saveHeld();  // one last try, before the outcome is told
+      if (file->failedSaves() > 0)
+        saveTrouble = {file->failedSaves(), saved ? 0 : file->heldWrites(), file->lastSaveError(),
+                       file->path().string()};
+    }
+    pf::setStore(nullptr);
   }
 };
 
@@ -152,6 +170,7 @@ void openStore(StoreSession& session, const PlayOptions& opt) {
   if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
   session.store = pf::openUserStore(opt.dataDir);
   progressNotKept = !session.store->canSave();
+  saveTrouble = {};
   installKillTestHooks(*session.store);
 }
 
@@ -348,6 +367,11 @@ int runWindow(const PlayOptions& opt) {
 
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
+  root.footer(
+      "Exit status of a play run: 0 done; 1 progress not saved (the data folder or store cannot be written, or a "
+      "save failed during the run: the game plays on in memory and says so on stderr) or the screenshot failed; "
+      "2 options that cannot go together; 3 a level never ended; 4 --until-level not reached; 100 and up: options "
+      "not understood.");
   // `stampede play ...` says the same as `stampede ...`: the options belong to the game.
   root.add_subcommand("play", "play the game (the default command)")
       ->fallthrough()
@@ -418,15 +442,24 @@ CommandRun addPlayCommand(CLI::App& root) {
     const int status = opt->levels > 0 || opt->untilLevel > 0 ? runLevels(*opt)
                        : opt->headless                       ? runHeadless(*opt)
                                                              : runWindow(*opt);
-    if (status == 0 && progressNotKept) {
-      // Scripts must be able to tell that the run's progress is gone.
-      std::fflush(stdout);
-      std::fprintf(stderr, "stampede: progress was not saved: %s\n",
-                   dir.ok() ? ("the store in " + dir.path.string() + " cannot be opened").c_str()
-                            : ("data folder " + dir.path.string() + ": " + dir.error).c_str());
-      return 1;
+    // Scripts must be able to tell that the run's progress is gone, whatever else ended it.
+    std::string unsaved;
+    if (progressNotKept) {
+      unsaved = "progress was not saved: " + (dir.ok() ? "the store in " + dir.path.string() + " cannot be opened"
+                                                       : "data folder " + dir.path.string() + ": " + dir.error);
+    } else if (saveTrouble.failed > 0 && saveTrouble.lost > 0) {
+      unsaved = fmt::format("progress was not saved: {} save(s) to {} failed during the run ({}); {} value(s) "
+                            "never reached it",
+                            saveTrouble.failed, saveTrouble.file, saveTrouble.why, saveTrouble.lost);
+    } else if (saveTrouble.failed > 0) {
+      unsaved = fmt::format("saving progress failed during the run: {} save(s) to {} failed ({}); all of it was "
+                            "saved by the end",
+                            saveTrouble.failed, saveTrouble.file, saveTrouble.why);
     }
-    return status;
+    if (unsaved.empty()) return status;
+    std::fflush(stdout);
+    std::fprintf(stderr, "stampede: %s\n", unsaved.c_str());
+    return status != 0 ? status : 1;
   };
 }
 

@@ -10,7 +10,7 @@ endfunction()
 
 # One test executable per tests/ subfolder, mirroring the source folders.
 function(stampede_test_folder folder)
-  cmake_parse_arguments(T "" "" "DEPS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "" "DEPS;ENVIRONMENT;CHILD_PROCESS_SUITES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
@@ -30,6 +30,17 @@ function(stampede_test_folder folder)
   # The whole binary once more in one process, shuffled, twice over: a test that leaves a
   # global changed (a store, a layer name, a library entry) fails here rather than only when
   # someone runs the binary by hand. The seed is printed in the output to replay an order.
-  add_test(NAME ${exe}.shuffled COMMAND ${exe} --gtest_shuffle --gtest_repeat=2)
-  set_tests_properties(${exe}.shuffled PROPERTIES ${props})
+  # CHILD_PROCESS_SUITES only run the stampede executable and read what it printed or stored:
+  # they change nothing in this process, so they run in their own entries only (under the
+  # sanitizers they were most of the shuffled run's time).
+  set(shuffled_args --gtest_shuffle --gtest_repeat=2)
+  if(T_CHILD_PROCESS_SUITES)
+    list(TRANSFORM T_CHILD_PROCESS_SUITES APPEND ".*")
+    list(JOIN T_CHILD_PROCESS_SUITES ":" skipped)
+    list(APPEND shuffled_args "--gtest_filter=-${skipped}")
+  endif()
+  add_test(NAME ${exe}.shuffled COMMAND ${exe} ${shuffled_args})
+  # The longest entries go first (a fresh build has no timings yet), so that two cores are not
+  # left waiting on one of them at the end.
+  set_tests_properties(${exe}.shuffled PROPERTIES ${props} COST 1000)
 endfunction()

@@ -7,4 +7,6 @@ function(stampede_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict -Wno-error=array-bounds)
   endif()
+  # Every target of ours passes here: its compile-time settings too (cmake/BuildSpeed.cmake).
+  stampede_build_speed(${target})
 endfunction()

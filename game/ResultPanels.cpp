@@ -26,7 +26,7 @@ namespace {
 constexpr glm::vec4 kGold{1.0f, 0.86f, 0.25f, 1.0f};
 constexpr glm::vec4 kOrange{0.98f, 0.58f, 0.16f, 1.0f};
 
-pf::GameObject& box(pf::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+pf::GameObject& panelBox(pf::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
   return pf::addUIRect(parent, name, anchor, pos, size).gameObject();
 }
 
@@ -42,13 +42,13 @@ pf::GameObject& screenRoot(pf::GameObject& safe, const char* name, glm::vec4 dim
 }
 
 pf::GameObject& card(pf::GameObject& root, glm::vec2 size, float y = 0.0f) {
-  pf::GameObject& panel = box(root, "Panel", {0.5f, 0.5f}, {0, y}, size);
+  pf::GameObject& panel = panelBox(root, "Panel", {0.5f, 0.5f}, {0, y}, size);
   hud::addSliced(panel, "UI/Panel", 90.0f);
   return panel;
 }
 
 pf::GameObject& title(pf::GameObject& panel, const LangText& text, float y, glm::vec4 colour) {
-  pf::GameObject& t = box(panel, "Title", {0.5f, 1.0f}, {0, y}, {780, 120});
+  pf::GameObject& t = panelBox(panel, "Title", {0.5f, 1.0f}, {0, y}, {780, 120});
   hud::addText(t, 84, colour);
   t.addComponent<LocalizedText>().set(text);
   return t;
@@ -56,7 +56,7 @@ pf::GameObject& title(pf::GameObject& panel, const LangText& text, float y, glm:
 
 pf::GameObject& text(pf::GameObject& parent, const char* name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                      float font, glm::vec4 colour = glm::vec4(1.0f)) {
-  pf::GameObject& t = box(parent, name, anchor, pos, size);
+  pf::GameObject& t = panelBox(parent, name, anchor, pos, size);
   hud::addText(t, font, colour);
   return t;
 }
@@ -71,7 +71,7 @@ pf::GameObject& adButton(pf::GameObject& parent, const char* name, glm::vec2 pos
   if (amount) {
     // The video icon at the left, the amount beside it.
     hud::addPicture(b, "Icon", {0.0f, 0.5f}, {100, 6}, {112, 112}, "UI/Video");
-    pf::GameObject& t = box(b, "Amount", {0.5f, 0.5f}, {60, 6}, {400, 120});
+    pf::GameObject& t = panelBox(b, "Amount", {0.5f, 0.5f}, {60, 6}, {400, 120});
     hud::addText(t, 80);
     *amount = t.ref();
   }
@@ -99,7 +99,7 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   check.winTitle = winTitle.ref();
   hud::addPicture(panel, "CoinBig", {0.5f, 1.0f}, {-170, -330}, {170, 170}, "UI/Coin");
   check.bonusCoinDisplay = text(panel, "BonusCoin", {0.5f, 1.0f}, {90, -330}, {380, 150}, 110, kGold).ref();
-  pf::GameObject& totalPlate = box(panel, "TotalPlate", {0.5f, 1.0f}, {0, -540}, {720, 140});
+  pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -540}, {720, 140});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   pf::GameObject& totalLabel = text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60);
   totalLabel.addComponent<LocalizedText>().set(LangKeys::total);
@@ -122,10 +122,10 @@ void addLosePanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& panel = card(root, {880, 960});
   auto& lose = root.addComponent<LosePanel>();
   title(panel, LangKeys::levelFailed, -120, {1.0f, 0.42f, 0.32f, 1.0f});
-  pf::GameObject& row = box(panel, "BonusRow", {0.5f, 1.0f}, {0, -320}, {700, 150});
+  pf::GameObject& row = panelBox(panel, "BonusRow", {0.5f, 1.0f}, {0, -320}, {700, 150});
   lose.iconBonus = hud::addPicture(row, "Coin", {0.5f, 0.5f}, {-150, 0}, {140, 140}, "UI/Coin").ref();
   lose.bonusCoinsText = text(row, "BonusCoins", {0.5f, 0.5f}, {90, 0}, {320, 140}, 100, kGold).ref();
-  pf::GameObject& totalPlate = box(panel, "TotalPlate", {0.5f, 1.0f}, {0, -520}, {700, 140});
+  pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -520}, {700, 140});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60).addComponent<LocalizedText>().set(LangKeys::total);
   hud::addPicture(totalPlate, "Coin", {0.5f, 0.5f}, {30, 0}, {90, 90}, "UI/Coin");
@@ -142,20 +142,20 @@ void addBonusGift(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& panel = card(root, {920, 1240});
   auto& gift = root.addComponent<BonusGiftPanel>();
   title(panel, LangKeys::bonusGift, -120, kOrange);
-  pf::GameObject& frame = box(panel, "GiftFrame", {0.5f, 1.0f}, {0, -420}, {380, 380});
+  pf::GameObject& frame = panelBox(panel, "GiftFrame", {0.5f, 1.0f}, {0, -420}, {380, 380});
   hud::addSliced(frame, "UI/PanelDark", 80.0f);
   hud::addPicture(frame, "Glow", {0.5f, 0.5f}, {0, 0}, {360, 360}, "UI/Sparkle");
   gift.giftIcon = hud::addPicture(frame, "GiftIcon", {0.5f, 0.5f}, {0, 0}, {300, 300}, "UI/Gift").ref();
-  pf::GameObject& bar = box(panel, "ProcessItem", {0.5f, 1.0f}, {0, -700}, {700, 80});
+  pf::GameObject& bar = panelBox(panel, "ProcessItem", {0.5f, 1.0f}, {0, -700}, {700, 80});
   hud::addSliced(bar, "UI/BarBack", 40.0f);
-  pf::GameObject& fill = box(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {684, 64});
+  pf::GameObject& fill = panelBox(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {684, 64});
   hud::addSliced(fill, "UI/BarFill", 32.0f);
   text(bar, "Percent", {0.5f, 0.5f}, {0, 4}, {300, 80}, 56);
   gift.processItem = bar.ref();
   gift.watchAdsButton = adButton(panel, "WatchAds", {0, 380}, LangKeys::freeText).ref();
   gift.continueButton = wideButton(panel, "Continue", {0, 150}, hud::ButtonColor::Green, LangKeys::continueText).ref();
   gift.skipButton = wideButton(panel, "Skip", {0, 150}, hud::ButtonColor::Grey, LangKeys::nothanks).ref();
-  gift.coinEarn = box(panel, "CoinEarn", {0.5f, 0.5f}, {0, 0}, {10, 10}).ref();
+  gift.coinEarn = panelBox(panel, "CoinEarn", {0.5f, 0.5f}, {0, 0}, {10, 10}).ref();
   ui.backToMenuButtonWithCheck.push_back(gift.continueButton);
   ui.backToMenuButtonWithCheck.push_back(gift.skipButton);
   ui.bonusGiftPanel = root.ref();
@@ -173,7 +173,7 @@ void addSurpriseGift(pf::GameObject& safe, UIController& ui) {
   boxObj.addComponent<GiftBoxController>();
   gift.giftBox = boxObj.ref();
   gift.textReward = text(panel, "TextReward", {0.5f, 1.0f}, {0, -470}, {700, 180}, 130, kGold).ref();
-  pf::GameObject& frame = box(panel, "ItemFrame", {0.5f, 1.0f}, {0, -470}, {380, 380});
+  pf::GameObject& frame = panelBox(panel, "ItemFrame", {0.5f, 1.0f}, {0, -470}, {380, 380});
   hud::addSliced(frame, "UI/PanelDark", 80.0f);
   gift.itemReward = hud::addPicture(frame, "ItemReward", {0.5f, 0.5f}, {0, 0}, {300, 300}, "UI/Gift").ref();
   gift.WatchAds = adButton(panel, "WatchAds", {0, 380}, LangKeys::openText).ref();
@@ -195,11 +195,11 @@ pf::GameObject& addChest(pf::GameObject& grid, int i) {
   auto& chest = c.addComponent<ChestController>();
   hud::addPicture(c, "Model", {0.5f, 0.5f}, {0, 0}, {230, 200}, "UI/Chest");
   hud::addPicture(c, "OpenEffect", {0.5f, 0.5f}, {0, 0}, {280, 280}, "UI/Sparkle");
-  pf::GameObject& reward = box(c, "Reward", {0.5f, 0.5f}, {0, 0}, {240, 200});
+  pf::GameObject& reward = panelBox(c, "Reward", {0.5f, 0.5f}, {0, 0}, {240, 200});
   hud::addPicture(reward, "Coin", {0.5f, 0.5f}, {0, 40}, {110, 110}, "UI/Coin");
   text(reward, "Amount", {0.5f, 0.5f}, {0, -60}, {240, 80}, 60, kGold);
   reward.setActive(false);
-  pf::GameObject& item = box(c, "Item", {0.5f, 0.5f}, {0, 0}, {220, 220});
+  pf::GameObject& item = panelBox(c, "Item", {0.5f, 0.5f}, {0, 0}, {220, 220});
   hud::addPicture(item, "Icon", {0.5f, 0.5f}, {0, 0}, {200, 200}, "UI/Gift");
   chest.reward = reward.ref();
   chest.item = item.ref();
@@ -208,14 +208,14 @@ pf::GameObject& addChest(pf::GameObject& grid, int i) {
 
 void addChestRoom(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& root = screenRoot(safe, "ChestRewardPanel", {0.08f, 0.12f, 0.3f, 0.96f});
-  pf::GameObject& panel = box(root, "Room", {0.5f, 0.5f}, {0, 0}, {1040, 1800});
+  pf::GameObject& panel = panelBox(root, "Room", {0.5f, 0.5f}, {0, 0}, {1040, 1800});
   auto& room = root.addComponent<ChestPanelController>();
   title(panel, LangKeys::chestRoom, -90, kGold);
-  pf::GameObject& best = box(panel, "BestPrize", {0.5f, 1.0f}, {0, -290}, {560, 200});
+  pf::GameObject& best = panelBox(panel, "BestPrize", {0.5f, 1.0f}, {0, -290}, {560, 200});
   hud::addSliced(best, "UI/PanelDark", 70.0f);
   text(best, "Label", {0.0f, 0.5f}, {180, 0}, {320, 100}, 56).addComponent<LocalizedText>().set(LangKeys::bestPrize);
   room.bestReward = hud::addPicture(best, "Icon", {1.0f, 0.5f}, {-110, 0}, {160, 160}, "UI/Coin").ref();
-  pf::GameObject& grid = box(panel, "Chests", {0.5f, 0.5f}, {0, -20}, {900, 900});
+  pf::GameObject& grid = panelBox(panel, "Chests", {0.5f, 0.5f}, {0, -20}, {900, 900});
   auto& layout = grid.addComponent<pf::UIGridLayoutGroup>();
   layout.cellSize = {280, 280};
   layout.spacing = {30, 30};
@@ -241,7 +241,7 @@ void addPromotion(pf::GameObject& safe, UIController& ui) {
   if (!menu) return;
   pf::GameObject& b = hud::addButton(*menu, {.name = "BtOtherGame", .anchor = {0.0f, 0.5f}, .position = {130, 200},
                                              .size = {200, 240}, .color = hud::ButtonColor::Orange});
-  pf::GameObject& frame = box(b, "Frame", {0.5f, 0.5f}, {0, 30}, {130, 130});
+  pf::GameObject& frame = panelBox(b, "Frame", {0.5f, 0.5f}, {0, 30}, {130, 130});
   hud::addPicture(frame, "Icon", {0.5f, 0.5f}, {0, 0}, {120, 120}, "UI/Gift");
   text(b, "Name", {0.5f, 0.0f}, {0, 50}, {180, 50}, 34);
   ui.btOtherGame = b.ref();

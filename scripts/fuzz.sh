@@ -28,15 +28,30 @@ srcs=(
 flags=(-std=c++20 -O1 -g -I. -Itests -DSPDLOG_COMPILED_LIB -DSPDLOG_FMT_EXTERNAL -fsanitize=address,undefined
        -fno-sanitize-recover=undefined)
 
+# Compiles and runs go on every core (CI has two), at most $jobs at a time; the first failure
+# stops the script.
+jobs=$(nproc)
+pids=()
+spawn() {
+  while (( $(jobs -rp | wc -l) >= jobs )); do wait -n; done
+  "$@" &
+  pids+=($!)
+}
+wait_all() {
+  for p in "${pids[@]}"; do wait "$p"; done
+  pids=()
+}
+
 # The shared sources once, instrumented for coverage but without libFuzzer's main.
 objs=()
 for s in "${srcs[@]}"; do
   o="$out/$(echo "$s" | tr / _).o"
   if [[ ! -f "$o" || "$s" -nt "$o" ]]; then
-    clang++ "${flags[@]}" -fsanitize=fuzzer-no-link -c "$s" -o "$o"
+    spawn clang++ "${flags[@]}" -fsanitize=fuzzer-no-link -c "$s" -o "$o"
   fi
   objs+=("$o")
 done
+wait_all
 
 # Seeds nested far deeper than any reader needs, written once per target: bare lists, a deep
 # value where a field is expected, and (for templates) a chain of children.
@@ -67,12 +82,24 @@ seconds="${2:-60}"
 runs="${3:-}"  # a fixed number of inputs instead of a time
 limit=(-max_total_time="$seconds")
 [[ -n "$runs" ]] && limit=(-runs="$runs")
-for t in "${targets[@]}"; do
-  clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt -o "$out/${t}_fuzz"
-  mkdir -p "$out/corpus/$t"
-  deep_seeds "$out/seeds/$t" "$t"
-  max_len=65536
+# One target: build, seed, run. Its output goes to a log of its own (runs go side by side),
+# shown in full when it fails and by its last line when it passes.
+fuzz_one() {
+  local t="$1" log="$out/$1.log" max_len=65536
   [[ "$t" == template ]] && max_len=1048576
-  "$out/${t}_fuzz" "${limit[@]}" -seed=1 -max_len="$max_len" "$out/corpus/$t" "tests/fuzz/corpus/$t" \
-    "$out/seeds/$t"
+  if clang++ "${flags[@]}" -fsanitize=fuzzer "tests/fuzz/${t}_fuzz.cpp" "${objs[@]}" -lspdlog -lfmt \
+       -o "$out/${t}_fuzz" >"$log" 2>&1 &&
+     mkdir -p "$out/corpus/$t" && deep_seeds "$out/seeds/$t" "$t" >>"$log" 2>&1 &&
+     "$out/${t}_fuzz" "${limit[@]}" -seed=1 -max_len="$max_len" "$out/corpus/$t" "tests/fuzz/corpus/$t" \
+       "$out/seeds/$t" >>"$log" 2>&1; then
+    echo "fuzz $t: $(tail -n 1 "$log")"
+  else
+    cat "$log"
+    echo "fuzz $t: FAILED (log: $log)" >&2
+    return 1
+  fi
+}
+for t in "${targets[@]}"; do
+  spawn fuzz_one "$t"
 done
+wait_all

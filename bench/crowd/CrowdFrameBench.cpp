@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr float kStep = 0.02f;
+constexpr float kFrameStep = 0.02f;
 constexpr int kModules = 10;
 using Track = std::array<const char*, kModules>;
 constexpr Track kTrack = {"Modules/Obstacle_01", "Modules/Jump_01",     "Modules/Obstacle_02", "Modules/Speed_01",
@@ -61,7 +61,7 @@ public:
     pf::setStore(&store_);
     pf::setAudioBackend(&audio_);
     game_ = buildGameScene(scene_, {.buildLevel = false});
-    scene_.frame(kStep);  // the crowd resets to its main character
+    scene_.frame(kFrameStep);  // the crowd resets to its main character
     layTrack();
     addMembers(members);
     game_->gameMaster->ClickToStartGame();
@@ -77,7 +77,7 @@ public:
   // One frame with a weaving finger; between frames the crowd is kept whole and on the track.
   void frame() {
     weave();
-    scene_.frame(kStep);
+    scene_.frame(kFrameStep);
   }
   void keepCrowd() {
     AlliesController& crowd = *game_->crowd;
@@ -89,7 +89,7 @@ public:
   }
   void weave() {
     ++frames_;
-    const float x = 270.0f + 120.0f * std::sin(static_cast<float>(frames_) * kStep * 2.0f);
+    const float x = 270.0f + 120.0f * std::sin(static_cast<float>(frames_) * kFrameStep * 2.0f);
     scene_.input().moveTo({x, 480.0f});
   }
 
@@ -113,7 +113,7 @@ private:
     trackLength_ = z;
     // The placeholders have put their neutrals down; take them off so N stays N.
     for (pf::GameObject* n : scene_.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) scene_.destroy(*n);
-    scene_.frame(kStep);
+    scene_.frame(kFrameStep);
   }
   void addMembers(int n) {
     AlliesController& crowd = *game_->crowd;
@@ -188,7 +188,7 @@ void CrowdMovement(benchmark::State& state) {
     state.PauseTiming();
     steered += heroX() != before ? 1 : 0;  // the previous timed update
     b.weave();
-    b.scene().frame(kStep);  // input and time as the frame leaves them, the rest of the frame's work
+    b.scene().frame(kFrameStep);  // input and time as the frame leaves them, the rest of the frame's work
     b.keepCrowd();
     before = heroX();
     state.ResumeTiming();
@@ -208,7 +208,7 @@ void CrowdPhysicsStep(benchmark::State& state) {
     b.frame();  // the crowd moves on, so every step sees new poses
     b.keepCrowd();
     state.ResumeTiming();
-    world.step(b.scene(), kStep, kStep);
+    world.step(b.scene(), kFrameStep, kFrameStep);
   }
   state.counters["members"] = static_cast<double>(b.members());
   state.counters["triggerPairs"] = static_cast<double>(world.stats().triggerPairs);
@@ -217,7 +217,7 @@ void CrowdPhysicsStep(benchmark::State& state) {
 void CrowdAnimation(benchmark::State& state) {
   CrowdBenchScene b(static_cast<int>(state.range(0)));
   pf::AnimationSystem& anim = *b.game().animation;
-  for (auto _ : state) anim.step(b.scene(), kStep, kStep);
+  for (auto _ : state) anim.step(b.scene(), kFrameStep, kFrameStep);
   state.counters["members"] = static_cast<double>(b.members());
 }
 

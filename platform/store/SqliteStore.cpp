@@ -99,6 +99,8 @@ struct SqliteStore::Impl {
   bool retryWrites = false;  // held writes are saved again when a retry is due
   int64_t nextRetryMs = 0;
   std::string unsaved;       // why writes do not reach the file; empty while they do
+  uint64_t failedSaves = 0;  // writes and scope ends that answered false
+  std::string lastSaveError;
   sqlite3* db = nullptr;
   sqlite3_stmt* setStmt = nullptr;
   sqlite3_stmt* allStmt = nullptr;
@@ -448,6 +450,13 @@ struct SqliteStore::Impl {
     else closeDb();
   }
 
+  // A save the game was told did not reach the file.
+  bool saveFailed() {
+    ++failedSaves;
+    lastSaveError = unsaved.empty() ? "not saved" : unsaved;
+    return false;
+  }
+
   bool commitHeld() {
     if (pending.empty()) return true;
     if (retryWrites) {
@@ -533,6 +542,21 @@ bool SqliteStore::canSave() const { return impl_->writable && impl_->unsaved.emp
 SqliteStore::IoCounts SqliteStore::ioCounts() const { return impl_->io; }
 size_t SqliteStore::heldWrites() const { return impl_->pending.size(); }
 void SqliteStore::setCommitHook(CommitHook hook) { impl_->commitHook = std::move(hook); }
+uint64_t SqliteStore::failedSaves() const { return impl_->failedSaves; }
+const std::string& SqliteStore::lastSaveError() const { return impl_->lastSaveError; }
+
+bool SqliteStore::saveHeld() {
+  Impl& d = *impl_;
+  if (d.pending.empty()) return true;
+  if (d.readOnly || inTransaction()) return false;
+  if (d.retryWrites) {
+    d.nextRetryMs = clock().nowMs();
+    d.retryIfDue();
+  } else if (d.writable) {
+    d.flush();
+  }
+  return d.pending.empty();
+}
 
 void SqliteStore::close() { impl_ = std::make_unique<Impl>(); }
 
@@ -638,7 +662,7 @@ bool SqliteStore::set(std::string_view key, const Value& value) {
       d.writeRefusalLogged = true;
       log::error("store: write of '{}' refused: the store is open read-only", key);
     }
-    return false;
+    return d.saveFailed();
   }
   // The same value again is already on disk: no commit (the stats save every upgrade level
   // with each coin, a file write per frame of a chest's count).
@@ -649,10 +673,10 @@ bool SqliteStore::set(std::string_view key, const Value& value) {
   d.rows.insert_or_assign(std::string(key), value);
   d.pending.insert_or_assign(std::string(key), value);
   if (inTransaction()) return true;
-  return d.commitHeld();
+  return d.commitHeld() || d.saveFailed();
 }
 
-bool SqliteStore::commitTransaction() { return impl_->commitHeld(); }
+bool SqliteStore::commitTransaction() { return impl_->commitHeld() || impl_->saveFailed(); }
 
 void SqliteStore::refresh() {
   Impl& d = *impl_;

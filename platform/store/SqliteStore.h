@@ -103,6 +103,16 @@ public:
   IoCounts ioCounts() const;
   size_t heldWrites() const;  // written but not yet on disk
 
+  // Saves that did not reach the file since open: writes and outermost scope ends that
+  // answered false. The game goes on either way; this is for telling the player (or a script)
+  // at the end that progress was lost on the way. lastSaveError() is why the latest one
+  // failed, kept after a later save succeeds.
+  uint64_t failedSaves() const;
+  const std::string& lastSaveError() const;
+  // Tries once more now, without waiting for the retry interval, to save every held write
+  // (the end of a session). True when nothing is held any more.
+  bool saveHeld();
+
   // The two moments of a commit a kill aims at: its rows are written inside the SQL
   // transaction but COMMIT has not run (Inside), and COMMIT has returned (Done). The number
   // counts commits since open. For the kill-test driver (app/KillTestHooks); set after open.

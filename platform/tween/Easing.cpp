@@ -16,7 +16,7 @@ float run(Curve, float t) {
   return Curve::template run<float>(t, 0.0f, 1.0f);
 }
 
-constexpr std::array<std::string_view, kEaseCount> kNames = {
+constexpr std::array<std::string_view, kEaseCount> kEaseNames = {
     "Linear",
     "InSine", "OutSine", "InOutSine",
     "InQuad", "OutQuad", "InOutQuad",
@@ -79,13 +79,13 @@ float evaluateEase(Ease ease, float t) {
 
 std::string_view easeName(Ease ease) {
   const auto i = static_cast<size_t>(ease);
-  return i < kNames.size() ? kNames[i] : std::string_view("OutQuad");
+  return i < kEaseNames.size() ? kEaseNames[i] : std::string_view("OutQuad");
 }
 
 std::optional<Ease> easeFromName(std::string_view name) {
-  auto it = std::find(kNames.begin(), kNames.end(), name);
-  if (it == kNames.end()) return std::nullopt;
-  return static_cast<Ease>(it - kNames.begin());
+  auto it = std::find(kEaseNames.begin(), kEaseNames.end(), name);
+  if (it == kEaseNames.end()) return std::nullopt;
+  return static_cast<Ease>(it - kEaseNames.begin());
 }
 
 }  // namespace pf

@@ -26,8 +26,8 @@ struct Recorder : pf::AdNetworkListener {
   std::thread::id main = std::this_thread::get_id();
 };
 
-using K = pf::AdEventKind;
-using Kinds = std::vector<K>;
+using Ev = pf::AdEventKind;
+using Kinds = std::vector<Ev>;
 
 struct Net {
   explicit Net(pf::AdNetworkBehaviour b = {}) : net({.name = "max", .behaviour = b, .seed = 3}) {
@@ -50,7 +50,7 @@ TEST(SimAdNetwork, LoadsAnswerAfterTheirLatencyFromTheNetworkThread) {
   n.net.loadInterstitial("u");
   EXPECT_TRUE(n.at(499).empty());
   EXPECT_FALSE(n.net.isInterstitialReady("u"));
-  EXPECT_EQ(n.at(500), Kinds{K::Loaded});
+  EXPECT_EQ(n.at(500), Kinds{Ev::Loaded});
   EXPECT_TRUE(n.net.isInterstitialReady("u"));
   EXPECT_EQ(n.rec.offMain, 1);
 }
@@ -61,10 +61,10 @@ TEST(SimAdNetwork, SettingsDecideFillDisplayAndLostCallbacks) {
     float fill, displayFail, lost;
     Kinds load, show;
   } cases[] = {
-      {"healthy", 1, 0, 0, {K::Loaded}, {K::Displayed}},
-      {"no fill", 0, 0, 0, {K::LoadFailed}, {K::DisplayFailed}},
-      {"fails to display", 1, 1, 0, {K::Loaded}, {K::DisplayFailed}},
-      {"answers lost", 1, 0, 1, {}, {K::Displayed}},  // the ad is there, nobody said so
+      {"healthy", 1, 0, 0, {Ev::Loaded}, {Ev::Displayed}},
+      {"no fill", 0, 0, 0, {Ev::LoadFailed}, {Ev::DisplayFailed}},
+      {"fails to display", 1, 1, 0, {Ev::Loaded}, {Ev::DisplayFailed}},
+      {"answers lost", 1, 0, 1, {}, {Ev::Displayed}},  // the ad is there, nobody said so
   };
   for (const Case& c : cases) {
     pf::AdNetworkBehaviour b;
@@ -85,9 +85,9 @@ TEST(SimAdNetwork, ARewardedAdPaysOnlyWhenWatchedToTheEnd) {
     float completion;
     Kinds events;
   } cases[] = {
-      {4.9f, 1, {K::Hidden}},
-      {5.0f, 1, {K::RewardReceived, K::Hidden}},
-      {8.0f, 0, {K::Hidden}},
+      {4.9f, 1, {Ev::Hidden}},
+      {5.0f, 1, {Ev::RewardReceived, Ev::Hidden}},
+      {8.0f, 0, {Ev::Hidden}},
   };
   for (const Case& c : cases) {
     pf::AdNetworkBehaviour b;
@@ -96,7 +96,7 @@ TEST(SimAdNetwork, ARewardedAdPaysOnlyWhenWatchedToTheEnd) {
     n.net.loadRewarded("g");
     n.at(1000);
     n.net.showRewarded("g");
-    EXPECT_EQ(n.at(1000), Kinds{K::Displayed});
+    EXPECT_EQ(n.at(1000), Kinds{Ev::Displayed});
     n.net.advanceTo(1000 + static_cast<int64_t>(c.closeAt * 1000));
     n.net.settle();
     n.net.closeAd();
@@ -110,7 +110,7 @@ TEST(SimAdNetwork, BannersShowOnceLoadedAndVisible) {
   const int h = n.net.createBanner("b", pf::BannerSize::Standard, true);
   n.net.showBanner(h);
   EXPECT_TRUE(n.net.screen().banners.empty());
-  EXPECT_EQ(n.at(1000), Kinds{K::Loaded});
+  EXPECT_EQ(n.at(1000), Kinds{Ev::Loaded});
   ASSERT_EQ(n.net.screen().banners.size(), 1u);
   EXPECT_EQ(n.net.screen().banners[0].height, 50);
   n.net.hideBanner(h);
@@ -207,7 +207,7 @@ TEST(SimAdNetwork, SingleThreadModeTakesRequestsMadeFromInsideAnAnswer) {
     Kinds kinds;
     void onAdEvent(const pf::AdEvent& e) override {
       kinds.push_back(e.kind);
-      if (e.kind == K::LoadFailed) net->loadInterstitial(e.unitId);
+      if (e.kind == Ev::LoadFailed) net->loadInterstitial(e.unitId);
     }
   };
   pf::AdNetworkBehaviour b;
@@ -221,10 +221,10 @@ TEST(SimAdNetwork, SingleThreadModeTakesRequestsMadeFromInsideAnAnswer) {
   net.advanceTo(499);
   EXPECT_TRUE(r.kinds.empty());
   net.advanceTo(500);
-  EXPECT_EQ(r.kinds, Kinds{K::LoadFailed});
+  EXPECT_EQ(r.kinds, Kinds{Ev::LoadFailed});
   net.advanceTo(999);
-  EXPECT_EQ(r.kinds, Kinds{K::LoadFailed});
+  EXPECT_EQ(r.kinds, Kinds{Ev::LoadFailed});
   net.advanceTo(1000);
-  EXPECT_EQ(r.kinds, (Kinds{K::LoadFailed, K::LoadFailed}));
+  EXPECT_EQ(r.kinds, (Kinds{Ev::LoadFailed, Ev::LoadFailed}));
   net.setListener(nullptr);
 }

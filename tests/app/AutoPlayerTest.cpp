@@ -277,13 +277,7 @@ struct AutoPlayerRun : ::testing::Test {
   std::string dataDir() const { return " --data-dir " + dir.string(); }
 };
 
-std::vector<nlohmann::json> jsonLines(const std::string& out) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line.front() == '{') lines.push_back(nlohmann::json::parse(line, nullptr, false));
-  return lines;
-}
+using apptest::jsonLines;
 
 // Ten levels from a fresh store with a fixed seed, spending: normal levels, a boss every third,
 // a bonus level after three wins, the chest room once three keys are held; and the store

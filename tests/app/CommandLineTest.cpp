@@ -115,6 +115,47 @@ TEST_F(CommandLine, AScreenshotNamedJpgIsAJpeg) {
   EXPECT_EQ(magic[2], 0xFF);
 }
 
+// A store that stops taking writes mid-run (here: no file of the process can grow after its
+// second commit, as on a full disk) leaves the game playing on in memory, and the run ends
+// non-zero with one line on stderr, so a script can tell that the progress was not saved.
+TEST_F(CommandLine, ASaveThatFailsDuringTheRunEndsItNonZero) {
+  const ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  const std::string unsaved = "stampede: progress was not saved: ";
+  struct Case {
+    std::string args;
+    std::string played;  // the run went on after the saves failed
+  };
+  const Case cases[] = {
+      {"--levels 1 --json", "\"summary\":true,\"levels\":1"},
+      {"--headless --frames 5", "ran 5 frames headless"},
+      {"--frames 5 --bot", ""},  // a window (or headless where there is no display)
+  };
+  for (const Case& c : cases) {
+    for (const bool full : {false, true}) {
+      const fs::path data = dir / (full ? "full" : "room");
+      fs::remove_all(data);
+      const std::string args = c.args + " --data-dir " + data.string();
+      const apptest::CommandRun r =
+          apptest::runStampede(args, full ? "env STAMPEDE_DISK_FULL_AFTER_COMMIT=2" : "");
+      const std::string said = full ? "disk full: " + args : args;
+      EXPECT_EQ(r.status, full ? 1 : 0) << said << "\n" << r.out.substr(0, 3000);
+      EXPECT_NE(r.out.find(c.played), std::string::npos) << said << "\n" << r.out.substr(0, 3000);
+      const size_t at = r.out.find(unsaved);
+      EXPECT_EQ(at != std::string::npos, full) << said << "\n" << r.out.substr(0, 3000);
+      if (at == std::string::npos) continue;
+      EXPECT_EQ(r.out.find(unsaved, at + 1), std::string::npos) << "one line: " << said;
+      const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      EXPECT_NE(line.find("failed during the run"), std::string::npos) << line;
+      EXPECT_NE(line.find((data / "store.db").string()), std::string::npos) << line;
+      // What was saved before the disk filled is still a sound store.
+      pf::SqliteStore store;
+      EXPECT_EQ(store.open(data / "store.db", {.mode = pf::SqliteStore::Mode::ReadOnly}).status,
+                pf::SqliteStore::OpenStatus::Opened)
+          << said;
+    }
+  }
+}
+
 // Levels 6 to 8 and 13 to 15 share a difficulty band; before, a range gave them one seed.
 TEST_F(CommandLine, LevelRangesGiveEveryLevelItsOwnRepeatableSeed) {
   for (const std::string seed : {"", " --seed 4"}) {

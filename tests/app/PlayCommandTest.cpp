@@ -90,14 +90,7 @@ TEST_F(PlayCommand, ADamagedStoreIsMovedAsideAndTheGameStillRuns) {
   EXPECT_EQ(aside, 1);
 }
 
-// The lines a whole-level run printed as JSON, in order (the log shares the stream).
-std::vector<nlohmann::json> jsonLines(const std::string& out) {
-  std::vector<nlohmann::json> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line.front() == '{') lines.push_back(nlohmann::json::parse(line, nullptr, false));
-  return lines;
-}
+using apptest::jsonLines;
 
 TEST_F(PlayCommand, WholeLevelsPrintOneLineEachAndTheSameSeedGivesTheSameLines) {
   const std::string args = "play --headless --levels 3 --seed 4 --json " + dataDir();

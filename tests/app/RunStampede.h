@@ -1,7 +1,11 @@
 #pragma once
 // Runs the built stampede executable as a player or CI would, capturing its output.
+#include <nlohmann/json.hpp>
+
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace apptest {
@@ -28,6 +32,16 @@ inline CommandRun runStampede(const std::string& args, const std::string& prefix
   const int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// The lines a whole-level run printed as JSON, in order (the log shares the stream); a line that
+// does not parse is kept as a discarded value.
+inline std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line.front() == '{') lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  return lines;
 }
 
 }  // namespace apptest

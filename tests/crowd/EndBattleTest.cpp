@@ -33,7 +33,7 @@
 namespace {
 
 using P = PlayerPrefsUtil;
-constexpr glm::vec2 kCentre{270.0f, 480.0f};
+constexpr glm::vec2 kBattleCentre{270.0f, 480.0f};
 constexpr float kArenaZ = 6.0f;
 
 // An ad facade that "shows" every interstitial and keeps its callback for the test to answer.
@@ -77,10 +77,10 @@ struct EndBattle : crowdtest::CrowdScene {
     ASSERT_NE(battle, nullptr);
     runner.runFrames(2);
     const int64_t f0 = runner.frame() + 1;
-    runner.pressAt(f0, kCentre);
+    runner.pressAt(f0, kBattleCentre);
     ASSERT_TRUE(runner.runUntil([&] { return game->gameMaster->gameStates == GAME_STATES::ENDGAME; }, 600))
         << "the crowd never reached the arena";
-    runner.releaseAt(runner.frame() + 1, kCentre);
+    runner.releaseAt(runner.frame() + 1, kBattleCentre);
     runner.runFrames(2);
   }
 
@@ -104,7 +104,7 @@ struct EndBattle : crowdtest::CrowdScene {
     for (const pf::UiNode& n : nodes)
       if (n.object->name == BattlePanel::ATTACK_BUTTON_NAME) return 0.5f * (n.min + n.max);
     ADD_FAILURE() << "no attack button on the screen";
-    return kCentre;
+    return kBattleCentre;
   }
 
   // Taps the attack button every `every` frames until pred holds or maxFrames pass.
@@ -167,7 +167,7 @@ TEST_F(EndBattle, ABossThatNeverRestsClosesOnTheNearestPlane) {
 
 TEST_F(EndBattle, ACrowdJumpingOffTheLastPadStillMeetsTheBoss) {
   layArena({.level = 2, .atk = 1, .def = 1});
-  runner.pressAt(runner.frame() + 1, kCentre);
+  runner.pressAt(runner.frame() + 1, kBattleCentre);
   runner.runFrames(2);
   // Take-off just before the entry line: the crowd crosses it near the top of its arc.
   ASSERT_TRUE(runner.runUntil([&] { return hero().transform().position().z > kArenaZ - 4.0f; }, 300));

@@ -19,7 +19,7 @@
 namespace {
 
 // 120 Hz divides every phase boundary of the tables below (1/3 s, 0.175 s, 0.3 s ...).
-constexpr float kDt = 1.0f / 120.0f;
+constexpr float kCycleDt = 1.0f / 120.0f;
 
 enum class Read { LocalX, LocalY, LocalZ, WorldY, ScaleX, ScaleY, AngleZ, AngleY };
 
@@ -68,7 +68,7 @@ struct ObstacleScene {
   pf::GameObject& module = scene.createObject("Module");
   pf::GameObject& obj = scene.createObject("Obstacle", &module);
   double elapsed = 0.0;
-  float dt = kDt;
+  float dt = kCycleDt;
 
   // The first frame runs start(); the cycle counts from the end of it.
   void begin() { scene.frame(dt); }

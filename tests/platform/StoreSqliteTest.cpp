@@ -329,6 +329,45 @@ TEST_F(SqliteStoreFile, ACommitThatFailsIsHeldAndSavedByALaterRetry) {
   EXPECT_EQ(s.getInt("CurrentKeyPlayer", 0), 1);
 }
 
+// The end of a session saves what is held at once, and can still tell that saves failed on
+// the way (a script must learn that a kill then would have lost progress).
+TEST_F(SqliteStoreFile, FailedSavesAreCountedAndTheSessionsEndSavesWhatIsHeldAtOnce) {
+  SqliteStore s;
+  ASSERT_TRUE(s.open(file, {.busyTimeoutMs = 20, .retryIntervalMs = 5000}));
+  ASSERT_TRUE(s.setInt("game_res_gold", 10));
+  ASSERT_TRUE(s.setInt("game_res_gold", 10));  // unchanged: nothing to save
+  EXPECT_EQ(s.failedSaves(), 0u);
+  EXPECT_EQ(s.lastSaveError(), "");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  EXPECT_FALSE(s.setInt("game_res_gold", 20));
+  {
+    pf::StoreTransaction tx(s);
+    EXPECT_TRUE(s.setInt("game_res_level", 3));  // accepted inside the scope
+    EXPECT_FALSE(tx.commit());
+  }
+  EXPECT_EQ(s.failedSaves(), 2u);
+  EXPECT_NE(s.lastSaveError(), "");
+  EXPECT_FALSE(s.saveHeld());  // still locked
+  EXPECT_EQ(s.heldWrites(), 2u);
+
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(s.saveHeld());  // at once: the retry interval has not passed
+  EXPECT_TRUE(s.canSave());
+  EXPECT_EQ(s.heldWrites(), 0u);
+  EXPECT_EQ(s.failedSaves(), 2u);  // the failures stay counted
+  EXPECT_NE(s.lastSaveError(), "");
+  EXPECT_TRUE(s.saveHeld());  // nothing held
+  s.close();
+  ASSERT_TRUE(s.open(file));
+  EXPECT_EQ(s.getInt("game_res_gold", 0), 20);
+  EXPECT_EQ(s.getInt("game_res_level", 0), 3);
+  EXPECT_EQ(s.failedSaves(), 0u);  // a new session
+}
+
 TEST_F(SqliteStoreFile, OneDamagedPageMovesTheFileAsideButEveryRowThatReadsIsKept) {
   makeStore(file, 300);  // key0..key299, many leaf pages
   {
