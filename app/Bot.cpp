@@ -126,16 +126,10 @@ void BotDriver::hold(int64_t next) {
     fingerX_ = std::clamp(fingerX_ + steerFingerStep(*s, *crowd, *movement, SteerLook{}, memory_), 0.04f * w,
                           0.96f * w);
     p.x = fingerX_;
-    // The finger lifts to let the way ahead clear, and goes down again where it was.
-    if (memory_.wait) {
-      release();
-      waiting_ = true;
-      return;
-    }
-    if (waiting_) {
-      waiting_ = false;
-      press(finger_);
-      return;
+    switch (fingerAction(memory_, waiting_)) {
+      case FingerAction::Lift: release(); return;
+      case FingerAction::PutDown: press(finger_); return;
+      case FingerAction::Move: break;
     }
   }
   finger_ = p;

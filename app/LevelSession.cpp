@@ -497,16 +497,10 @@ void LevelSession::steer() {
                        .maxFingerStepPx = def_.maxFingerStepPx,
                        .careful = retries_ % 2 == 1};
   const float step = steerFingerStep(scene, *game_.crowd, *game_.movement, look, steerMemory_);
-  // The finger lifts to wait for the way to clear, and goes down again where it was.
-  if (steerMemory_.wait) {
-    if (fingerDown_) release();
-    waiting_ = true;
-    return;
-  }
-  if (waiting_) {
-    waiting_ = false;
-    press(finger_);
-    return;
+  switch (fingerAction(steerMemory_, waiting_)) {
+    case FingerAction::Lift: release(); return;
+    case FingerAction::PutDown: press(finger_); return;
+    case FingerAction::Move: break;
   }
   const float w = static_cast<float>(scene.screen().width);
   moveFinger({std::clamp(finger_.x + step, 0.04f * w, 0.96f * w), finger_.y});

@@ -41,6 +41,18 @@ using Plan = SteerPlan;
 
 }  // namespace
 
+FingerAction fingerAction(const SteerMemory& memory, bool& waiting) {
+  if (memory.wait) {
+    waiting = true;
+    return FingerAction::Lift;
+  }
+  if (waiting) {
+    waiting = false;
+    return FingerAction::PutDown;
+  }
+  return FingerAction::Move;
+}
+
 float pingPong(float x, float lo, float hi) {
   const float span = hi - lo;
   if (span <= 1e-3f) return lo;

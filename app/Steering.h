@@ -70,6 +70,12 @@ struct SteerMemory {
 float steerFingerStep(pf::Scene& scene, AlliesController& crowd, AlliesMovement& movement, const SteerLook& look,
                       SteerMemory& memory);
 
+// What the held finger does after a steering step: lift to let the way ahead clear (the crowd
+// coasts to a stop), go down again where it was once the wait is over, or move by the step.
+// `waiting` is the caller's own record of a lift it made for the steering.
+enum class FingerAction { Lift, PutDown, Move };
+FingerAction fingerAction(const SteerMemory& memory, bool& waiting);
+
 // x carried on past lo or hi turns back, as an obstacle going to and fro does: where it is
 // once it has travelled that far from lo (for lo < hi; lo itself when they meet).
 float pingPong(float x, float lo, float hi);
