@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
+# Installs every Debian package the project needs to build, test and run, and any further
+# packages named on its command line (scripts/bootstrap-web.sh names the web build's).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +13,7 @@ PACKAGES=(
   libssl-dev uuid-dev
   libspdlog-dev libfmt-dev libtweeny-dev libcli11-dev
   fonts-dejavu-core sox xvfb xauth librsvg2-bin python3
+  "$@"
 )
 
 missing=()

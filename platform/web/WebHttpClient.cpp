@@ -174,13 +174,6 @@ std::string scheme(const std::string& text) {
   return s;
 }
 
-bool isSafeRemoteLink(const std::string& text) {
-  if (text.find_first_of(" \t\r\n\"'`\\") != std::string::npos) return false;
-  const std::string s = scheme(text);
-  if (s == "https") return true;
-  return text.rfind("market://", 0) == 0 && text.size() > 9;
-}
-
 }  // namespace url
 
 }  // namespace pf
