@@ -19,7 +19,12 @@ CommandRun addValidateCommand(CLI::App& root) {
   CLI::App* cmd = root.add_subcommand("validate-assets", "check every template and level record");
   cmd->add_option("--assets", *assets, "assets folder (default: $STAMPEDE_ASSETS or the source tree's assets/)");
   cmd->add_flag("--no-warnings", *quiet, "do not list warnings");
-  return [assets, quiet] {
+  CLI::App* top = &root;
+  return [assets, quiet, top] {
+    // `stampede --assets DIR validate-assets` gives the folder to the game's own option.
+    if (assets->empty())
+      if (const CLI::Option* global = top->get_option_no_throw("--assets"); global && global->count() > 0)
+        *assets = global->as<std::string>();
     // The report is the output; the log would repeat every line.
     pf::log::setConsoleLevel(spdlog::level::off);
     registerContentComponents();

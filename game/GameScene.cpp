@@ -231,9 +231,11 @@ void addUpgradeButtons(pf::GameObject& menu) {
     const LangText& label;
     int level;
   };
-  const Stat stats[] = {{"UpgradeATK", LangKeys::attack, PlayerPrefsUtil::ATKLevel()},
-                        {"UpgradeDEF", LangKeys::defence, PlayerPrefsUtil::DEFLevel()},
-                        {"UpgradeCoin", LangKeys::income, PlayerPrefsUtil::CoinHavestLevel()}};
+  // Through Stats::at, so a damaged stored level shows a price that fits an int.
+  const Stat stats[] = {{"UpgradeATK", LangKeys::attack, Stats::at(StatKind::Attack, PlayerPrefsUtil::ATKLevel()).level},
+                        {"UpgradeDEF", LangKeys::defence, Stats::at(StatKind::Defence, PlayerPrefsUtil::DEFLevel()).level},
+                        {"UpgradeCoin", LangKeys::income,
+                         Stats::at(StatKind::CoinHavest, PlayerPrefsUtil::CoinHavestLevel()).level}};
   // Children sit at fractions of the button, so a smaller cell on a wide screen keeps the design.
   auto part = [](pf::GameObject& b, const char* name, glm::vec2 lo, glm::vec2 hi) -> pf::GameObject& {
     pf::GameObject& o = addPanel(b, name, {0.5f, 0.5f}, {0, 0}, {0, 0});
@@ -251,7 +253,7 @@ void addUpgradeButtons(pf::GameObject& menu) {
     name.addComponent<LocalizedText>().set(st.label);
     hud::addSliced(part(b, "PricePlate", {0.075f, 0.1f}, {0.925f, 0.37f}), "UI/PanelDark", 50.0f);
     part(b, "Icon", {0.1f, 0.12f}, {0.4f, 0.355f}).addComponent<pf::UIImage>().sprite = "UI/Coin";
-    addLabel(part(b, "Price", {0.4f, 0.11f}, {0.9f, 0.36f}), "", 58).text = std::to_string(200 * st.level);
+    addLabel(part(b, "Price", {0.4f, 0.11f}, {0.9f, 0.36f}), "", 58).text = std::to_string(Stats::at(StatKind::Attack, st.level).goldRequire);
   }
 }
 

@@ -63,10 +63,23 @@ struct Currency {
 constexpr Currency kGold{StoreKeys::game_res_gold, "gold", 1};
 constexpr Currency kCrystal{StoreKeys::game_res_crystal, "crystal", 2};
 
+// A balance as the game may show and spend it: the game never stores a negative one, so a
+// stored debt (a damaged or edited store) reads as empty, said once per odd value.
+int balanceOf(const Currency& c) {
+  const int stored = pf::store().getInt(c.key, 0);
+  if (stored >= 0) return stored;
+  static int logged[2] = {0, 0};
+  if (logged[c.itemId - 1] != stored) {
+    logged[c.itemId - 1] = stored;
+    pf::log::warn("checkplay: stored {} balance {} is negative; read as 0", c.name, stored);
+  }
+  return 0;
+}
+
 // Steps 2 to 4 of a change: log, then apply or empty. 64-bit sums so that neither a huge
 // spend nor a huge gain overflows.
 bool applyChange(const Currency& c, int amount, const std::string& des, bool isLog) {
-  int before = pf::store().getInt(c.key, 0);
+  int before = balanceOf(c);
   int64_t after = int64_t{before} + amount;
   if (isLog && GameRes::hooks.logResource) {
     GameRes::hooks.logResource({.level = GameRes::Level(),
@@ -116,9 +129,9 @@ void GameRes::Level(int v) {
   pf::store().setInt(StoreKeys::game_res_level, v);
   if (hooks.requestIDFA) hooks.requestIDFA();
 }
-int GameRes::Gold() { return pf::store().getInt(StoreKeys::game_res_gold, 0); }
+int GameRes::Gold() { return balanceOf(kGold); }
 void GameRes::Gold(int v) { pf::store().setInt(StoreKeys::game_res_gold, v); }
-int GameRes::Crystal() { return pf::store().getInt(StoreKeys::game_res_crystal, 0); }
+int GameRes::Crystal() { return balanceOf(kCrystal); }
 void GameRes::Crystal(int v) { pf::store().setInt(StoreKeys::game_res_crystal, v); }
 
 bool GameRes::isAddGold(int gold) { return int64_t{Gold()} + gold >= 0; }

@@ -74,7 +74,8 @@ public:
   static constexpr int MAX_LEVEL = 1'000'000;
   static int Level();
   static void Level(int v);
-  // "game_res_gold", "game_res_crystal": plain store access, no checks.
+  // "game_res_gold", "game_res_crystal". A stored negative balance reads as 0 (the game never
+  // writes one); writes are plain.
   static int Gold();
   static void Gold(int v);
   static int Crystal();

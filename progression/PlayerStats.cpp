@@ -163,6 +163,9 @@ void PlayerStats::UpgradeDEF() { Upgrade(StatKind::Defence); }
 void PlayerStats::UpgradeCoinHavest() { Upgrade(StatKind::CoinHavest); }
 
 void PlayerStats::Upgrade(StatKind kind) {
+  // The price and the new level are one outcome: a kill or a full disk between two commits
+  // would take the gold and give nothing.
+  PlayerPrefsUtil::Transaction tx;
   const UpgradeRow& row = rowFor(kind);
   Stats& s = statRef(kind);
   if (GameRes::Gold() >= s.goldRequire) {

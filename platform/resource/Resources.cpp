@@ -44,6 +44,10 @@ std::optional<nlohmann::json> parseJson(const std::string& text, const fs::path&
   } catch (const nlohmann::json::parse_error& e) {
     error = fmt::format("{}: malformed JSON at byte {}: {}", file.string(), e.byte, e.what());
     return std::nullopt;
+  } catch (const nlohmann::json::exception& e) {
+    // Not a syntax error but still the library's refusal (a number past double's range).
+    error = fmt::format("{}: unreadable JSON: {}", file.string(), e.what());
+    return std::nullopt;
   }
 }
 

@@ -175,6 +175,10 @@ std::optional<Template> parseTemplateText(std::string_view text, const std::stri
   } catch (const json::parse_error& e) {
     errors.push_back(fmt::format("{}: malformed JSON at byte {}: {}", file, e.byte, e.what()));
     return std::nullopt;
+  } catch (const json::exception& e) {
+    // Not a syntax error but still the library's refusal (a number past double's range).
+    errors.push_back(fmt::format("{}: unreadable JSON: {}", file, e.what()));
+    return std::nullopt;
   }
   return parseTemplate(doc, resourcePath, file, errors);
 }

@@ -74,6 +74,8 @@ TEST_F(ResourceCache, MalformedDocumentsNameTheFileAndTheField) {
       {R"({"name": "A", "children": [{"tag": "NeutralChar"}]})", "missing name"},
       {R"({"name": "A/B"})", "cannot contain '/'"},
       {R"({"name": "A", "active": "yes"})", "active: expected true or false"},
+      // A number past double's range is the library's range error, not a syntax error.
+      {R"({"name": "A", "position": [1e999, 0, 0]})", "unreadable JSON"},
   };
   int i = 0;
   for (const auto& c : cases) {
@@ -90,6 +92,14 @@ TEST_F(ResourceCache, MalformedDocumentsNameTheFileAndTheField) {
     EXPECT_NE(res.lastError().find(c.fragment), std::string::npos);
     EXPECT_EQ(logs.lines().size(), 0u);
   }
+}
+
+TEST_F(ResourceCache, AnOverflowingNumberInADocumentIsOneErrorNamingTheFile) {
+  tmp.write("Animators/Huge.json", R"({"speed": -1e999})");
+  pf::log::LogCapture logs;
+  EXPECT_EQ(res.loadJson("Animators/Huge"), nullptr);
+  EXPECT_NE(res.lastError().find("Animators/Huge.json"), std::string::npos) << res.lastError();
+  EXPECT_TRUE(logs.contains("Animators/Huge.json"));
 }
 
 TEST_F(ResourceCache, NothingOutsideTheRootCanBeOpened) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -52,6 +53,23 @@ TEST_F(GameResTest, FreshInstallReadsLevelOneAndEmptyBalances) {
   EXPECT_EQ(GameRes::Gold(), 77);
 }
 
+TEST_F(GameResTest, AStoredDebtReadsAsAnEmptyBalanceAndCannotBeSpent) {
+  for (const char* key : {"game_res_gold", "game_res_crystal"}) {
+    SCOPED_TRACE(key);
+    store.setInt(key, -500);
+    pf::log::LogCapture log;
+    const bool gold = std::string(key) == "game_res_gold";
+    EXPECT_EQ(gold ? GameRes::Gold() : GameRes::Crystal(), 0);
+    EXPECT_FALSE(gold ? GameRes::isAddGold(-1) : GameRes::isAddCrystal(-1));
+    EXPECT_TRUE(log.contains("negative"));
+    // A reward starts from the empty balance, not from the debt.
+    EXPECT_TRUE(gold ? GameRes::AddGold(100, "Test", true, 0) : GameRes::AddCrystal(100, "Test", true, 0));
+    EXPECT_EQ(store.getInt(key, 0), 100);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().valueBefore, 0);
+  }
+}
+
 TEST_F(GameResTest, GoldChangesClampAtZeroAndLogWhatWasAsked) {
   struct Case {
     int start, change;
@@ -68,8 +86,9 @@ TEST_F(GameResTest, GoldChangesClampAtZeroAndLogWhatWasAsked) {
       {0, kMin, false, 0, "sink", kMin},
       // A gain past the largest balance saturates instead of wrapping negative.
       {kMax - 5, 10, true, kMax, "source", int64_t{kMax} + 5},
-      // A balance found negative is emptied by any change that does not lift it to zero.
-      {-10, 5, false, 0, "source", -5},
+      // A balance found negative (the game never writes one) counts as empty.
+      {-10, 5, true, 5, "source", 5},
+      {-10, -1, false, 0, "sink", -1},
   };
   GameRes::Level(9);
   for (const auto& c : cases) {
@@ -86,7 +105,7 @@ TEST_F(GameResTest, GoldChangesClampAtZeroAndLogWhatWasAsked) {
     EXPECT_EQ(r.itemId, 1);
     EXPECT_EQ(r.currency, "gold");
     EXPECT_EQ(r.amount, c.change);
-    EXPECT_EQ(r.valueBefore, c.start);
+    EXPECT_EQ(r.valueBefore, std::max(c.start, 0));
     EXPECT_EQ(r.valueAfter, c.loggedAfter);
     EXPECT_EQ(r.des, "UpgradeATK");
   }
@@ -115,7 +134,7 @@ TEST_F(GameResTest, CanAddChecksWithoutOverflow) {
     bool ok;
   };
   const Case cases[] = {{50, -50, true}, {50, -51, false}, {0, 0, true},
-                        {0, kMin, false}, {kMax, kMax, true}, {-1, 0, false}};
+                        {0, kMin, false}, {kMax, kMax, true}, {-1, 0, true}, {-1, -1, false}};
   for (const auto& c : cases) {
     GameRes::Gold(c.balance);
     GameRes::Crystal(c.balance);

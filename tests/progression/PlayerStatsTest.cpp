@@ -153,6 +153,48 @@ TEST_F(PlayerStatsTest, KeysStopAtThree) {
   }
 }
 
+// Records (gold, attack level) at every point a kill could leave on disk: each write outside a
+// transaction and each transaction's commit.
+class CommitRecorder final : public pf::KeyValueStore {
+public:
+  std::optional<pf::Value> get(std::string_view key) const override { return inner_.get(key); }
+  bool set(std::string_view key, const pf::Value& value) override {
+    const bool ok = inner_.set(key, value);
+    if (!inTransaction()) record();
+    return ok;
+  }
+  bool hasKey(std::string_view key) const override { return inner_.hasKey(key); }
+  void forEach(const Visitor& visit) const override { inner_.forEach(visit); }
+  std::vector<std::pair<int, int>> states;
+
+protected:
+  bool commitTransaction() override {
+    record();
+    return true;
+  }
+
+private:
+  void record() { states.emplace_back(inner_.getInt("game_res_gold", 0), inner_.getInt("ATK_Level", 1)); }
+  pf::MemoryStore inner_;
+};
+
+TEST_F(PlayerStatsTest, APaidUpgradeCommitsThePriceAndTheLevelTogether) {
+  CommitRecorder rec;
+  pf::setStore(&rec);
+  PlayerStats& ps = make();
+  GameRes::Gold(250);
+  rec.states.clear();
+  ps.UpgradeATK();
+  ASSERT_FALSE(rec.states.empty());
+  for (auto [gold, level] : rec.states) {
+    SCOPED_TRACE(::testing::Message() << gold << " gold at level " << level);
+    EXPECT_TRUE((gold == 250 && level == 1) || (gold == 50 && level == 2));
+  }
+  EXPECT_EQ(rec.states.back(), std::make_pair(50, 2));
+  scene.reset();
+  pf::setStore(&store);
+}
+
 TEST_F(PlayerStatsTest, PaidUpgradeThenOneFreeUpgradeForAnAd) {
   PlayerStats& ps = make();
   GameRes::Gold(250);
