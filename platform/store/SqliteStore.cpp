@@ -594,7 +594,16 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
     d.unsaved = "opened read-only";
     return result;
   }
+  // SQLite takes a file of no bytes for a new database, but the game never leaves one behind
+  // once it has written: a truncated or zeroed file would silently make the player new.
+  const fs::path wal = path.string() + "-wal";
+  const bool zeroLength = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0 &&
+                          !(fs::is_regular_file(wal, ec) && fs::file_size(wal, ec) > 0);
   Probe p = d.probe(true, false, reason);
+  if (p == Probe::Empty && zeroLength) {
+    p = Probe::NotAStore;
+    reason = "the file is empty (0 bytes)";
+  }
   if (p == Probe::NotAStore) {
     Rows saved = d.salvage();
     d.closeDb();

@@ -74,8 +74,7 @@ TEST_F(SqliteStoreFile, ReopeningKeepsEveryValue) {
   EXPECT_EQ(s.snapshot().size(), 3u);
 }
 
-TEST_F(SqliteStoreFile, AnEmptyFileIsANewStoreNotDamage) {
-  writeFile(file, "");
+TEST_F(SqliteStoreFile, AMissingFileIsANewStoreNotDamage) {
   SqliteStore s;
   EXPECT_EQ(s.open(file).status, Status::Created);
   EXPECT_TRUE(s.setInt("a", 1));
@@ -109,6 +108,8 @@ const Garbage kGarbage[] = {
     {"RandomBytes", [](const fs::path& p) { writeFile(p, randomBytes(8192)); }},
     {"FewRandomBytes", [](const fs::path& p) { writeFile(p, randomBytes(37)); }},
     {"TextFile", [](const fs::path& p) { writeFile(p, "level=12\ngold=300\n"); }},
+    // SQLite would open it as a new database: the player would silently start again.
+    {"ZeroLength", [](const fs::path& p) { writeFile(p, ""); }},
     {"ForeignSqliteDb",
      [](const fs::path& p) { execSql(p, "CREATE TABLE scores (name TEXT, points INTEGER);"); }},
     {"OurIdWrongColumns",
