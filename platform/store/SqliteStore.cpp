@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <limits>
 #include <map>
 #include <system_error>
@@ -113,6 +114,7 @@ struct SqliteStore::Impl {
   mutable bool readErrorLogged = false;
   mutable bool writeRefusalLogged = false;
   mutable std::unordered_set<int> badTypeLogged;
+  int lockFd = -1;  // Options::exclusive: the open lock file, released on close
 
   ~Impl() {
     if (!pending.empty() && writable) flush();
@@ -120,6 +122,26 @@ struct SqliteStore::Impl {
       log::error("store: {} value(s) written this session were never saved to {}", pending.size(),
                  path.string());
     closeDb();
+    if (lockFd >= 0) ::close(lockFd);
+  }
+
+  // False only when another holder has the lock. A lock file that cannot be made (a read-only
+  // folder) locks nothing: such a folder is written by nobody, and opening finds that out.
+  bool takeLock() {
+#ifdef __EMSCRIPTEN__
+    return true;  // one tab's file system: nobody else can open it
+#else
+    const std::string lockPath = path.string() + ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      ::close(fd);
+      return !held;
+    }
+    lockFd = fd;
+    return true;
+#endif
   }
 
   void closeDb() {
@@ -585,6 +607,18 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   if (fs::is_directory(path, ec)) return fail("it is a directory");
 
   std::string reason, err;
+  if (options.exclusive && !d.readOnly && !d.takeLock()) {
+    const std::string why = "another game is using this data folder";
+    std::string readWhy;
+    Probe r = d.openReadable(readWhy);
+    if ((r != Probe::Ok && r != Probe::Empty) || !d.configure(false, r == Probe::Empty, err) || !d.loadRows())
+      return fail(why);
+    d.unsaved = why;
+    log::error("store: {}: {}; its progress is shown but nothing of this game is saved", path.string(), why);
+    result.status = OpenStatus::ReadOnly;
+    result.error = why;
+    return result;
+  }
   if (d.readOnly) {
     Probe p = d.openReadable(reason);
     if (p == Probe::NotAStore) return fail("not a store: " + reason);

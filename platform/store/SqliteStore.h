@@ -48,6 +48,11 @@ public:
     Durability durability = Durability::Normal;
     int busyTimeoutMs = 2000;        // how long a locked file is waited for
     int64_t retryIntervalMs = 5000;  // between attempts to save held writes
+    // One writer per file across processes: a lock on "<file>.lock" is held while open, and a
+    // second store asking for it while another process (or store) holds it opens read-only
+    // with its progress shown and nothing saved, never retried (it would write over the
+    // holder's progress). The lock goes with the process, so a kill never leaves it behind.
+    bool exclusive = false;
   };
 
   enum class OpenStatus {

@@ -12,7 +12,8 @@ std::unique_ptr<KeyValueStore> openUserStore(const std::string& dataDirOverride)
   // Even when the file cannot be opened the store keeps the session's progress in memory, and
   // canSave() tells the window to say so.
   SqliteStore::OpenResult r;
-  if (dir.ok()) r = file->open(storePath(dir.path));
+  // Exclusive: two games on one folder would overwrite each other's progress.
+  if (dir.ok()) r = file->open(storePath(dir.path), {.exclusive = true});
   else log::error("store: data folder {}: {}", dir.path.string(), dir.error);
   if (!r) log::error("store: progress of this session will not be kept (the store is in memory only)");
   setStore(file.get());

@@ -57,6 +57,35 @@ protected:
   const std::string stamp = "20231114T221320Z";
 };
 
+TEST_F(SqliteStoreFile, ASecondExclusiveStoreOnTheFileShowsItsProgressAndSavesNothing) {
+  SqliteStore first;
+  ASSERT_EQ(first.open(file, {.exclusive = true}).status, Status::Created);
+  ASSERT_TRUE(first.setInt("game_res_gold", 300));
+  {
+    pf::log::LogCapture logs;
+    SqliteStore second;
+    const auto r = second.open(file, {.exclusive = true});
+    EXPECT_EQ(r.status, Status::ReadOnly);
+    EXPECT_EQ(logs.count("another game is using this data folder"), 1u);
+    EXPECT_FALSE(second.canSave());
+    EXPECT_EQ(second.getInt("game_res_gold", 0), 300);
+    // Its writes stay in its memory: the first game's progress is not overwritten.
+    EXPECT_FALSE(second.setInt("game_res_gold", 5));
+    EXPECT_EQ(second.getInt("game_res_gold", 0), 5);
+    clock.advance(60'000);
+    EXPECT_FALSE(second.setInt("game_res_gold", 6));
+  }
+  first.refresh();
+  EXPECT_EQ(first.getInt("game_res_gold", 0), 300);
+  EXPECT_TRUE(first.setInt("game_res_gold", 310));
+  first.close();
+  // The lock went with the first store: the next game writes.
+  SqliteStore next;
+  EXPECT_EQ(next.open(file, {.exclusive = true}).status, Status::Opened);
+  EXPECT_TRUE(next.canSave());
+  EXPECT_EQ(next.getInt("game_res_gold", 0), 310);
+}
+
 TEST_F(SqliteStoreFile, ReopeningKeepsEveryValue) {
   {
     SqliteStore s;
