@@ -368,6 +368,15 @@ void EndGameBattle::PlayerAttack() {
 
 void EndGameBattle::update() {
   BossController* boss = enemy.get();
+  // The fighter is still a crowd member on its way in: a moving obstacle at the end of the
+  // track can kill it, and its death effect removes it. Nobody is left to fight: a lost battle,
+  // or the level would wait for ever.
+  if (battleStarted_ && !player && !isWin && !endGameStarted_) {
+    pf::log::warn("mylog: the fighter is gone; the battle is lost");
+    battleState = BattleState::Finish;
+    CheckBattleState();  // takes the attack button away
+    EndGame(false);
+  }
   // 1. A punch starts when the window is open and the last one has landed and is 0.5 s old.
   if (comboTime > 0.0f && canAttack && canDoCombo && battleState == BattleState::Battle && boss) {
     boss->damageToApply = static_cast<float>(maxPlayerDamage);

@@ -199,6 +199,18 @@ TEST_F(EndBattle, AWeakFighterLosesAndTheReplayMeetsTheSameBoss) {
   EXPECT_EQ(P::TutorialUpgrade(), 1);
 }
 
+TEST_F(EndBattle, AFighterKilledOnItsWayInLosesTheBattleInsteadOfWaitingForEver) {
+  enter({.level = 10, .atk = 40, .def = 40});
+  pf::GameObject* f = battle->fighter();
+  ASSERT_NE(f, nullptr);
+  // What a moving obstacle at the end of the track does to it: the death effect removes it.
+  scene.destroy(*f, 0.5f);
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Finish; }, 60 * 5));
+  EXPECT_FALSE(battle->isWin);
+  ASSERT_TRUE(runner.runUntil([&] { return game->ui->endGamePanelOpens > 0; }, 60 * 10));
+  EXPECT_EQ(GameRes::Level(), 10);
+}
+
 TEST_F(EndBattle, TheFirstLevelsBossWaitsForTheFirstTap) {
   enter({.level = 1, .atk = 1, .def = 1});
   ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
