@@ -80,7 +80,8 @@ void BotDriver::tapPanels(int64_t next) {
 void BotDriver::onMenu(int64_t next) {
   const UIController* ui = UIController::Instance;
   const pf::GameObject* start = ui ? scene().get(ui->panelStart) : nullptr;
-  const bool takesTaps = ui && !ui->isWait4NewPlay && start && start->activeInHierarchy();
+  // An ad over the menu (a free upgrade's video) takes the taps until it closes.
+  const bool takesTaps = ui && !ui->isWait4NewPlay && start && start->activeInHierarchy() && !fullScreenAdShown();
   if (fingerDown_) {
     // A start tap the menu did not take (still fading in): lift and try again.
     if (next - holdStart_ > 30) {

@@ -125,6 +125,8 @@ void LevelSession::spendOnMenu() {
     const int goldBefore = GameRes::Gold();
     tappedAd(*pick->object);
     tapAt((pick->min + pick->max) * 0.5f, 3);
+    // A free upgrade plays its video over the menu: watched to its end before the next tap.
+    if (pickPrice == 0) waitForAdToClose();
     if (GameRes::Gold() < goldBefore) ++upgradesBought_;
     // A tap that bought nothing (the price was stale) ends the shopping for this menu.
     else if (pickPrice > 0) return;
@@ -330,8 +332,9 @@ void LevelSession::waitForMenu() {
   for (int64_t i = 0; i < kPanelWaitFrames; ++i) {
     const GameMaster* gm = game_.gameMaster;
     const UIController* ui = game_.ui;
+    // An ad over the menu takes the taps: the start tap waits for it to close.
     if (runner_.frame() > 0 && gm && gm->gameStates == GAME_STATES::MENU && ui && !ui->isWait4NewPlay &&
-        shown(scene, ui->panelStart))
+        shown(scene, ui->panelStart) && !fullScreenAdShown())
       break;
     runFrame();
   }

@@ -338,6 +338,30 @@ TEST_F(AutoPlayerRun, TenLevelsFromAFreshStoreLeaveTheStoreAsTheLinesSay) {
   EXPECT_GE(rooms, 1) << "no key was picked up on the way: choose another seed (see above)";
 }
 
+// On this progress the menu's last paid upgrade leaves a free one offered for a video, and the
+// player takes it: the video plays over the menu, and the start tap must wait for it to close
+// (a tap under it started nothing, and the level stood on its menu until it was cut off).
+TEST_F(AutoPlayerRun, AFreeUpgradesVideoOnTheMenuIsWatchedBeforeTheStartTap) {
+  {
+    pf::SqliteStore seeded;
+    ASSERT_TRUE(seeded.open(dir / "store.db"));
+    pf::StoreTransaction tx(seeded);
+    for (auto [key, v] : {std::pair{StoreKeys::game_res_level, 7}, {StoreKeys::game_res_gold, 1777},
+                          {StoreKeys::ATK_Level, 5}, {StoreKeys::DEF_Level, 4}, {StoreKeys::CoinHavestLevel, 4}})
+      seeded.setInt(std::string(key), v);
+    seeded.setInt("play_level_bonus", 2);
+    seeded.setString("ItemOwned", "head1+head2+");
+    seeded.setString("CurrentItemOutfit", "head2");
+  }
+  const apptest::CommandRun r =
+      apptest::runStampede("play --headless --levels 1 --seed 1 --spend --policy all --json" + dataDir(), "", 300);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::vector<nlohmann::json> lines = jsonLines(r.out);
+  ASSERT_EQ(lines.size(), 2u) << r.out;
+  EXPECT_EQ(lines[0]["result"], "win") << r.out;
+  EXPECT_GE(lines[0]["ads_shown"].get<int>(), 1) << r.out;
+}
+
 // --until-level stops once the store reaches the level, and says so (status 4) when its bound
 // comes first.
 TEST_F(AutoPlayerRun, UntilALevelStopsThereOrSaysTheBoundCameFirst) {
