@@ -94,13 +94,15 @@ bool AdsOverlay::fullScreenShown() const {
   return networks && const_cast<AdNetworks*>(networks)->showing() != nullptr;
 }
 
-float AdsOverlay::countdownLeftSec() const {
+float AdsOverlay::countdownLeftSec() const { return std::max(0.0f, -sinceCountdownSec()); }
+
+float AdsOverlay::sinceCountdownSec() const {
   pf::SimAdNetwork* n = networks ? networks->showing() : nullptr;
   if (!n) return 0.0f;
   const auto full = n->screen().full;
   if (!full) return 0.0f;
   const float elapsed = static_cast<float>(pf::clock().nowMs() - full->shownAtMs) / 1000.0f;
-  return std::max(0.0f, full->adSeconds - elapsed);
+  return elapsed - full->adSeconds;
 }
 
 void AdsOverlay::pressClose() {
@@ -144,7 +146,11 @@ void AdsOverlay::lateUpdate() {
       c->getComponent<pf::UIButton>()->interactable = canClose;
     }
     if (viewer == Viewer::CloseAtOnce) pressClose();
-    if (viewer == Viewer::WatchToEnd && left <= 0.0f && (!full->rewarded || full->rewardPaid)) pressClose();
+    // A reward that has not come a moment after the countdown will not come: the X, or the
+    // viewer (and the automatic player waiting on it) would sit in front of the ad for ever.
+    if (viewer == Viewer::WatchToEnd && left <= 0.0f &&
+        (!full->rewarded || full->rewardPaid || sinceCountdownSec() >= REWARD_WAIT_SEC))
+      pressClose();
   }
 
   // Banner strip: the first visible top banner of any network.

@@ -17,7 +17,10 @@ class AdsOverlay : public pf::Component {
 public:
   static inline AdsOverlay* Instance = nullptr;
 
+  // WatchToEnd closes with the X once the countdown is over, as a person would: at once when
+  // the reward came, else after REWARD_WAIT_SEC more (a rewarded ad that does not pay).
   enum class Viewer { Player, WatchToEnd, CloseAtOnce };
+  static constexpr float REWARD_WAIT_SEC = 1.0f;
 
   AdNetworks* networks = nullptr;  // not owned; outlives the scene
   Viewer viewer = Viewer::Player;
@@ -29,6 +32,8 @@ public:
   bool fullScreenShown() const;
   // Seconds until the countdown of the ad on screen ends (0 when over or none).
   float countdownLeftSec() const;
+  // Seconds since that countdown ended (negative before, 0 without an ad).
+  float sinceCountdownSec() const;
   // The close button, as the player presses it.
   void pressClose();
 

@@ -222,6 +222,32 @@ TEST(AdsOverlayViewer, TheCloseButtonDecidesTheReward) {
   }
 }
 
+// The viewer standing in for a player closes with the X after the countdown, paid or not.
+TEST(AdsOverlayViewer, TheWatchingViewerClosesARewardedAdThatDoesNotPay) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    States heard;
+  } cases[] = {
+      {"pays", "{}", {AD_SHOW, AD_REWARD_OK, AD_CLOSE}},
+      {"never pays", R"({"max": {"reward_completion": 0}, "admob": {"reward_completion": 0}})",
+       {AD_SHOW, AD_REWARD_FAIL, AD_CLOSE}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NetRig rig(c.settings);
+    rig.o.overlay->viewer = AdsOverlay::Viewer::WatchToEnd;
+    rig.seconds(3);
+    States heard;
+    ASSERT_EQ(rig.o.ads->showGift("InShop", rig.record(heard)), 0);
+    rig.seconds(0.5f);
+    ASSERT_TRUE(rig.o.overlay->fullScreenShown());
+    rig.seconds(5.0f + AdsOverlay::REWARD_WAIT_SEC + 0.5f);
+    EXPECT_FALSE(rig.o.overlay->fullScreenShown());
+    EXPECT_EQ(heard, c.heard);
+  }
+}
+
 TEST(AdsOverlayViewer, TheGameStandsStillUnderAFullScreenAd) {
   NetRig rig;
   rig.seconds(3);
