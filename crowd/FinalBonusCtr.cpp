@@ -173,10 +173,30 @@ void FinalBonusCtr::DestroyChest() {
   startSequence(destroyChestSequence());
 }
 
-pf::Sequence FinalBonusCtr::destroyChestSequence() {
-  // The chest's gold and the end of the bonus level are one outcome: one transaction from the
-  // burst to the bonus end, so a kill in between cannot keep the gold and replay the level.
+void FinalBonusCtr::payOutcome() {
+  // The chest's gold, the end of the bonus level and what its end panel will pay are one
+  // outcome, committed at the burst: a kill or a closed window later cannot keep the gold and
+  // replay the level for it, nor lose the panel's payout. A transaction held across the
+  // frames of the count would instead take in every other write of those seconds and, ended
+  // by the scene's teardown, commit half of the outcome on a store that may be gone.
   PlayerPrefsUtil::Transaction tx;
+  PlayerStats* stats = PlayerStats::Instance;
+  if (stats) {
+    stats->AddCoins(BONUS_GOLD, "BoxLevelBonus1", false);
+  } else {
+    GameRes::AddGold(BONUS_GOLD, "BoxLevelBonus1", false, 0);
+  }
+  if (LevelController* level = LevelController::Instance) level->FinishBonus();
+  // The end panel's own sum (UIController::OpenEndGamePanel), owed until it pays.
+  const int coin = stats ? stats->playerCoinHavest.value
+                         : Stats::at(StatKind::CoinHavest, PlayerPrefsUtil::CoinHavestLevel()).value;
+  const UIController::Reward r = UIController::endGameReward(true, true, GameRes::Level(), coin);
+  PlayerStats::OweEndReward(r.bonus + r.havest);
+  bonusFinished = true;
+}
+
+pf::Sequence FinalBonusCtr::destroyChestSequence() {
+  payOutcome();
   if (GameMaster* gm = GameMaster::Instance) gm->gameStates = GAME_STATES::MENU;
   if (chest) chest->ChestDestroy();
   haptics::Vibrate(VibrateKind::Vib_Max);
@@ -204,25 +224,19 @@ pf::Sequence FinalBonusCtr::destroyChestSequence() {
   if (CameraController* cam = camera()) cam->RecordWinningScene();
   AudioManager::PlayOneShotIfAny("WinningBonus", 1.0f);
   co_await pf::waitSeconds(2.0f);
-  // At a low frame rate the count (a step a frame) can outlast the wait; it belongs to this outcome.
+  // At a low frame rate the count (a step a frame) can outlast the wait.
   while (moneyCount < BONUS_GOLD) co_await pf::nextFrame();
-
-  if (LevelController* level = LevelController::Instance) level->FinishBonus();
-  bonusFinished = true;
-  tx.commit();
   startSequence(OpenUI(END_PLACEMENT));
 }
 
 pf::Sequence FinalBonusCtr::MoneyCount() {
-  // One step a frame, so the count takes 60 frames at any frame rate and pays exactly 300.
+  // One step a frame, so the count takes 60 frames at any frame rate and shows exactly 300.
+  // The gold itself was stored whole at the burst: the coin text counts it in.
   while (moneyCount < BONUS_GOLD) {
     moneyCount += GOLD_PER_STEP;
     ++moneySteps;
-    if (PlayerStats* stats = PlayerStats::Instance) {
-      stats->AddCoins(GOLD_PER_STEP, "BoxLevelBonus1", false);
-    } else {
-      GameRes::AddGold(GOLD_PER_STEP, "BoxLevelBonus1", false, 0);
-    }
+    if (PlayerStats* stats = PlayerStats::Instance)
+      if (stats->links.coinDisplay) stats->links.coinDisplay(GameRes::Gold() - (BONUS_GOLD - moneyCount));
     co_await pf::nextFrame();
   }
 }

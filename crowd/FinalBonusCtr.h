@@ -1,9 +1,10 @@
 #pragma once
 // FinalBonusCtr: the treasure chest at the end of a bonus track. When the crowd reaches it the
 // members line up, jump one by one into the lead character, which grows, runs at the chest and
-// smashes it; the chest bursts into coins, 300 gold is counted in (5 a frame for 60 frames,
-// whatever the frame rate), the bonus bookkeeping is closed and the win panel opens after an
-// interstitial. One per bonus area, reached through Instance.
+// smashes it; the chest bursts into coins and 300 gold is counted in on the coin text (5 a frame
+// for 60 frames, whatever the frame rate), then the win panel opens after an interstitial. The
+// gold, the end of the bonus bookkeeping and the panel's payout are stored at the burst, in one
+// transaction. One per bonus area, reached through Instance.
 //
 // BonusFinalTrigger starts it; the punch clip's "ExplosionChest" event bursts the chest. If
 // that event never comes (a model without the event receiver, a clip that never plays), the
@@ -74,6 +75,7 @@ private:
   pf::Sequence burstFallback();
   pf::Sequence destroyChestSequence();
   pf::Sequence MoneyCount();
+  void payOutcome();
   pf::Sequence OpenUI(std::string where);
   void openEndPanel();
   pf::GameObject* lead() const;

@@ -3,6 +3,7 @@
 #include "ads/AdsHelper.h"
 #include "crowd/AudioManager.h"
 #include "game/GameMaster.h"
+#include "game/UIController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/scene/GameObject.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIText.h"
 #include "progression/PlayerPrefsUtil.h"
+#include "progression/GameRes.h"
 #include "progression/PlayerStats.h"
 #include "services/FIRhelper.h"
 
@@ -95,6 +97,15 @@ void pay(int gold, const char* where) {
   PlayerStats::Instance->AddCoins(gold, where, true);
 }
 
+void oweEndPanel(bool isBonus) {
+  // The panel's own sum, with the coin income the stats will have then (only the level
+  // counter changes before it opens).
+  const int coin = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value
+                                         : Stats::at(StatKind::CoinHavest, PlayerPrefsUtil::CoinHavestLevel()).value;
+  const UIController::Reward r = UIController::endGameReward(true, isBonus, GameRes::Level(), coin);
+  PlayerStats::OweEndReward(r.bonus + r.havest);
+}
+
 void giveItem(const std::string& name) {
   if (!PlayerStats::Instance) return;
   PlayerPrefsUtil::Transaction tx;
@@ -118,8 +129,9 @@ void CheckReward::SetReward(int bonus, int havest) {
   setText(scene(), totalCoinDisplay, "+ 0");
   adRewardBonus = 3 * totalCoin;
   setText(scene(), adAmountText, "+" + std::to_string(adRewardBonus));
-  // Paid before the panel shows, so closing it early loses nothing.
-  rewards::pay(totalCoin, "EndGame");
+  // Paid before the panel shows, so closing it early loses nothing; this settles what the win
+  // owed since its commit.
+  if (PlayerStats::Instance) PlayerStats::Instance->PayEndReward(totalCoin);
 }
 
 void CheckReward::onEnable() {

@@ -36,6 +36,10 @@ std::string drawUnownedItem(int& draws, int budget);
 void setText(pf::Scene& scene, pf::ObjectRef obj, const std::string& text);
 void show(pf::Scene& scene, pf::ObjectRef obj, bool shown);
 pf::GameObject* parentOf(pf::GameObject* o);
+// Records what the end panel of the level just won will pay (call inside the win's
+// transaction, after the level counter moved on): the panel pays it seconds later, and a game
+// killed in between pays it at its next start (PlayerStats::PayOwedEndReward).
+void oweEndPanel(bool isBonus);
 
 }  // namespace rewards
 

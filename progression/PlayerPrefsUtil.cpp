@@ -106,6 +106,8 @@ int PlayerPrefsUtil::maxCurrentDamageEnemy() { return Instance().getInt(StoreKey
 void PlayerPrefsUtil::maxCurrentDamageEnemy(int v) { Instance().setInt(StoreKeys::max_enemy_damage, v); }
 int PlayerPrefsUtil::maxCurrentHealthEnemy() { return Instance().getInt(StoreKeys::max_enemy_health, -1); }
 void PlayerPrefsUtil::maxCurrentHealthEnemy(int v) { Instance().setInt(StoreKeys::max_enemy_health, v); }
+int PlayerPrefsUtil::pendingEndReward() { return Instance().getInt(StoreKeys::pending_end_reward, 0); }
+void PlayerPrefsUtil::pendingEndReward(int v) { Instance().setInt(StoreKeys::pending_end_reward, v); }
 int PlayerPrefsUtil::currentBossHeadSkin() { return Instance().getInt(StoreKeys::current_boss_skin, 1); }
 void PlayerPrefsUtil::currentBossHeadSkin(int v) { Instance().setInt(StoreKeys::current_boss_skin, v); }
 int PlayerPrefsUtil::enemyLvPower() { return Instance().getInt(StoreKeys::enemyLvPower, 1); }

@@ -108,6 +108,8 @@ public:
   static void maxCurrentDamageEnemy(int v);
   static int maxCurrentHealthEnemy();
   static void maxCurrentHealthEnemy(int v);
+  static int pendingEndReward();
+  static void pendingEndReward(int v);
   static int currentBossHeadSkin();
   static void currentBossHeadSkin(int v);
   static int enemyLvPower();

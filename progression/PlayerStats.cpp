@@ -85,6 +85,7 @@ void PlayerStats::awake() {
 }
 
 void PlayerStats::start() {
+  PayOwedEndReward();
   canWatchVideoToUpgrade = false;
   LoadItemOwned();
   UpdateDisplay();
@@ -103,6 +104,27 @@ bool PlayerStats::AddCoins(int value, const std::string& where, bool isLog) {
   SaveData();
   UpdateDisplay();
   return ok;
+}
+
+void PlayerStats::OweEndReward(int gold) { PlayerPrefsUtil::pendingEndReward(std::max(gold, 0)); }
+
+bool PlayerStats::PayEndReward(int gold) {
+  PlayerPrefsUtil::Transaction tx;
+  const bool ok = AddCoins(gold, "EndGame", true);
+  PlayerPrefsUtil::pendingEndReward(0);
+  return ok;
+}
+
+void PlayerStats::PayOwedEndReward() {
+  const int owed = PlayerPrefsUtil::pendingEndReward();
+  if (owed == 0) return;
+  if (owed < 0) {
+    pf::log::warn("checkplay: stored end reward {} is negative; dropped", owed);
+    PlayerPrefsUtil::pendingEndReward(0);
+    return;
+  }
+  pf::log::warn("checkplay: the last win's {} gold was not paid (the game closed before its panel); paid now", owed);
+  PayEndReward(owed);
 }
 
 bool PlayerStats::SpendCoins(int value, const std::string& where, bool isLog) {

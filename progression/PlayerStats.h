@@ -58,6 +58,14 @@ public:
   // never takes gold and a purchase never gives it. SpendCoins refuses, changing nothing, when
   // the balance is short. Both then save and refresh the display.
   bool AddCoins(int value, const std::string& where, bool isLog);
+
+  // A won level's end-panel payout is owed from the win's own commit (call inside the win's
+  // transaction) until the panel pays it, so a kill between the two cannot lose it.
+  static void OweEndReward(int gold);
+  // The panel's payout: gold in and the debt cleared, one transaction.
+  bool PayEndReward(int gold);
+  // A debt left by a game closed before its panel: paid on the stats' first frame.
+  void PayOwedEndReward();
   bool SpendCoins(int value, const std::string& where, bool isLog);
   // One more chest key, at most MAX_KEYS held.
   void AddKey();

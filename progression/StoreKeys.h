@@ -154,5 +154,8 @@ inline constexpr std::string_view update_memtime_show = "update_memtime_show";  
 inline constexpr std::string_view cf_my_game_promo = "cf_my_game_promo";  // string
 inline constexpr std::string_view mem_game_will_promo = "mem_game_will_promo";  // string
 inline constexpr std::string_view mem_game_promo_click = "mem_game_promo_click";  // string
+// The won level's end-panel gold, committed with the win and cleared when the panel pays it (a
+// game closed in between pays it at the next start). int, default 0.
+inline constexpr std::string_view pending_end_reward = "pending_end_reward";
 
 }  // namespace StoreKeys

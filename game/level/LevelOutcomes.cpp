@@ -1,5 +1,6 @@
 #include "game/level/LevelOutcomes.h"
 
+#include "game/RewardPanels.h"
 #include "game/level/TrackGenerator.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
@@ -55,6 +56,8 @@ void OnWinning(TrackGenerator& track) {
   catchUp(a, ad, strength(P::ATKLevel()));
   P::EnemyLevelAttack(a);
   P::EnemyLevelAttackDelta(ad);
+  // The end panel pays seconds later (after the celebration and an interstitial): owed from now.
+  rewards::oweEndPanel(false);
 }
 
 void OnFightingLose(TrackGenerator& track) {

@@ -12,7 +12,8 @@ class TrackGenerator;
 namespace LevelOutcomes {
 
 // Won end battle: next level, saved track and army cleared, a bonus level after every third
-// win, enemy health and attack levels raised toward the player's DEF and ATK levels.
+// win, enemy health and attack levels raised toward the player's DEF and ATK levels, and the
+// end panel's gold owed (rewards::oweEndPanel).
 void OnWinning(TrackGenerator& track);
 // Lost end battle: the replay gets a new track against the same army.
 void OnFightingLose(TrackGenerator& track);

@@ -101,19 +101,27 @@ TEST_F(BonusArea, ACrowdLinesUpMergesIntoItsLeadAndTheChestPaysThreeHundredInSix
   EXPECT_TRUE(lead->activeInHierarchy());
   EXPECT_NEAR(lead->transform().localScale.x, leadScale + 5 * AllyGrowUp::kGrowStep, 1e-4f);
 
-  // The punch's clip bursts the chest; then 5 gold a frame.
+  // The punch's clip bursts the chest: the gold, the bonus end and the panel's payout are
+  // stored at once; the coin text counts the 300 in, 5 a frame.
+  std::vector<int> shown;
+  ASSERT_NE(PlayerStats::Instance, nullptr);
+  PlayerStats::Instance->links.coinDisplay = [&](int gold) { shown.push_back(gold); };
   ASSERT_TRUE(runner.runUntil([&] { return bonus->chestDestroyed; }, 240));
-  const int atBurst = GameRes::Gold();
-  EXPECT_LE(atBurst, 5);  // at most the first step has paid
+  EXPECT_EQ(GameRes::Gold(), 300);
+  EXPECT_TRUE(bonus->bonusFinished);
+  EXPECT_EQ(PlayerPrefsUtil::pendingEndReward(), resultPanelPay());
+  const int atBurst = shown.empty() ? 0 : shown.back();
+  EXPECT_LE(atBurst, 5);  // at most the first step is on the coin text
   EXPECT_FALSE(area->find("Chest")->activeSelf());
   EXPECT_TRUE(area->find("ChestBurst/Coins/Coin0")->activeSelf());
   EXPECT_EQ(game->gameMaster->gameStates, GAME_STATES::MENU);
   std::vector<int> perFrame;
-  int last = GameRes::Gold();
+  int last = atBurst;
   while (bonus->moneySteps < 60 && perFrame.size() < 100) {
     runner.runFrames(1);
-    perFrame.push_back(GameRes::Gold() - last);
-    last = GameRes::Gold();
+    const int now = shown.empty() ? 0 : shown.back();
+    perFrame.push_back(now - last);
+    last = now;
   }
   runner.runFrames(10);
   EXPECT_EQ(heard("Explosion1"), 1);
@@ -131,6 +139,7 @@ TEST_F(BonusArea, ACrowdLinesUpMergesIntoItsLeadAndTheChestPaysThreeHundredInSix
   EXPECT_EQ(GameRes::Level(), 7);  // the level was already counted when the bonus was granted
   EXPECT_EQ(heard("WinningBonus"), 1);
   EXPECT_EQ(GameRes::Gold(), 300 + resultPanelPay());
+  EXPECT_EQ(PlayerPrefsUtil::pendingEndReward(), 0);
 }
 
 TEST_F(BonusArea, ACrowdOfOneRunsStraightToTheChest) {
@@ -203,6 +212,45 @@ TEST_F(BonusArea, ABurstThrowsTheCoinsUpAndOut) {
   // They land on the area's floor rather than falling for ever.
   runner.runFrames(60 * 3);
   EXPECT_GT(area->find("ChestBurst/Coins/Coin0")->transform().position().y, -0.5f);
+}
+
+// The window closed while the chest's gold is being counted in: the outcome was stored whole
+// at the burst, and the scene's teardown neither adds to it nor touches the store.
+TEST(BonusLevel, TheBurstStoresTheWholeOutcomeAndATeardownDuringTheCountChangesNothing) {
+  pf::MemoryStore store;
+  pf::NullAudioBackend audio;
+  pf::setStore(&store);
+  pf::setAudioBackend(&audio);
+  GameRes::Level(4);
+  PlayerPrefsUtil::memIdxbonusMap(-1);
+  std::vector<std::pair<std::string, pf::Value>> atBurst;
+  int roadGold = 0, owed = 0;
+  {
+    pf::HeadlessRunner runner({.seed = 3});
+    auto game = buildGameScene(runner.scene());
+    runner.runFrames(2);
+    ASSERT_NE(FinalBonusCtr::Instance, nullptr);
+    FinalBonusCtr& bonus = *FinalBonusCtr::Instance;
+    game->gameMaster->ClickToStartGame();
+    runner.pressAt(runner.frame() + 1, {270, 480});
+    ASSERT_TRUE(runner.runUntil([&] { return bonus.deployed; }, 60 * 60));
+    roadGold = GameRes::Gold();
+    ASSERT_TRUE(runner.runUntil([&] { return bonus.chestDestroyed; }, 60 * 20));
+    runner.runFrames(1);
+    owed = resultPanelPay();
+    atBurst = store.snapshot();
+    runner.runFrames(20);  // partway through the count
+    ASSERT_LT(bonus.moneySteps, 60);
+    game.reset();
+  }
+  EXPECT_EQ(GameRes::Gold() - roadGold, 300);
+  EXPECT_EQ(PlayerPrefsUtil::memIdxbonusMap(), -2);
+  EXPECT_GT(owed, 0);
+  EXPECT_EQ(PlayerPrefsUtil::pendingEndReward(), owed);
+  EXPECT_EQ(store.snapshot(), atBurst);
+  FinalBonusCtr::hooks = {};
+  pf::setAudioBackend(nullptr);
+  pf::setStore(nullptr);
 }
 
 // A whole bonus level from the menu: the track, the chest, the payout, and the next level a

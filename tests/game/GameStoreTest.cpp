@@ -13,6 +13,7 @@
 #include "platform/store/SqliteStore.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
+#include "progression/Stats.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,9 @@ TEST(GameStore, AWinIsOneCommit) {
   EXPECT_EQ(g.store.getInt("game_res_level", 1), 7);
   EXPECT_EQ(g.store.getString("mem_map_genlv", "?"), "");
   EXPECT_EQ(g.store.getString("mem_data_enemylv", "?"), "");
+  // What the end panel will pay is in the same commit: level 7's win panel at coin level 1.
+  const UIController::Reward r = UIController::endGameReward(true, false, 7, Stats::at(StatKind::CoinHavest, 1).value);
+  EXPECT_EQ(g.store.getInt("pending_end_reward", 0), r.bonus + r.havest);
 }
 
 TEST(GameStore, TheScreenSaysWhenProgressCannotBeSaved) {

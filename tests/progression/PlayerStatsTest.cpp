@@ -195,6 +195,38 @@ TEST_F(PlayerStatsTest, APaidUpgradeCommitsThePriceAndTheLevelTogether) {
   pf::setStore(&store);
 }
 
+// A win owes its end panel's gold from the win's own commit; the panel pays it, or, when the
+// game was closed first, the next start does.
+TEST_F(PlayerStatsTest, AnOwedEndRewardIsPaidOnceByThePanelOrByTheNextStart) {
+  struct Case {
+    const char* name;
+    int owed;
+    bool panelPays;
+    int gold;
+  };
+  const Case cases[] = {
+      {"the panel pays", 700, true, 100 + 700},
+      {"closed before the panel: the next start pays", 700, false, 100 + 700},
+      {"nothing owed", 0, false, 100},
+      {"a damaged debt pays nothing", -50, false, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.setInt("game_res_gold", 100);
+    store.setInt("pending_end_reward", 0);
+    PlayerStats& ps = make();
+    PlayerStats::OweEndReward(c.owed);
+    if (c.panelPays) ps.PayEndReward(c.owed);
+    pf::log::LogCapture log;
+    make();  // the next start
+    EXPECT_EQ(GameRes::Gold(), c.gold);
+    EXPECT_EQ(store.getInt("pending_end_reward", -1), 0);
+    EXPECT_EQ(log.contains("not paid"), !c.panelPays && c.owed > 0);
+    make();
+    EXPECT_EQ(GameRes::Gold(), c.gold) << "paid twice";
+  }
+}
+
 TEST_F(PlayerStatsTest, PaidUpgradeThenOneFreeUpgradeForAnAd) {
   PlayerStats& ps = make();
   GameRes::Gold(250);
