@@ -150,8 +150,10 @@ void ChestPanelController::onEnable() {
     if (auto* img = best->getComponent<pf::UIImage>())
       img->sprite = itemReward.empty() ? coinSpr : "Skin/Icon/" + itemReward;
 
+  // The keys move into the room on screen; in the store each one leaves with its chest's prize
+  // (TotalReward), so a kill in the room keeps the keys not yet turned.
   currentkey = KEYS_PER_BATCH;
-  PlayerPrefsUtil::CurrentKeyPlayer(0);  // the keys move into the room
+  storedKeys_ = std::clamp(PlayerPrefsUtil::CurrentKeyPlayer(), 0, KEYS_PER_BATCH);
   DisplayCurrentKey();
   if (pf::GameObject* p = gameObject().child(0)) pf::ui::scaleIn(*p, 0.4f);
 }
@@ -177,8 +179,12 @@ bool ChestPanelController::spendKeyOn(ChestController& c) {
 }
 
 void ChestPanelController::TotalReward(int coinReward, const std::string& modelName) {
+  PlayerPrefsUtil::Transaction tx;  // the key and the prize it bought
+  if (storedKeys_ > 0) {
+    --storedKeys_;
+    PlayerPrefsUtil::CurrentKeyPlayer(std::max(0, PlayerPrefsUtil::CurrentKeyPlayer() - 1));
+  }
   if (!PlayerStats::Instance) return;
-  PlayerPrefsUtil::Transaction tx;
   PlayerStats::Instance->AddCoins(coinReward, "OpenChestBuyKey", true);
   if (!modelName.empty()) {
     PlayerStats::Instance->CostumeUnlock(modelName);

@@ -56,6 +56,7 @@ public:
 
   void DisplayCurrentKey();
   void UpdateDisplayPanelChest();
+  // Pays a chest's prize; a key of the player's own goes out of the store with it.
   void TotalReward(int coinReward, const std::string& modelName);
   void WatchAdToGetMoreKeys();
   void ResetClick() { canClick = true; }
@@ -70,5 +71,6 @@ public:
 
 private:
   pf::Sequence reveal(int i, float after);
+  int storedKeys_ = 0;  // the player's keys this room has not turned yet (the first batch)
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -242,8 +242,10 @@ TEST_F(PanelFlow, ThreeKeysOpenTheChestRoomWhereEachKeyOpensOneChestOfGold) {
   PlayerPrefsUtil::CurrentKeyPlayer(3);
   g->ui->OpenChestRewardUI();
   EXPECT_EQ(panels(), (std::set<std::string>{"chests"}));
-  EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 0) << "the keys moved into the room";
   auto* room = g->obj(g->ui->chestRewardPanel)->getComponent<ChestPanelController>();
+  EXPECT_EQ(room->currentkey, 3) << "the keys moved into the room";
+  // In the store each key leaves with its chest's prize: a kill here keeps them.
+  EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 3);
   ASSERT_EQ(room->chestCount(), 9);
   ASSERT_GE(room->itemPosition, 0);
   ASSERT_LT(room->itemPosition, 9);
@@ -257,6 +259,7 @@ TEST_F(PanelFlow, ThreeKeysOpenTheChestRoomWhereEachKeyOpensOneChestOfGold) {
   for (int i = 0; opened < 3; ++i) {
     ChestController* c = room->chestAt(i);
     const int paid = openChest(i);
+    EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 2 - opened);
     if (c->itemName.empty()) {
       EXPECT_GE(paid, 170);
       EXPECT_LT(paid, 500);
@@ -405,7 +408,7 @@ TEST_F(PanelFlow, ADamagedKeyCountFallsBackAndTheContinueCheckStillLeadsSomewher
   struct Case {
     int stored, kept;
     const char* panel;
-  } cases[] = {{7, 0, "chests"}, {-2, 0, "menu"}};  // a room takes its keys; no room, no keys
+  } cases[] = {{7, 3, "chests"}, {-2, 0, "menu"}};  // read as three, spent chest by chest; no room, no keys
   for (const Case& c : cases) {
     open(5);
     PlayerPrefsUtil::CurrentKeyPlayer(c.stored);
