@@ -6,10 +6,30 @@
 #include "platform/resource/Resources.h"
 #include "platform/sdl/WindowRunner.h"
 
+#include <SDL.h>
+
 #include <string>
 #include <utility>
 
 namespace app {
+
+// The picture commands open a hidden window per picture, and each window alone would start and
+// stop SDL's video system: a new display connection per picture. Under xvfb-run a later
+// connection can fail (other xvfb-runs racing for the same display number), SDL then falls back
+// to its offscreen driver and the command stopped half-way saying there was no display. Held
+// for the whole command, one connection serves every window (SDL counts the starts).
+class DisplaySession {
+public:
+  DisplaySession() : started_(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+  ~DisplaySession() {
+    if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  DisplaySession(const DisplaySession&) = delete;
+  DisplaySession& operator=(const DisplaySession&) = delete;
+
+private:
+  bool started_;
+};
 
 // The renderer asks once per sprite and keeps the texture it uploads, so the pixels are decoded
 // straight into its upload buffer and freed with it: no copy stays behind in the cache.

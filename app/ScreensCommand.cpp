@@ -148,6 +148,7 @@ CommandRun addScreensCommand(CLI::App& root) {
   auto shop = std::make_shared<bool>(false);
   cmd->add_flag("--shop", *shop, "also the outfit shop's pages and the settings panel (shop-*.png)");
   return [out, shop] {
+    const DisplaySession display;
     if (int rc = renderScreens(*out)) return rc;
     return *shop ? renderShopScreens(*out) : 0;
   };

@@ -2,11 +2,13 @@
 """Kill test: the automatic player plays while this driver kills the game with SIGKILL at
 seeded moments, then checks what the next start finds in the store.
 
-Each round plays `stampede play --headless --levels L --json` on one data folder. Half the
-rounds are killed at a commit chosen from a dry run on a copy of the folder (the same store and
-seed play the same way): a won level, a bonus end (with its chest's gold), a coin on a bonus
-road, the boss's strength, a level start, a key pickup, a loss; at a seeded stage, inside the
-SQL transaction (before COMMIT) or just after it. The other rounds are killed after a seeded
+Each round plays `stampede play --headless --levels L --json --spend` on one data folder (the
+player buys upgrades and outfits on the menu). Half the rounds are killed at a commit chosen
+from a dry run on a copy of the folder (the same store and seed play the same way): a won level
+(with its end panel's gold owed), the end panel's payout, a bonus end (with its chest's gold), a
+coin on a bonus road, the boss's strength, a level start, a key pickup, a loss, an upgrade, an
+outfit purchase, a chest of the chest room; at a seeded stage, inside the SQL transaction
+(before COMMIT) or just after it. The other rounds are killed after a seeded
 wall-clock delay. Every --fresh-every kills a new player starts (after a round played through
 that checks the last kill), since the bot stalls on the bosses of the high teens.
 
@@ -14,9 +16,13 @@ The game writes a journal of every commit (app/KillTestHooks.h). After each kill
 must find, in its opening read of the store:
   - exactly the last committed state, or the one whose COMMIT was running (nothing lost, no
     half of a transaction);
-  - progress not behind the state accepted after the last kill (level, gold, keys, owned items);
-  - states that agree: the saved army and track were saved at the stored level, the boss's
-    damage and health are saved together, a bonus chest's gold is kept only with the bonus end;
+  - progress not behind the state accepted after the last kill (level, upgrade levels, owned
+    items);
+  - states the player could have reached without a kill, commit by commit: a won level comes
+    with its end panel's gold owed (or paid), a debt is cleared only by paying it, gold goes out
+    only with the upgrade or outfit it bought, a key leaves only with its chest's prize, a bonus
+    end comes with the chest's 300 gold and its panel's gold owed, the saved army and track were
+    saved at the stored level, the boss's damage and health are saved together;
   - no file moved aside, and the first level played is the stored level with the stored gold.
 Every state journaled in between must agree too. Exit status 1 on the first fault, with the
 round and the states that disagree.
@@ -35,8 +41,12 @@ import time
 LEVEL, GOLD, KEYS, OWNED = "game_res_level", "game_res_gold", "CurrentKeyPlayer", "ItemOwned"
 ARMY, TRACK, CASTLE, BONUS = "mem_data_enemylv", "mem_map_genlv", "mem_CastleCurlv", "play_level_bonus"
 BOSS_DAMAGE, BOSS_HEALTH, SECOND = "max_enemy_damage", "max_enemy_health", "play_second"
+OWED = "pending_end_reward"
+STATS = ("ATK_Level", "DEF_Level", "CoinHavestLevel")
 CHEST_GOLD = 300
-KINDS = ["win", "bonus_end", "bonus_coin", "boss", "level_start", "key", "loss"]
+GOLD_CAP = 2147483647
+KINDS = ["win", "panel", "bonus_end", "bonus_coin", "boss", "level_start", "key", "loss", "upgrade", "purchase",
+         "chest"]
 
 
 class Fault(Exception):
@@ -62,10 +72,16 @@ def read_journal(path):
 def kind_of(before, after):
     """What a commit did, from the rows before and after it."""
     g = lambda r, k, d=None: r.get(k, d)
+    if g(after, GOLD, 0) < g(before, GOLD, 0):
+        return "purchase" if owned(after) - owned(before) else "upgrade"
+    if g(after, KEYS, 0) < g(before, KEYS, 0):
+        return "chest"
     if g(after, LEVEL, 1) > g(before, LEVEL, 1):
         return "win"
     if g(after, BONUS, -2) == -2 and g(before, BONUS, -2) != -2:
         return "bonus_end"
+    if g(after, OWED, 0) == 0 and g(before, OWED, 0) > 0:
+        return "panel"
     if g(after, GOLD, 0) > g(before, GOLD, 0):
         return "bonus_coin" if g(after, BONUS, -2) != -2 else "gold"
     if g(after, BOSS_DAMAGE, -1) != g(before, BOSS_DAMAGE, -1) or g(after, BOSS_HEALTH, -1) != g(before, BOSS_HEALTH, -1):
@@ -80,7 +96,9 @@ def kind_of(before, after):
 
 
 def owned(rows):
-    return {x for x in str(rows.get(OWNED, "")).split(",") if x}
+    """The packed item list: 6-character fields padded with '+' ("head7+head12")."""
+    packed = str(rows.get(OWNED, ""))
+    return {packed[i:i + 6].rstrip("+") for i in range(0, len(packed) - 5, 6)} - {""}
 
 
 class Checker:
@@ -89,7 +107,7 @@ class Checker:
         self.accepted = None  # the state found after the last kill
         self.gold_before_bonus = None
 
-    def learn_and_check(self, rows, where):
+    def learn_and_check(self, rows, where, opening=False):
         """Every state the game commits must agree with itself and with the one before it."""
         level = rows.get(LEVEL, 1)
         last, self.last = self.last, rows
@@ -110,12 +128,36 @@ class Checker:
         d, h = rows.get(BOSS_DAMAGE, -1), rows.get(BOSS_HEALTH, -1)
         if (d > 0) != (h > 0):
             raise Fault(f"{where}: boss damage {d} and health {h} are from two states")
+        # The commit rules below hold between the commits of one run; a start after a kill may
+        # find the state before the one whose COMMIT was cut (checked by the round itself).
+        if last is None or opening:
+            return
+        g = lambda r, k, dflt: r.get(k, dflt)
+        gold_in = gold - g(last, GOLD, 0)
+        owed, owed_before = g(rows, OWED, 0), g(last, OWED, 0)
+        # Level and gold together: a won level owes its end panel's gold from its own commit.
+        if level > g(last, LEVEL, 1) and owed <= 0:
+            raise Fault(f"{where}: level {level} won with nothing paid or owed for its end panel")
+        bonus_ended = g(rows, BONUS, -2) == -2 and g(last, BONUS, -2) != -2
+        if bonus_ended and (gold_in < CHEST_GOLD and gold != GOLD_CAP or owed <= 0):
+            raise Fault(f"{where}: a bonus end with {gold_in} gold in and {owed} owed (the chest's "
+                        f"{CHEST_GOLD} and its panel's gold belong to it)")
+        if owed < owed_before and owed == 0 and gold_in < owed_before and gold != GOLD_CAP:
+            raise Fault(f"{where}: the owed {owed_before} gold was cleared with only {gold_in} paid")
+        stats_up = any(g(rows, k, 1) > g(last, k, 1) for k in STATS)
+        bought = bool(owned(rows) - owned(last))
+        if gold_in < 0 and not (stats_up or bought):
+            raise Fault(f"{where}: {-gold_in} gold spent for nothing (no upgrade, no outfit)")
+        if g(rows, KEYS, 0) < g(last, KEYS, 0) and not (gold_in > 0 or bought):
+            raise Fault(f"{where}: a key left without its chest's prize")
 
     def check_not_behind(self, rows, where):
         a = self.accepted
         if a is None:
             return
-        for key, default in ((LEVEL, 1), (GOLD, 0), (KEYS, 0)):
+        # Gold is spent on the menu and keys in the chest room; those commits are checked one
+        # by one (learn_and_check). What is never given back: the level, upgrades, outfits.
+        for key, default in ((LEVEL, 1),) + tuple((k, 1) for k in STATS):
             if rows.get(key, default) < a.get(key, default):
                 raise Fault(f"{where}: {key} went back from {a.get(key, default)} to {rows.get(key, default)}")
         if not owned(a) <= owned(rows):
@@ -133,7 +175,7 @@ def run_game(args, data, seed, journal, kill_at=None, kill_after=None):
     if kill_at:
         env["STAMPEDE_KILL_AT_COMMIT"] = kill_at
     cmd = [args.stampede, "play", "--headless", "--levels", str(args.levels), "--json", "--seed", str(seed),
-           "--data-dir", data]
+           "--spend", "--data-dir", data]
     t0 = time.monotonic()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
@@ -154,6 +196,8 @@ def make_strong(data, args):
     with db:
         for key in ("ATK_Level", "DEF_Level"):
             db.execute("INSERT OR REPLACE INTO kv (key, type, value) VALUES (?, 0, ?)", (key, args.strength))
+        # Two keys: the first key picked up opens the chest room after its level.
+        db.execute("INSERT OR REPLACE INTO kv (key, type, value) VALUES (?, 0, 2)", (KEYS,))
     db.close()
 
 
@@ -245,13 +289,16 @@ def main():
             states += 1
         lines = [json.loads(l) for l in out.splitlines() if l.startswith("{")]
         first = next((l for l in lines if "level" in l and "summary" not in l), None)
-        # (A coin can be taken in the menu's frames, so the gold may be higher, never lower.)
+        # (A coin can be taken in the menu's frames and a debt is paid at the start, so the gold
+        # may be higher, never lower, unless the menu spent some.)
+        spent = first and (first["upgrades_bought"] > 0 or first["outfits_bought"] > 0)
         if first and (first["level"] != min(max(opened.get(LEVEL, 1), 1), 1000000)
-                      or first["gold_before"] < opened.get(GOLD, 0)):
+                      or (not spent and first["gold_before"] < opened.get(GOLD, 0))):
             raise Fault(f"round {rounds}: played level {first['level']} with {first['gold_before']} gold, "
                         f"the store holds level {opened.get(LEVEL, 1)} with {opened.get(GOLD, 0)} gold")
         for e in entries:
-            checker.learn_and_check(e["rows"], f"round {rounds}, {e['stage']} of commit {e['commit']}")
+            checker.learn_and_check(e["rows"], f"round {rounds}, {e['stage']} of commit {e['commit']}",
+                                    e["stage"] == "open")
             states += 1
         killed = status == -signal.SIGKILL
         if not killed or mode == "clean":

@@ -33,4 +33,23 @@ TEST(ValidateCommand, ABrokenFolderExitsNonZeroAndListsTheProblem) {
       << r.out;
 }
 
+// A number past double's range is refused by the JSON library with its own exception: still
+// one error naming the file and a status, never a signal. The folder may also come as the
+// game's global option, before the command.
+TEST(ValidateCommand, AnOverflowingNumberIsOneErrorNamingTheFileWhereverTheFolderIsGiven) {
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() / ("stampede_cmd_" + std::to_string(rd()));
+  std::filesystem::create_directories(dir / "Modules");
+  std::ofstream(dir / "Modules/Huge.json") << R"({"name": "Huge", "position": [1e999, 0, 0]})";
+  for (const std::string& args : {"validate-assets --assets " + dir.string(), "--assets " + dir.string() + " validate-assets"}) {
+    SCOPED_TRACE(args);
+    const ValidatorRun r = apptest::runStampede(args);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_NE(r.out.find("error: " + (dir / "Modules/Huge.json").string() + ": unreadable JSON"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("checked in " + dir.string()), std::string::npos) << r.out;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
