@@ -73,6 +73,21 @@ protected:
   std::unique_ptr<GameSceneParts> game;
 };
 
+// A stored upgrade level past the last whose price fits an int (a damaged or edited store)
+// shows the price of that last level on the button as built, never a wrapped negative one.
+TEST_F(HudControllersTest, AHugeStoredUpgradeLevelShowsAPriceThatFits) {
+  for (std::string_view key : {StoreKeys::ATK_Level, StoreKeys::DEF_Level, StoreKeys::CoinHavestLevel})
+    store.setInt(key, 2'147'483'647);
+  game = buildGameScene(runner.scene(), {.buildLevel = false});
+  for (const char* button : {"UpgradeATK", "UpgradeDEF", "UpgradeCoin"}) {
+    SCOPED_TRACE(button);
+    pf::GameObject* price = find(button).find("Price");
+    ASSERT_NE(price, nullptr);
+    const std::string text = price->getComponent<pf::UIText>()->text;
+    EXPECT_EQ(std::stoll(text), 200LL * (2'147'483'647 / 200)) << text;
+  }
+}
+
 // 0 to 3 keys fill the slots from the left; a damaged count shows and keeps the nearest
 // valid one, with a log line.
 TEST_F(HudControllersTest, TheKeyCounterShowsTheStoredKeysAndRepairsADamagedCount) {
