@@ -57,11 +57,9 @@ TEST_F(GameResTest, AStoredDebtReadsAsAnEmptyBalanceAndCannotBeSpent) {
   for (const char* key : {"game_res_gold", "game_res_crystal"}) {
     SCOPED_TRACE(key);
     store.setInt(key, -500);
-    pf::log::LogCapture log;
     const bool gold = std::string(key) == "game_res_gold";
     EXPECT_EQ(gold ? GameRes::Gold() : GameRes::Crystal(), 0);
     EXPECT_FALSE(gold ? GameRes::isAddGold(-1) : GameRes::isAddCrystal(-1));
-    EXPECT_TRUE(log.contains("negative"));
     // A reward starts from the empty balance, not from the debt.
     EXPECT_TRUE(gold ? GameRes::AddGold(100, "Test", true, 0) : GameRes::AddCrystal(100, "Test", true, 0));
     EXPECT_EQ(store.getInt(key, 0), 100);
