@@ -115,10 +115,11 @@ struct SqliteStore::Impl {
   mutable bool writeRefusalLogged = false;
   mutable std::unordered_set<int> badTypeLogged;
   int lockFd = -1;  // Options::exclusive: the open lock file, released on close
+  bool lockedOut = false;  // another holder has the lock: said once at open, nothing is saved
 
   ~Impl() {
     if (!pending.empty() && writable) flush();
-    if (!pending.empty())
+    if (!pending.empty() && !lockedOut)
       log::error("store: {} value(s) written this session were never saved to {}", pending.size(),
                  path.string());
     closeDb();
@@ -609,6 +610,7 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   std::string reason, err;
   if (options.exclusive && !d.readOnly && !d.takeLock()) {
     const std::string why = "another game is using this data folder";
+    d.lockedOut = true;
     std::string readWhy;
     Probe r = d.openReadable(readWhy);
     if ((r != Probe::Ok && r != Probe::Empty) || !d.configure(false, r == Probe::Empty, err) || !d.loadRows())
@@ -636,7 +638,7 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   Probe p = d.probe(true, false, reason);
   if (p == Probe::Empty && zeroLength) {
     p = Probe::NotAStore;
-    reason = "the file is empty (0 bytes)";
+    reason = "it is empty, 0 bytes";
   }
   if (p == Probe::NotAStore) {
     Rows saved = d.salvage();
