@@ -1,6 +1,6 @@
 // Every state the game commits must be one a kill may leave: the saved army and track belong to
-// the stored level, the boss's strength is saved as a pair, and a bonus chest's gold comes
-// with the bonus end. Played on the real store file
+// the stored level, the boss's strength is saved as a pair, a bonus chest's gold comes with the
+// bonus end, and a won level comes with its end panel's gold owed. Played on the real store file
 // (its transactions are real), watched at each commit before COMMIT runs. The kill test
 // (scripts/kill-test.sh) checks the same on a killed process; this finds a split outcome
 // without needing a kill to land inside it.
@@ -56,6 +56,10 @@ TEST(CommittedStates, EveryCommitOfWinsBonusLevelsAndLossesIsAWholeState) {
                            std::to_string(lastLevel) + " kept with level " + std::to_string(level));
         before = t;
       }
+      // Level and gold together: the end panel pays seconds after the win, so the win owes it.
+      if (level > lastLevel && store.getInt(StoreKeys::pending_end_reward, 0) <= 0)
+        faults.push_back("commit " + std::to_string(n) + ": level " + std::to_string(level) +
+                         " won with its end panel's gold neither paid nor owed");
       lastLevel = level;
       // A bonus level's road pays a few coins; the chest's 300 belong with the bonus end.
       const int gold = store.getInt(StoreKeys::game_res_gold, 0);
