@@ -175,7 +175,10 @@ CommandRun addUiGalleryCommand(CLI::App& root) {
   auto out = std::make_shared<std::string>("ui-gallery");
   CLI::App* cmd = root.add_subcommand("ui-gallery", "render the HUD and the UI widgets on three screens, every language");
   cmd->add_option("--out", *out, "folder for the PNG files")->capture_default_str();
-  return [out] { return renderAll(*out); };
+  return [out] {
+    const DisplaySession display;  // one display connection for every picture's window
+    return renderAll(*out);
+  };
 }
 
 }  // namespace app
