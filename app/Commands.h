@@ -28,5 +28,7 @@ CommandRun addRenderIconsCommand(CLI::App& root);
 // `stampede shop-screens --out DIR`: the shop pages and the settings panel.
 CommandRun addShopScreensCommand(CLI::App& root);
 int renderShopScreens(const std::string& outDir);
+// `stampede balance --players N --levels L --out DIR`: many automatic players, one report.
+CommandRun addBalanceCommand(CLI::App& root);
 
 }  // namespace app
