@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   app::CommandRun renderIcons = app::addRenderIconsCommand(root);
   app::CommandRun shopScreens = app::addShopScreensCommand(root);
   app::CommandRun balance = app::addBalanceCommand(root);
+  app::CommandRun replay = app::addReplayCommand(root);
   CLI11_PARSE(root, argc, argv);
   if (root.got_subcommand("level")) return level();
   if (root.got_subcommand("validate-assets")) return validate();
@@ -24,5 +25,6 @@ int main(int argc, char** argv) {
   if (root.got_subcommand("render-icons")) return renderIcons();
   if (root.got_subcommand("shop-screens")) return shopScreens();
   if (root.got_subcommand("balance")) return balance();
+  if (root.got_subcommand("replay")) return replay();
   return play();
 }

@@ -47,6 +47,7 @@ bool WindowRunner::open(const WindowRunnerDef& def) {
     ownsClock_ = true;
   }
   showFrameTime_ = def.showFrameTime;
+  input_.devicePointer = def.devicePointer;
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
 }

@@ -28,6 +28,7 @@ struct WindowRunnerDef {
   uint32_t seed = 1;
   bool showFrameTime = false;  // the F1 overlay, on from the start
   int64_t clockStartMs = 1'700'000'000'000;  // wall clock start in fixed-step mode
+  bool devicePointer = true;  // false: the mouse and touches are ignored (a replay drives the pointer)
 };
 
 class WindowRunner {
