@@ -62,7 +62,7 @@ struct BalanceOptions {
   std::vector<std::string> profiles;
   int jobs = 0;
   std::string out;
-  bool record = false;
+  bool record = true;
   std::string assets;
 };
 

@@ -502,8 +502,9 @@ ReportResult writeReport(const std::filesystem::path& dir, const std::vector<Pla
       stall = fmt::format("<span class=\"stall\">level {}</span> ({} of {} players lost it {} times)", *p.stall,
                           p.stalledPlayers, p.players, STALL_TRIES);
       if (!p.stalledRecord.empty())
-        stall += fmt::format(": <a href=\"{}\">record of seed {}</a> (<code>stampede replay {} --window</code>)",
-                             href(p.stalledRecord), p.stalledSeed, html(p.stalledRecord));
+        stall += fmt::format(": <a href=\"{}\">record of seed {}</a>; watch it from this folder with "
+                             "<code>stampede replay {} --window --from-level {}</code>",
+                             href(p.stalledRecord), p.stalledSeed, html(p.stalledRecord), *p.stall);
       else if (!p.stalledFolder.empty())
         stall += fmt::format(": <a href=\"{}\">seed {}</a>", href(p.stalledFolder), p.stalledSeed);
     }

@@ -35,6 +35,7 @@ struct RunRecord;
 struct ReplayPlace {
   std::string dataDir, assets, adSettingsFile, remoteConfigFile;
   bool window = false;  // in a window (else headless)
+  int fromLevel = 0;    // a headless record in a window: shown from this level on
 };
 // Plays a record back as the play command ran it; the exit status (5: it ended elsewhere).
 int playRecord(const RunRecord& record, const ReplayPlace& place);

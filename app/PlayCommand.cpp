@@ -79,6 +79,8 @@ struct PlayOptions {
   std::string record;                 // --record FILE
   const RunRecord* replay = nullptr;  // `stampede replay`: the record this run plays back
   bool windowAssembly = false;        // a window's record replayed without a window
+  bool watch = false;                 // a headless record replayed: show it in a window
+  int watchFromLevel = 0;             // from this level on (the ones before run at full speed)
 };
 
 // What a record keeps of the options (the data folder, the assets and the network are the
@@ -148,6 +150,35 @@ void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
   c.members = members;
 }
 
+// A window that shows a headless run as it replays: the run stays the recorded one (its own
+// runner, clock and assembly), the window only draws its scene after each frame. Opened before
+// the runner, with the run's seed, since opening a window seeds the shared random source.
+struct ReplayWatch {
+  int fromLevel = 0;
+  std::unique_ptr<pf::Resources> resources{};
+  std::unique_ptr<pf::WindowRunner> window{};
+  std::string error{};
+  bool open(const PlayOptions& opt) {
+    if (!opt.watch) return true;
+    resources = std::make_unique<pf::Resources>(opt.assets.empty() ? pf::defaultAssetsRoot()
+                                                                   : std::filesystem::path(opt.assets));
+    pf::WindowRunnerDef def;
+    loadSpritesFrom(*resources, def);
+    def.window.width = opt.width;
+    def.window.height = opt.height;
+    def.seed = opt.seed;
+    def.devicePointer = false;
+    window = std::make_unique<pf::WindowRunner>();
+    if (window->open(def)) return true;
+    error = window->lastError();
+    window.reset();
+    return false;
+  }
+  void frame(pf::Scene& scene) {
+    if (window && GameRes::Level() >= fromLevel && !window->showScene(scene)) window.reset();  // closed: run on unseen
+  }
+};
+
 // Set when this session's store is the in-memory stand-in: the run goes on, but ends non-zero.
 bool progressNotKept = false;
 
@@ -207,6 +238,11 @@ int runHeadless(const PlayOptions& opt) {
   openStore(store, opt);
   tape.storeOpened(*store.store);
   AdsSession ads;  // its networks outlive the runner's scene
+  ReplayWatch watch{.fromLevel = opt.watchFromLevel};
+  if (!watch.open(opt)) {
+    std::fprintf(stderr, "stampede: %s; cannot show the replay\n", watch.error.c_str());
+    return 1;
+  }
   const pf::HeadlessRunnerDef runnerDef{.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
                                         .screenWidth = opt.width,
                                         .screenHeight = opt.height,
@@ -228,6 +264,7 @@ int runHeadless(const PlayOptions& opt) {
   size_t mostMembers = 0;
   for (int i = 0; i < frames; ++i) {
     runner.runFrames(1);
+    watch.frame(runner.scene());
     // The level is built on the first frame; it is the one played even when the store held
     // something that is not a level number.
     if (i == 0 && game->level && game->level->levelBuilt > 0) level = game->level->levelBuilt;
@@ -262,6 +299,11 @@ int runLevels(const PlayOptions& opt) {
   openStore(store, opt);
   tape.storeOpened(*store.store);
   AdsSession ads;  // its networks outlive the runner's scene
+  ReplayWatch watch{.fromLevel = opt.watchFromLevel};
+  if (!watch.open(opt)) {
+    std::fprintf(stderr, "stampede: %s; cannot show the replay\n", watch.error.c_str());
+    return 1;
+  }
   const pf::HeadlessRunnerDef runnerDef{.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
                                         .screenWidth = opt.width,
                                         .screenHeight = opt.height,
@@ -275,6 +317,7 @@ int runLevels(const PlayOptions& opt) {
   def.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
   def.adSeed = opt.seed;
   def.spend = opt.spend;
+  if (watch.window) def.watch = [&](LevelSession&) { watch.frame(runner.scene()); };
   LevelSession session(runner, *game, def);
   // Replaying, the automatic player only watches: its taps are the record's.
   tape.sceneBuilt(runner.scene(), runnerDef.clockStartMs, &runner);
@@ -433,8 +476,11 @@ int playRecord(const RunRecord& record, const ReplayPlace& place) {
   opt.remoteConfigFile = place.remoteConfigFile;
   opt.width = record.screenWidth;
   opt.height = record.screenHeight;
+  opt.watch = place.window;
+  opt.watchFromLevel = place.fromLevel;
   if (record.mode == "levels") return runLevels(opt);
   if (record.mode == "frames") return runHeadless(opt);
+  opt.watch = false;
   opt.frames = static_cast<int>(record.frames);
   opt.screenshot.clear();
   if (place.window) return runWindow(opt);

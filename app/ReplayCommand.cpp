@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 struct ReplayOptions {
   std::string file;
   bool window = false;
+  int fromLevel = 0;
   std::string assets;
 };
 
@@ -79,7 +80,8 @@ int run(const ReplayOptions& o) {
                     .assets = assets.string(),
                     .adSettingsFile = (scratch.path / "ad-networks.json").string(),
                     .remoteConfigFile = {},
-                    .window = o.window};
+                    .window = o.window,
+                    .fromLevel = o.fromLevel};
   if (!writeText(place.adSettingsFile, record->adSettings)) return 1;
   if (!record->remoteConfig.empty()) {
     place.remoteConfigFile = (scratch.path / "remote-config.json").string();
@@ -96,6 +98,8 @@ CommandRun addReplayCommand(CLI::App& root) {
       "replay", "play a run's record (`--record FILE`) back and check that it ends where the run did");
   cmd->add_option("FILE", opt->file, "the record")->required();
   cmd->add_flag("--window", opt->window, "watch it in a window (default: headless)");
+  cmd->add_option("--from-level", opt->fromLevel,
+                  "with --window, a record of whole levels: run at full speed until this level, then show it");
   cmd->add_option("--assets", opt->assets, "assets folder (default: the game's); its content must be the record's");
   cmd->footer("Exit status: 0 the same end as the record; 5 it ended elsewhere; 6 the record is of another game "
               "version or other content (not replayed); 1 the record cannot be read.");

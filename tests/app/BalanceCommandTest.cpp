@@ -109,6 +109,8 @@ TEST_F(BalanceCommand, TwoProfilesGiveAReportWithPlotsAndTheRowsOfThePlayCommand
   }
   for (const char* player : {"none 5", "none 6", "spend+ads 5", "spend+ads 6"})
     EXPECT_EQ(rows[player].size(), 2u) << player;
+  // Every player keeps a record of its run, for the stalls the page links to.
+  EXPECT_TRUE(fs::exists(out / "players" / "spend+ads-seed6" / "run.rec"));
 
   // Player 0 of spend+ads is `play --headless --levels 2 --seed 5 --spend --policy all` on a
   // fresh store: the same level, result and gold after, line for line.
