@@ -323,7 +323,8 @@ void writeData(const std::filesystem::path& dir, const Plot& p) {
 }
 
 std::string script(const Plot& p) {
-  std::string g;
+  // One script draws every plot: each starts from gnuplot's defaults.
+  std::string g = "reset\n";
   g += "set terminal svg size 860,430 dynamic font 'DejaVu Sans,12' background rgb 'white'\n";
   g += "set output " + gnuplotQuote(p.name + ".svg") + "\n";
   g += "set datafile separator '\\t'\nset datafile missing 'NaN'\n";
@@ -396,8 +397,9 @@ std::vector<Plot> plots(const std::vector<ProfileFigures>& figures) {
   {
     Plot p{.name = "gold", .title = "Gold after a level against what it buys", .ylabel = "gold",
            .caption = "Mean gold after a player's last try of the level (solid), against the cheapest upgrade "
-                      "(dashed) and the outfit price (dotted) the player then faces.",
-           .levels = levels, .extra = "set yrange [0:*]\n", .digits = 0};
+                      "(dashed) and the outfit price (dotted) the player then faces; a logarithmic scale, so a "
+                      "hoard and a price both show.",
+           .levels = levels, .extra = "set logscale y\n", .digits = 0};
     p.series = perProfile(figures, levels, [](const LevelFigures& f) { return f.goldAfter; }, " gold");
     for (Series& s : perProfile(figures, levels, [](const LevelFigures& f) { return f.nextUpgrade; }, " upgrade", 2))
       p.series.push_back(std::move(s));
