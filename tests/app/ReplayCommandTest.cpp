@@ -95,6 +95,23 @@ TEST_F(ReplayCommand, AWindowRunOfTheAutomaticPlayerReplaysHeadlessToTheSameStat
   EXPECT_NE(other.out.find("ended elsewhere than the record"), std::string::npos) << other.out;
 }
 
+// Watching a headless record in a window leaves the replay the recorded run: the window only
+// draws its scene after each frame, it neither seeds, steps nor touches it.
+TEST_F(ReplayCommand, AHeadlessRecordWatchedInAWindowStillEndsWhereTheRunDid) {
+  const fs::path record = dir / "frames.rec";
+  const apptest::CommandRun run = apptest::runStampede("play --headless --frames 150 --seed 8 --data-dir " +
+                                                           (dir / "data").string() + " --record " + record.string(),
+                                                       "", 300, false);
+  ASSERT_EQ(run.status, 0) << run.out;
+  const apptest::ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  const apptest::CommandRun watched = apptest::runStampede("replay " + record.string() + " --window", "", 300);
+  if (watched.status != 0 && watched.out.find("cannot show the replay") != std::string::npos)
+    GTEST_SKIP() << "no offscreen OpenGL ES 3 context here";
+  EXPECT_EQ(watched.status, 0) << watched.out;
+  EXPECT_NE(watched.out.find("the same end as the record: 150 frames, state hash " + endHash(record)), std::string::npos)
+      << watched.out;
+}
+
 // A headless whole-level run replays to the same lines; a copy of the content replays it too,
 // until one of its files changes, and a record of another version is refused as well.
 TEST_F(ReplayCommand, ARecordReplaysOnlyOnTheContentAndVersionItWasMadeOn) {
