@@ -273,6 +273,8 @@ CommandRun addBalanceCommand(CLI::App& root) {
   cmd->add_option("--out", opt->out, "folder of the report (index.html, levels.csv, plots/, players/)")->required();
   cmd->add_option("--assets", opt->assets, "assets folder handed to every player (default: the game's)");
   cmd->add_flag("!--no-record", opt->record, "do not keep a record of every player's run");
+  cmd->footer("Exit status: 0 the report is written; 1 a player's run failed (the page lists it) or gnuplot could "
+              "not draw the plots (the page has the tables); 2 an unknown profile.");
   return [opt] { return run(*opt); };
 }
 

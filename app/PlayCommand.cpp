@@ -493,8 +493,8 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.footer(
       "Exit status of a play run: 0 done; 1 progress not saved (the data folder or store cannot be written, or a "
       "save failed during the run: the game plays on in memory and says so on stderr) or the screenshot failed; "
-      "2 options that cannot go together; 3 a level never ended; 4 --until-level not reached; 100 and up: options "
-      "not understood.");
+      "2 options that cannot go together; 3 a level never ended; 4 --until-level not reached; 5 the record (--record) "
+      "could not be written; 100 and up: options not understood.");
   // `stampede play ...` says the same as `stampede ...`: the options belong to the game.
   root.add_subcommand("play", "play the game (the default command)")
       ->fallthrough()
