@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <string>
 
 namespace app {
 
@@ -28,5 +29,19 @@ CommandRun addRenderIconsCommand(CLI::App& root);
 // `stampede shop-screens --out DIR`: the shop pages and the settings panel.
 CommandRun addShopScreensCommand(CLI::App& root);
 int renderShopScreens(const std::string& outDir);
+struct RunRecord;
+// Where a record is played back: a fresh data folder holding the record's store, and the
+// documents the run read, written out as files.
+struct ReplayPlace {
+  std::string dataDir, assets, adSettingsFile, remoteConfigFile;
+  bool window = false;  // in a window (else headless)
+  int fromLevel = 0;    // a headless record in a window: shown from this level on
+};
+// Plays a record back as the play command ran it; the exit status (5: it ended elsewhere).
+int playRecord(const RunRecord& record, const ReplayPlace& place);
+// `stampede replay FILE [--window]`: a record played back, checked against its end.
+CommandRun addReplayCommand(CLI::App& root);
+// `stampede balance --players N --levels L --out DIR`: many automatic players, one report.
+CommandRun addBalanceCommand(CLI::App& root);
 
 }  // namespace app

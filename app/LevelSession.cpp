@@ -23,6 +23,7 @@
 #include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
+#include "progression/PlayerStats.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -460,6 +461,11 @@ LevelRecord LevelSession::finishLevel() {
   // Gold and keys after the result panels and the chest room have paid (and taken keys).
   rec_.goldAfter = GameRes::Gold();
   rec_.keys = PlayerPrefsUtil::CurrentKeyPlayer();
+  if (const PlayerStats* stats = PlayerStats::Instance) {
+    rec_.nextUpgradePrice = std::min({stats->playerATK.goldRequire, stats->playerHP.goldRequire,
+                                      stats->playerCoinHavest.goldRequire});
+    rec_.nextOutfitPrice = OutfitPanel::PRICE_STEP * static_cast<int>(stats->itemsOwned.size()) + OutfitPanel::BASE_PRICE;
+  }
   if (const AdsHelper* ads = AdsHelper::Instance) {
     rec_.adsShown += ads->adsShownCount();
     rec_.rewards += ads->rewardsPaidCount();
@@ -599,6 +605,8 @@ std::string levelLine(const LevelRecord& r) {
   j["plane"] = r.plane ? nlohmann::ordered_json(*r.plane) : nlohmann::ordered_json(nullptr);
   j["gold_before"] = r.goldBefore;
   j["gold_after"] = r.goldAfter;
+  j["next_upgrade_price"] = r.nextUpgradePrice;
+  j["next_outfit_price"] = r.nextOutfitPrice;
   j["keys"] = r.keys;
   j["game_seconds"] = r.gameSeconds;
   j["ads_shown"] = r.adsShown;

@@ -59,6 +59,10 @@ struct LevelRecord {
   std::optional<int> plane;  // index of the score plane the boss rested on
   int goldBefore = 0;
   int goldAfter = 0;
+  // What gold_after faces on the next menu: the cheapest of the three upgrades and the outfit
+  // shop's price (it rises with every outfit owned).
+  int nextUpgradePrice = 0;
+  int nextOutfitPrice = 0;
   int keys = 0;              // chest keys held after the level
   double gameSeconds = 0.0;  // scaled game time from the start tap to the result
   int adsShown = 0;          // full-screen ads shown during the level (its menu included)

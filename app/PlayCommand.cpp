@@ -3,6 +3,7 @@
 #include "app/LevelSession.h"
 #include "app/ServiceLinks.h"
 #include "app/Commands.h"
+#include "app/ReplayTape.h"
 #include "app/PictureWindow.h"
 #include "ads/AdsHelper.h"
 #include "ads/AdsOverlay.h"
@@ -34,6 +35,8 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -73,7 +76,32 @@ struct PlayOptions {
   std::string otlp;
   std::string remoteConfigFile;
   std::string remoteConfigUrl;
+  std::string record;                 // --record FILE
+  const RunRecord* replay = nullptr;  // `stampede replay`: the record this run plays back
+  bool windowAssembly = false;        // a window's record replayed without a window
+  bool watch = false;                 // a headless record replayed: show it in a window
+  int watchFromLevel = 0;             // from this level on (the ones before run at full speed)
 };
+
+// What a record keeps of the options (the data folder, the assets and the network are the
+// replaying machine's own).
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(PlayOptions, width, height, seed, fixedStep, headless, screenshot,
+                                                frames, fps, bot, levels, untilLevel, policy, spend, json, modules,
+                                                crowd, adDemo)
+
+TapeDef tapeDef(const PlayOptions& opt, const char* mode) {
+  TapeDef d{.recordFile = opt.record, .replay = opt.replay, .mode = mode, .options = opt};
+  if (!opt.record.empty()) {
+    d.adSettings = readAdNetworkSettings(opt.ads).value_or("");
+    if (!opt.remoteConfigFile.empty()) {
+      std::ifstream in(opt.remoteConfigFile, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      d.remoteConfig = text.str();
+    }
+  }
+  return d;
+}
 
 // Asks for one ad a few seconds in, for pictures of the ad overlay.
 class AdDemo : public pf::Component {
@@ -121,6 +149,35 @@ void addStartCrowd(pf::Scene& scene, GameSceneParts& game, int members) {
   c.game = &game;
   c.members = members;
 }
+
+// A window that shows a headless run as it replays: the run stays the recorded one (its own
+// runner, clock and assembly), the window only draws its scene after each frame. Opened before
+// the runner, with the run's seed, since opening a window seeds the shared random source.
+struct ReplayWatch {
+  int fromLevel = 0;
+  std::unique_ptr<pf::Resources> resources{};
+  std::unique_ptr<pf::WindowRunner> window{};
+  std::string error{};
+  bool open(const PlayOptions& opt) {
+    if (!opt.watch) return true;
+    resources = std::make_unique<pf::Resources>(opt.assets.empty() ? pf::defaultAssetsRoot()
+                                                                   : std::filesystem::path(opt.assets));
+    pf::WindowRunnerDef def;
+    loadSpritesFrom(*resources, def);
+    def.window.width = opt.width;
+    def.window.height = opt.height;
+    def.seed = opt.seed;
+    def.devicePointer = false;
+    window = std::make_unique<pf::WindowRunner>();
+    if (window->open(def)) return true;
+    error = window->lastError();
+    window.reset();
+    return false;
+  }
+  void frame(pf::Scene& scene) {
+    if (window && GameRes::Level() >= fromLevel && !window->showScene(scene)) window.reset();  // closed: run on unseen
+  }
+};
 
 // Set when this session's store is the in-memory stand-in: the run goes on, but ends non-zero.
 bool progressNotKept = false;
@@ -176,25 +233,38 @@ void openStore(StoreSession& session, const PlayOptions& opt) {
 
 int runHeadless(const PlayOptions& opt) {
   const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
+  RunTape tape(tapeDef(opt, "frames"));
   StoreSession store;
   openStore(store, opt);
+  tape.storeOpened(*store.store);
   AdsSession ads;  // its networks outlive the runner's scene
-  pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
-                             .screenWidth = opt.width,
-                             .screenHeight = opt.height,
-                             .seed = opt.seed});
-  ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
+  ReplayWatch watch{.fromLevel = opt.watchFromLevel};
+  if (!watch.open(opt)) {
+    std::fprintf(stderr, "stampede: %s; cannot show the replay\n", watch.error.c_str());
+    return 1;
+  }
+  const pf::HeadlessRunnerDef runnerDef{.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
+                                        .screenWidth = opt.width,
+                                        .screenHeight = opt.height,
+                                        .seed = opt.seed};
+  pf::HeadlessRunner runner(runnerDef);
+  // A window's record replayed here is built as the window built it.
+  const bool watchAds = !opt.windowAssembly || (opt.bot && opt.adDemo.empty());
+  ads.open(runner.scene(), opt, watchAds ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
   // Declared after the runner: the game's services go before its scene.
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
-  const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, true);
+  const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, !opt.windowAssembly);
   const ServiceLinks links;
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner.scene(), *game, opt.crowd);
+  if (opt.windowAssembly && opt.bot) runner.scene().createObject("Bot");  // the record plays the bot's part
   int level = GameRes::Level();
+  tape.sceneBuilt(runner.scene(), runnerDef.clockStartMs, &runner);
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
   for (int i = 0; i < frames; ++i) {
     runner.runFrames(1);
+    watch.frame(runner.scene());
     // The level is built on the first frame; it is the one played even when the store held
     // something that is not a level number.
     if (i == 0 && game->level && game->level->levelBuilt > 0) level = game->level->levelBuilt;
@@ -205,15 +275,18 @@ int runHeadless(const PlayOptions& opt) {
                       : gm.gameStates == GAME_STATES::INGAME ? "running"
                                                              : (gm.isLosewhenRun ? "lost on the road" : "at the end");
   const float length = game->level ? game->level->mapLength : 0.0f;
-  std::printf("level %d: ran %d frames headless (bot holding and weaving)\n", level, frames);
-  std::printf("  crowd: %zu members now, %zu at most; ran %.1f of %.1f units; state: %s\n",
-              game->crowd ? game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance,
-              length, state);
-  std::printf("  ads: %d shown, %d rewards paid\n", ads.objects.ads->adsShownCount(),
-              ads.objects.ads->rewardsPaidCount());
-  std::printf("  %zu scene objects, scene hash %016llx\n", runner.scene().objectCount(),
-              static_cast<unsigned long long>(runner.scene().stateHash()));
-  return 0;
+  // The window prints none of this: its replay's lines are the window's.
+  if (!opt.windowAssembly) {
+    tape.line(fmt::format("level {}: ran {} frames headless (bot holding and weaving)", level, frames));
+    tape.line(fmt::format("  crowd: {} members now, {} at most; ran {:.1f} of {:.1f} units; state: {}",
+                          game->crowd ? game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance, length,
+                          state));
+    tape.line(fmt::format("  ads: {} shown, {} rewards paid", ads.objects.ads->adsShownCount(),
+                          ads.objects.ads->rewardsPaidCount()));
+    tape.line(fmt::format("  {} scene objects, scene hash {:016x}", runner.scene().objectCount(),
+                          runner.scene().stateHash()));
+  }
+  return tape.finish(runner.scene());
 }
 
 // Whole levels, one after another, on the saved progress: one line per level, then a summary.
@@ -221,13 +294,21 @@ int runHeadless(const PlayOptions& opt) {
 int runLevels(const PlayOptions& opt) {
   // The lines are the output; the game's diagnostics would bury them.
   pf::log::setConsoleLevel(spdlog::level::warn);
+  RunTape tape(tapeDef(opt, "levels"));
   StoreSession store;
   openStore(store, opt);
+  tape.storeOpened(*store.store);
   AdsSession ads;  // its networks outlive the runner's scene
-  pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
-                             .screenWidth = opt.width,
-                             .screenHeight = opt.height,
-                             .seed = opt.seed});
+  ReplayWatch watch{.fromLevel = opt.watchFromLevel};
+  if (!watch.open(opt)) {
+    std::fprintf(stderr, "stampede: %s; cannot show the replay\n", watch.error.c_str());
+    return 1;
+  }
+  const pf::HeadlessRunnerDef runnerDef{.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
+                                        .screenWidth = opt.width,
+                                        .screenHeight = opt.height,
+                                        .seed = opt.seed};
+  pf::HeadlessRunner runner(runnerDef);
   // The ads are the simulated network's: the automatic player answers rewarded offers by its
   // policy, and every ad that opens is watched to its end.
   ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
@@ -236,7 +317,10 @@ int runLevels(const PlayOptions& opt) {
   def.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
   def.adSeed = opt.seed;
   def.spend = opt.spend;
+  if (watch.window) def.watch = [&](LevelSession&) { watch.frame(runner.scene()); };
   LevelSession session(runner, *game, def);
+  // Replaying, the automatic player only watches: its taps are the record's.
+  tape.sceneBuilt(runner.scene(), runnerDef.clockStartMs, &runner);
   const int levelBefore = GameRes::Level();
   // Until a level: a bound of five tries a level unless --levels says otherwise.
   const int bound = opt.untilLevel <= 0  ? opt.levels
@@ -248,23 +332,24 @@ int runLevels(const PlayOptions& opt) {
     records.push_back(session.playLevel());
     const LevelRecord& r = records.back();
     if (opt.json) {
-      std::printf("%s\n", levelLine(r).c_str());
+      tape.line(levelLine(r));
     } else {
-      std::printf("level %d (%s): %s, %d of %d gathered, gold %d -> %d, %d keys, %.1f s\n", r.level,
-                  levelKindName(r.kind), levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore, r.goldAfter,
-                  r.keys, r.gameSeconds);
+      tape.line(fmt::format("level {} ({}): {}, {} of {} gathered, gold {} -> {}, {} keys, {:.1f} s", r.level,
+                            levelKindName(r.kind), levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore,
+                            r.goldAfter, r.keys, r.gameSeconds));
     }
-    std::fflush(stdout);
     if (r.result == LevelResult::CutOff) break;
   }
   if (opt.json) {
-    std::printf("%s\n", summaryLine(records, levelBefore, GameRes::Level()).c_str());
+    tape.line(summaryLine(records, levelBefore, GameRes::Level()));
   } else {
     int won = 0;
     for (const LevelRecord& r : records) won += r.result == LevelResult::Win;
-    std::printf("%zu levels played, %d won: level %d -> %d, gold %d -> %d\n", records.size(), won, levelBefore,
-                GameRes::Level(), records.empty() ? GameRes::Gold() : records.front().goldBefore, GameRes::Gold());
+    tape.line(fmt::format("{} levels played, {} won: level {} -> {}, gold {} -> {}", records.size(), won, levelBefore,
+                          GameRes::Level(), records.empty() ? GameRes::Gold() : records.front().goldBefore,
+                          GameRes::Gold()));
   }
+  if (const int taped = tape.finish(runner.scene()); taped != 0) return taped;
   if (!records.empty() && records.back().result == LevelResult::CutOff) return 3;
   if (opt.untilLevel > 0 && GameRes::Level() < opt.untilLevel) {
     std::fprintf(stderr, "stampede: level %d not reached in %d levels (stored level %d)\n", opt.untilLevel, bound,
@@ -288,6 +373,8 @@ int runWindow(const PlayOptions& opt) {
   def.fixedStepSec = opt.fixedStep > 0.0f ? opt.fixedStep : (shot ? 1.0f / 60.0f : 0.0f);
   def.seed = opt.seed;
   def.showFrameTime = opt.fps;
+  def.devicePointer = opt.replay == nullptr;
+  RunTape tape(tapeDef(opt, "window"));
   AdsSession ads;  // its networks outlive the window's scene
   auto runner = std::make_unique<pf::WindowRunner>();
   if (!runner->open(def)) {
@@ -300,6 +387,10 @@ int runWindow(const PlayOptions& opt) {
     if (opt.frames > 0 && opt.levels == 0 && opt.untilLevel == 0) {
       std::printf("stampede: %s; running headless\n", why.c_str());
       return runHeadless(opt);
+    }
+    if (opt.replay) {
+      std::fprintf(stderr, "stampede: %s; cannot replay in a window\n", why.c_str());
+      return 1;
     }
     PlayOptions levels = opt;
     levels.levels = opt.levels > 0 || opt.untilLevel > 0 ? opt.levels : kLevelsWithoutDisplay;
@@ -315,6 +406,7 @@ int runWindow(const PlayOptions& opt) {
     pf::log::warn("sound: no audio device; playing silent");
   StoreSession store;
   openStore(store, opt);
+  tape.storeOpened(*store.store);
   // The automatic player also watches the ads it meets, unless the run is for a picture of one.
   ads.open(runner->scene(), opt,
            opt.bot && opt.adDemo.empty() ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
@@ -336,7 +428,9 @@ int runWindow(const PlayOptions& opt) {
   } pluginReset{desktop};
   const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
   const ServiceLinks links;
-  if (opt.bot) {
+  if (opt.bot && opt.replay) {
+    runner->scene().createObject("Bot");  // the record plays the bot's part
+  } else if (opt.bot) {
     BotDef& bot = runner->scene().createObject("Bot").addComponent<BotDriver>().def;
     bot.holdFrames = 1 << 30;
     bot.steer = true;
@@ -346,12 +440,14 @@ int runWindow(const PlayOptions& opt) {
   struct AudioReset {
     ~AudioReset() { pf::setAudioBackend(nullptr); }
   } audioReset;
+  tape.sceneBuilt(runner->scene(), def.clockStartMs, nullptr);
   if (!shot) {
     runner->run(opt.frames);
-    return 0;
+    return tape.finish(runner->scene());
   }
   const int frames = opt.frames > 0 ? opt.frames : kScreenshotFrames;
   runner->run(frames);
+  if (const int taped = tape.finish(runner->scene()); taped != 0) return taped;
   pf::PixelBuffer image;
   if (!runner->readFrame(image) || !pf::writeImage(image, opt.screenshot)) {
     std::fprintf(stderr, "stampede: screenshot %s failed\n", opt.screenshot.c_str());
@@ -365,13 +461,40 @@ int runWindow(const PlayOptions& opt) {
 
 }  // namespace
 
+int playRecord(const RunRecord& record, const ReplayPlace& place) {
+  PlayOptions opt;
+  try {
+    opt = record.options.get<PlayOptions>();
+  } catch (const nlohmann::json::exception& e) {
+    std::fprintf(stderr, "replay: the record's options are damaged: %s\n", e.what());
+    return 1;
+  }
+  opt.replay = &record;
+  opt.dataDir = place.dataDir;
+  opt.assets = place.assets;
+  opt.ads = place.adSettingsFile;
+  opt.remoteConfigFile = place.remoteConfigFile;
+  opt.width = record.screenWidth;
+  opt.height = record.screenHeight;
+  opt.watch = place.window;
+  opt.watchFromLevel = place.fromLevel;
+  if (record.mode == "levels") return runLevels(opt);
+  if (record.mode == "frames") return runHeadless(opt);
+  opt.watch = false;
+  opt.frames = static_cast<int>(record.frames);
+  opt.screenshot.clear();
+  if (place.window) return runWindow(opt);
+  opt.windowAssembly = true;
+  return runHeadless(opt);
+}
+
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
   root.footer(
       "Exit status of a play run: 0 done; 1 progress not saved (the data folder or store cannot be written, or a "
       "save failed during the run: the game plays on in memory and says so on stderr) or the screenshot failed; "
-      "2 options that cannot go together; 3 a level never ended; 4 --until-level not reached; 100 and up: options "
-      "not understood.");
+      "2 options that cannot go together; 3 a level never ended; 4 --until-level not reached; 5 the record (--record) "
+      "could not be written; 100 and up: options not understood.");
   // `stampede play ...` says the same as `stampede ...`: the options belong to the game.
   root.add_subcommand("play", "play the game (the default command)")
       ->fallthrough()
@@ -430,7 +553,19 @@ CommandRun addPlayCommand(CLI::App& root) {
       ->capture_default_str()
       ->check(CLI::IsMember({"none", "all", "random"}));
   root.add_flag("--spend", opt->spend, "the automatic player buys outfits and upgrades on the menu whenever the gold covers one");
+  root.add_option("--record", opt->record,
+                  "keep a record of the run in FILE (seed, options, the store as found, every pointer event), "
+                  "for `stampede replay FILE`; a window run then goes at a fixed step");
   return [opt] {
+    if (!opt->record.empty()) {
+      if (!opt->remoteConfigUrl.empty()) {
+        std::fprintf(stderr, "stampede: a fetched remote configuration cannot be replayed; save it and use "
+                             "--remote-config FILE with --record\n");
+        return 2;
+      }
+      // Real time would make every frame's length an input; a record keeps one step.
+      if (opt->fixedStep <= 0.0f) opt->fixedStep = 1.0f / 60.0f;
+    }
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);
     if (opt->headless || opt->levels > 0 || opt->untilLevel > 0) {

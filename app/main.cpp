@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   app::CommandRun screens = app::addScreensCommand(root);
   app::CommandRun renderIcons = app::addRenderIconsCommand(root);
   app::CommandRun shopScreens = app::addShopScreensCommand(root);
+  app::CommandRun balance = app::addBalanceCommand(root);
+  app::CommandRun replay = app::addReplayCommand(root);
   CLI11_PARSE(root, argc, argv);
   if (root.got_subcommand("level")) return level();
   if (root.got_subcommand("validate-assets")) return validate();
@@ -22,5 +24,7 @@ int main(int argc, char** argv) {
   if (root.got_subcommand("screens")) return screens();
   if (root.got_subcommand("render-icons")) return renderIcons();
   if (root.got_subcommand("shop-screens")) return shopScreens();
+  if (root.got_subcommand("balance")) return balance();
+  if (root.got_subcommand("replay")) return replay();
   return play();
 }

@@ -12,7 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev
   libssl-dev uuid-dev
   libspdlog-dev libfmt-dev libtweeny-dev libcli11-dev
-  fonts-dejavu-core sox xvfb xauth librsvg2-bin python3
+  fonts-dejavu-core sox xvfb xauth librsvg2-bin python3 gnuplot-nox
   "$@"
 )
 

@@ -15,9 +15,15 @@ HeadlessRunner::HeadlessRunner(const HeadlessRunnerDef& def)
 
 HeadlessRunner::~HeadlessRunner() { setClock(nullptr); }
 
-void HeadlessRunner::pressAt(int64_t f, glm::vec2 p) { script_.insert({f, {PointerAction::Kind::Press, p}}); }
-void HeadlessRunner::releaseAt(int64_t f, glm::vec2 p) { script_.insert({f, {PointerAction::Kind::Release, p}}); }
-void HeadlessRunner::moveAt(int64_t f, glm::vec2 p) { script_.insert({f, {PointerAction::Kind::Move, p}}); }
+void HeadlessRunner::pressAt(int64_t f, glm::vec2 p) {
+  if (!muted_) script_.insert({f, {PointerAction::Kind::Press, p}});
+}
+void HeadlessRunner::releaseAt(int64_t f, glm::vec2 p) {
+  if (!muted_) script_.insert({f, {PointerAction::Kind::Release, p}});
+}
+void HeadlessRunner::moveAt(int64_t f, glm::vec2 p) {
+  if (!muted_) script_.insert({f, {PointerAction::Kind::Move, p}});
+}
 
 void HeadlessRunner::dragAt(int64_t from, int64_t to, const std::function<glm::vec2(float)>& path) {
   pressAt(from, path(0.0f));

@@ -43,6 +43,9 @@ public:
   void moveAt(int64_t frame, glm::vec2 pos);
   // Holds from `from` to `to` (inclusive), moving along path(t) with t in [0, 1].
   void dragAt(int64_t from, int64_t to, const std::function<glm::vec2(float)>& path);
+  // While muted, scripted input is dropped: a replay's pointer comes from its record, and the
+  // automatic player that made the record only watches.
+  void muteScript(bool muted) { muted_ = muted; }
 
   void runFrames(int64_t n);
   // Runs until pred() is true after a frame or maxFrames have run; returns whether pred held.
@@ -54,6 +57,7 @@ private:
   ManualClock clock_;
   float stepSec_;
   std::multimap<int64_t, PointerAction> script_;
+  bool muted_ = false;
 };
 
 }  // namespace pf

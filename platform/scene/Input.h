@@ -2,6 +2,9 @@
 // The primary pointer (mouse or first finger). Multi-touch is off: only one pointer is tracked.
 #include <glm/vec2.hpp>
 
+#include <cstdint>
+#include <functional>
+
 namespace pf {
 
 struct Pointer {
@@ -10,6 +13,16 @@ struct Pointer {
   bool held = false;      // is down now
   glm::vec2 position{0};  // pixels, origin bottom-left (as the game's screen maths expects)
   bool overUI = false;    // over a visible widget that takes input
+};
+
+// One pointer event as the input applied it, with the scene frame it belongs to: the frame
+// about to run when it comes before the frame (a front end, a headless script), or the frame
+// that drains it from the main-thread queue. Either way it acts from that frame's start on.
+struct PointerEvent {
+  enum class Kind : uint8_t { Press, Release, Move };
+  Kind kind = Kind::Move;
+  glm::vec2 position{0};
+  int64_t frame = 0;
 };
 
 class Input {
@@ -25,9 +38,16 @@ public:
   void endFrame();
 
   bool multiTouchEnabled = false;
+  // Sees every press, release and move as it is applied (the record of a run); empty unless
+  // a recorder is attached.
+  std::function<void(const PointerEvent&)> onEvent;
 
 private:
+  void tell(PointerEvent::Kind kind, glm::vec2 pos) {
+    if (onEvent) onEvent({kind, pos, framesEnded_ + 1});
+  }
   Pointer pointer_;
+  int64_t framesEnded_ = 0;  // frames the scene has finished: the next one is framesEnded_ + 1
 };
 
 struct Screen {

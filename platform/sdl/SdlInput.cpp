@@ -23,6 +23,10 @@ FrontEndEvents SdlInput::poll(Scene& scene, const SdlWindow& window) {
   Input& input = scene.input();
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    const bool pointerEvent = e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                              e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERDOWN ||
+                              e.type == SDL_FINGERMOTION || e.type == SDL_FINGERUP;
+    if (pointerEvent && !devicePointer) continue;
     switch (e.type) {
       case SDL_QUIT: out.quit = true; break;
       case SDL_WINDOWEVENT:

@@ -29,6 +29,10 @@ public:
   static glm::vec2 toPointer(float x, float y, int windowW, int windowH, int drawableW,
                              int drawableH);
 
+  // False: the mouse and touches do not reach the scene (a replay drives its pointer); keys and
+  // window events still do.
+  bool devicePointer = true;
+
 private:
   int64_t activeFinger_ = -1;  // the touch that owns the pointer, -1 when none
 };

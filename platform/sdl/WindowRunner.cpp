@@ -47,6 +47,7 @@ bool WindowRunner::open(const WindowRunnerDef& def) {
     ownsClock_ = true;
   }
   showFrameTime_ = def.showFrameTime;
+  input_.devicePointer = def.devicePointer;
   lastCounter_ = SDL_GetPerformanceCounter();
   return true;
 }
@@ -116,6 +117,30 @@ CameraView WindowRunner::sceneCamera(int width, int height) {
   }
   if (!cam || !cam->isActiveAndEnabled()) return fallbackCamera(width, height);
   return cam->view(height > 0 ? static_cast<float>(width) / height : 0.5625f);
+}
+
+bool WindowRunner::showScene(Scene& shown) {
+  if (!window_.isOpen() || quit_) return false;
+  if (input_.poll(scene_, window_).quit) {
+    quit_ = true;
+    return false;
+  }
+  int w = 0, h = 0;
+  window_.drawableSize(w, h);
+  Camera* cam = shownCamera_.get();
+  if (!cam || !cam->isActiveAndEnabled()) {
+    cam = shown.findComponent<Camera>();
+    shownCamera_ = Ref<Camera>(cam);
+  }
+  renderer_->overlayText.clear();
+  renderer_->beginFrame(w, h);
+  renderer_->drawScene(shown, cam && cam->isActiveAndEnabled()
+                                  ? cam->view(h > 0 ? static_cast<float>(w) / h : 0.5625f)
+                                  : fallbackCamera(w, h));
+  renderer_->drawUI(shown);
+  renderer_->endFrame();
+  window_.present();
+  return true;
 }
 
 int64_t WindowRunner::run(int64_t maxFrames) {

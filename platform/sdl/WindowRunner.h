@@ -28,6 +28,7 @@ struct WindowRunnerDef {
   uint32_t seed = 1;
   bool showFrameTime = false;  // the F1 overlay, on from the start
   int64_t clockStartMs = 1'700'000'000'000;  // wall clock start in fixed-step mode
+  bool devicePointer = true;  // false: the mouse and touches are ignored (a replay drives the pointer)
 };
 
 class WindowRunner {
@@ -58,6 +59,10 @@ public:
   // Steps and presents until closed, or maxFrames frames when > 0. Returns the frames run. The
   // last frame of a bounded run is left unpresented so readFrame can still read it.
   int64_t run(int64_t maxFrames = 0);
+  // Draws another scene (one a headless runner steps) and presents it: a window that only
+  // watches. Its events go to this runner's own scene, never to the one shown. False once the
+  // window was asked to close.
+  bool showScene(Scene& shown);
   // Reads the frame just drawn (rows from the top).
   bool readFrame(PixelBuffer& out) { return renderer_ && renderer_->readPixels(out); }
 
@@ -75,6 +80,7 @@ private:
   SdlInput input_;
   CameraProvider camera_;
   Ref<Camera> sceneCamera_;
+  Ref<Camera> shownCamera_;  // showScene's
   int64_t cameraSearchFrame_ = -1000;  // last frame the scene was searched for a camera
   ManualClock fixedClock_;
   bool ownsClock_ = false;

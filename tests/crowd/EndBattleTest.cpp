@@ -211,6 +211,20 @@ TEST_F(EndBattle, AFighterKilledOnItsWayInLosesTheBattleInsteadOfWaitingForEver)
   EXPECT_EQ(GameRes::Level(), 10);
 }
 
+// The boss's blow is its stored damage, never the fighter's punch: a player who upgrades attack
+// must not be hit harder for it.
+TEST_F(EndBattle, OneBossHitTakesTheStoredBossDamage) {
+  P::maxCurrentDamageEnemy(37);
+  P::maxCurrentHealthEnemy(100000);  // the boss stands through the fight
+  enter({.level = 3, .atk = 9, .def = 40});
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  ASSERT_NE(battle->maxPlayerDamage, 37) << "the fixture needs a punch unlike the boss's blow";
+  const float before = battle->fighterHealth();
+  ASSERT_GT(before, 37.0f);
+  ASSERT_TRUE(runner.runUntil([&] { return battle->fighterHealth() < before; }, 60 * 8)) << "the boss never hit";
+  EXPECT_FLOAT_EQ(before - battle->fighterHealth(), 37.0f);
+}
+
 TEST_F(EndBattle, TheFirstLevelsBossWaitsForTheFirstTap) {
   enter({.level = 1, .atk = 1, .def = 1});
   ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));

@@ -137,6 +137,25 @@ TEST_F(OutfitShop, PricesStartAt1000AndRiseBy250WithEveryItemBought) {
   EXPECT_EQ(PlayerPrefsUtil::CurrentItemOutfit(), "head2");
 }
 
+// Gold equal to the price buys the item and leaves nothing; one coin short buys nothing.
+TEST_F(OutfitShop, ExactlyThePriceBuysAndOneCoinShortDoesNot) {
+  struct Case {
+    int gold;
+    bool bought;
+    int left;
+  } cases[] = {{1000, true, 0}, {999, false, 999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gold);
+    open({.gold = c.gold});
+    item(1).OnPointerClick();
+    EXPECT_EQ(GameRes::Gold(), c.left);
+    EXPECT_EQ(item(1).isUnlocked, c.bought);
+    EXPECT_EQ(PlayerPrefsUtil::ItemOwned(), c.bought ? "head1+" : "");
+    game.reset();
+    runner.reset();
+  }
+}
+
 TEST_F(OutfitShop, TheStatesLookDifferentAndHiddenItemsIgnoreTaps) {
   open({.gold = 5000, .owned = "head3+head4+", .openned = "head9+", .worn = "head4"});
   struct Case {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -32,6 +34,13 @@ public:
   }
   void pay() {
     if (pendingGift) pendingGift(AD_REWARD_OK);
+  }
+  // The ad played but was not watched to the end.
+  void fail() {
+    if (!pendingGift) return;
+    pendingGift(AD_SHOW);
+    pendingGift(AD_REWARD_FAIL);
+    pendingGift(AD_CLOSE);
   }
 };
 
@@ -286,6 +295,120 @@ TEST_F(PanelFlow, ThreeKeysOpenTheChestRoomWhereEachKeyOpensOneChestOfGold) {
   tap(child(g->ui->chestRewardPanel, "Room/Skip"));
   EXPECT_EQ(panels(), (std::set<std::string>{"menu"}));
   EXPECT_EQ(PlayerPrefsUtil::CurrentKeyPlayer(), 0);
+}
+
+// Many rooms at two income levels: every gold chest lies in [2V+50, 5V+200) and the draws reach
+// both ends, so a floor or a ceiling moved by a tenth of the range fails.
+TEST_F(PanelFlow, EveryChestsGoldLiesBetweenTwiceAndFiveTimesTheIncomeAndSpansTheRange) {
+  open(5);
+  for (int coinLevel : {1, 8}) {
+    PlayerPrefsUtil::CoinHavestLevel(coinLevel);
+    PlayerStats::Instance->LoadData();
+    const int v = PlayerStats::Instance->playerCoinHavest.value;
+    const int lo = 2 * v + 50, hi = 5 * v + 200;
+    SCOPED_TRACE(v);
+    int least = hi, most = lo - 1, draws = 0;
+    for (int room = 0; room < 40; ++room) {
+      PlayerPrefsUtil::CurrentKeyPlayer(3);
+      g->ui->OpenChestRewardUI();
+      auto* panel = g->obj(g->ui->chestRewardPanel);
+      ASSERT_TRUE(panel->activeInHierarchy());
+      auto* chests = panel->getComponent<ChestPanelController>();
+      for (int i = 0; i < chests->chestCount(); ++i) {
+        const ChestController* c = chests->chestAt(i);
+        if (!c->itemName.empty()) continue;
+        least = std::min(least, c->coinReward);
+        most = std::max(most, c->coinReward);
+        ++draws;
+      }
+      panel->setActive(false);
+    }
+    ASSERT_GT(draws, 300);
+    EXPECT_GE(least, lo);
+    EXPECT_LT(most, hi);
+    const int tenth = (hi - lo) / 10;
+    EXPECT_LT(least, lo + tenth) << "the lowest prize is never drawn";
+    EXPECT_GE(most, hi - tenth) << "the highest prize is never drawn";
+  }
+}
+
+// A rewarded ad that shows, fails its reward and closes pays nothing on any panel, and the
+// offer stays: once the button unlocks, a watched ad still pays.
+TEST_F(PanelFlow, AnAdClosedWithoutItsRewardPaysNothingAndKeepsTheOfferOnEveryPanel) {
+  struct Case {
+    const char* what;
+    std::function<void()> bringUp;
+    std::function<pf::ObjectRef()> panel;
+    const char* offer;
+    const char* placement;
+  };
+  auto room = [&] { return g->obj(g->ui->chestRewardPanel)->getComponent<ChestPanelController>(); };
+  const Case cases[] = {
+      {"result panel",
+       [&] {
+         g->ui->OpenEndGamePanel(true, false);
+         settle();
+       },
+       [&] { return g->ui->winPanel; }, "Panel/WatchAds", "X2CoinEndGame"},
+      {"chest room",
+       [&] {
+         PlayerPrefsUtil::CurrentKeyPlayer(3);
+         g->ui->OpenChestRewardUI();
+         wait(1.5f);
+         room()->currentkey = 0;  // the three keys spent
+         room()->UpdateDisplayPanelChest();
+       },
+       [&] { return g->ui->chestRewardPanel; }, "Room/GetMoreKeys", "GetMoreKey"},
+      {"bonus gift",
+       [&] {
+         PlayerPrefsUtil::ProcessGiftBonus(75);
+         PlayerPrefsUtil::CurrentBonusGift(4);
+         g->ui->OpenBonusGift();
+         wait(1.5f);
+       },
+       [&] { return g->ui->bonusGiftPanel; }, "Panel/WatchAds", "GiftEndGame"},
+      {"surprise gift",
+       [&] {
+         PlayerStats::Instance->currentSurpriseGift = 1;
+         PlayerPrefsUtil::CurrentKeyPlayer(3);
+         g->gm->canOpenGift = false;
+         g->ui->OpenChestRewardUI();
+         wait(2.2f);
+       },
+       [&] { return g->ui->surpriseGift; }, "Panel/WatchAds", "SurpriseGift"},
+  };
+  // One case per call, so a failed assertion ends only its own case.
+  auto check = [&](const Case& c) {
+    open(5, true);
+    c.bringUp();
+    // Everything a reward could change: gold, the room's keys, the items owned, the gift cycle.
+    auto state = [&] {
+      const int keys = g->shown(g->ui->chestRewardPanel) ? room()->currentkey : -1;
+      return "gold " + std::to_string(GameRes::Gold()) + " keys " + std::to_string(keys) + " owned " +
+             PlayerPrefsUtil::ItemOwned() + " gift " + std::to_string(PlayerPrefsUtil::CurrentBonusGift());
+    };
+    const std::string before = state();
+    pf::GameObject* offer = child(c.panel(), c.offer);
+    ASSERT_TRUE(offer->activeInHierarchy());
+    tap(offer);
+    ASSERT_EQ(ads->giftShows, (std::vector<std::string>{c.placement}));
+    ads->fail();
+    wait(1.0f);
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(offer->activeInHierarchy()) << "the offer went with the failed ad";
+    wait(rewards::AD_LOCK_SEC);
+    tap(offer);
+    ASSERT_EQ(ads->giftShows.size(), 2u) << "the offer cannot be taken again";
+    ads->pay();
+    wait(1.0f);
+    EXPECT_NE(state(), before) << "a watched ad pays after a failed one";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    check(c);
+    g.reset();
+    ads = nullptr;
+  }
 }
 
 TEST_F(PanelFlow, WithEveryItemOwnedTheRoomIsAllGoldAndShowsTheGoldPicture) {
