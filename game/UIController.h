@@ -61,6 +61,8 @@ public:
     std::function<void(const std::string& url, std::function<void(const std::string& sprite)>)> loadIcon;
     std::function<void()> onClickPromoGame;
     std::function<void()> appReview;
+    // Opens the app's page in the store (the settings panel's rating button).
+    std::function<void()> rate;
     std::function<void(const std::string& event, const std::map<std::string, std::string>& params)> trackEvent;
   };
   static inline Hooks hooks;

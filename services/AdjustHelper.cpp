@@ -20,6 +20,15 @@ COUNTER(spendMoneyBuyGun, analy_pr_spendMoneyBuyGun)
 COUNTER(totalEarnMoney, analy_pr_totalEarnMoney)
 #undef COUNTER
 
+std::optional<AdjustEventName> adjustEventNamed(std::string_view name) {
+  using E = AdjustEventName;
+  for (E e : {E::Show_ads, E::Watch_ads, E::fail_level, E::pass_level, E::upgrade}) {
+    static constexpr std::string_view names[] = {"Show_ads", "Watch_ads", "fail_level", "pass_level", "", "upgrade"};
+    if (names[static_cast<int>(e)] == name) return e;
+  }
+  return std::nullopt;
+}
+
 void AnalyticCommonParam::awake() {
   if (!pf::claimInstance(Instance, this)) scene().destroy(gameObject());
 }
@@ -35,6 +44,12 @@ void AdjustHelper::awake() {
                 environment == Environment::Sandbox ? "sandbox" : "production", logLevel, sendInBackground,
                 eventBuffering, launchDeferredDeeplink);
   isInit = true;
+}
+
+std::vector<MyAdjustEvent> AdjustHelper::appEvents() {
+  // No tokens are issued to this build; an entry without one still tracks its event by name.
+  return {MyAdjustEvent("Show_ads"), MyAdjustEvent("Watch_ads"), MyAdjustEvent("fail_level"),
+          MyAdjustEvent("pass_level"), MyAdjustEvent("reserved"), MyAdjustEvent("upgrade")};
 }
 
 void AdjustHelper::onDestroy() { pf::releaseInstance(Instance, this); }
