@@ -347,6 +347,7 @@ void addPlanePool(pf::Scene& scene) {
 // setting, and a source stops when its object goes inactive and starts again when it comes back.
 // A plain looping voice, not the music channel, which the sound player's tracks take over.
 void addBackgroundMusic(pf::GameObject& music) {
+  music.setActive(false);  // the game master turns it on with the setting: no note when it is off
   auto& source = music.addComponent<pf::AudioSource>();
   source.clip = "Sounds/BgMusic";
   source.loop = true;
@@ -390,6 +391,16 @@ void wire(GameSceneParts& parts, pf::GameObject& directionLight, pf::GameObject&
   gm.directionLight = directionLight.ref();
   gm.bgMusic = bgMusic.ref();
   parts.crowd->gameMaster = &gm;
+  // The boost's speed streaks ride with the camera's target, ahead of the crowd; shown only
+  // while a boost lasts.
+  if (pf::GameObject* target = parts.scene->get(parts.cameraController->followingTarget)) {
+    pf::InstantiateOptions at;
+    at.parent = target;
+    if (pf::GameObject* warp = pf::instantiate(*parts.scene, "Effects/SpeedWarp", at)) {
+      warp->setActive(false);
+      parts.movement->speedWarpFX.push_back(warp->ref());
+    }
+  }
   parts.cameraController->alliesController = parts.crowd;
   if (pf::GameObject* menu = parts.scene->get(parts.ui->menuUI)) installUpgradeButtons(*menu, *parts.playerStats, *parts.ui);
 }
