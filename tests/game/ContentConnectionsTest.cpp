@@ -1,6 +1,8 @@
 // Behaviours the scene and its templates must put to use: the background music, the boost's
 // speed streaks, the coins that fly to the counter and the boss's landing splash.
 #include "GameSceneFixture.h"
+#include "crowd/EndGameBattle.h"
+#include "crowd/KingDeathFX.h"
 #include "crowd/TriggerBloodFX.h"
 #include "game/ItemToUI.h"
 #include "game/SettingsController.h"
@@ -98,6 +100,30 @@ TEST(BossSplash, TheArenasBossSplashesOnThePlanesGround) {
   for (int i = 0; i < static_cast<int>(plane->childCount()); ++i)
     if (plane->child(i)->compareTag("BloodCollision") && plane->child(i)->getComponent<pf::Collider>()) ++grounds;
   EXPECT_EQ(grounds, 1);
+}
+
+TEST(KingPiece, TheBeatenBossThrowsAPieceThatSplashesOnceWhereItLandsOnAPlane) {
+  GameScene g({.buildLevel = false});
+  pf::Scene& s = g.runner.scene();
+  pf::GameObject* arena = pf::instantiate(s, "BattleEndGame");
+  ASSERT_NE(arena, nullptr);
+  auto* battle = arena->getComponent<EndGameBattle>();
+  ASSERT_NE(battle, nullptr);
+  ASSERT_NE(battle->kingDeathFxTemplate.resolved, nullptr);  // what the boss's defeat throws
+
+  ASSERT_NE(pf::instantiate(s, "ScorePlane"), nullptr);
+  pf::InstantiateOptions at;
+  at.position = {0.0f, 6.0f, -5.0f};
+  pf::GameObject& fx = pf::instantiate(s, *battle->kingDeathFxTemplate.resolved, at);
+  auto* king = fx.getComponent<KingDeathFX>();
+  ASSERT_NE(king, nullptr);
+  pf::GameObject* crown = fx.child(0)->child(0);
+  g.runner.runFrames(150);  // thrown up and forward, down onto the plane
+  EXPECT_EQ(king->playedTimes, 1);
+  EXPECT_GT(crown->transform().position().z, 0.0f);
+  int splashes = 0;
+  for (pf::GameObject* o : s.roots()) splashes += o->name == "CharacterDeathFX" ? 1 : 0;
+  EXPECT_EQ(splashes, 1);
 }
 
 }  // namespace
