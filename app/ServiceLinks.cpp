@@ -110,6 +110,9 @@ void linkRemoteConfig() {
     if (AdsHelper::Instance) AdsHelper::Instance->setRegionConfigs(std::move(regions));
   };
   h.typeShowAnd = [] { return AdsHelper::Instance ? AdsHelper::Instance->typeShowAnd : 0; };
+  h.changeCfUseVessaMainCB = [] {
+    if (AdsHelper::Instance) AdsHelper::Instance->changeCfUseVessaMainCB();
+  };
   h.parInfoArmy = [](const std::string& doc) { LevelController::parInfoArmy(doc); };
   h.parLevelMaps = [](const std::string& doc) { LevelController::parLevelMaps(doc); };
   h.showUpdate = [](int version, int status, const std::string& gameid, const std::string& link,
@@ -136,6 +139,7 @@ ServiceLinks::~ServiceLinks() {
   RemoteConfigHooks& h = remoteConfigHooks();
   h.adRegions = nullptr;
   h.typeShowAnd = nullptr;
+  h.changeCfUseVessaMainCB = nullptr;
   h.parInfoArmy = nullptr;
   h.parLevelMaps = nullptr;
   h.showUpdate = nullptr;

@@ -144,6 +144,32 @@ struct Linked : ::testing::Test {
   }
 };
 
+// A hook nobody fills is a feature that silently does nothing: with the services root and the
+// links in place, every hook between the game and the services is filled, and none outlives
+// the session.
+TEST_F(Linked, EveryHookIsFilledForTheSessionAndClearedAfterIt) {
+  start();
+  auto filled = [] {
+    const RemoteConfigHooks& r = remoteConfigHooks();
+    const UIController::Hooks& u = UIController::hooks;
+    return std::vector<bool>{bool(AdsHelper::hooks.logAds),  bool(GameHelper::configWithRegion),
+                             bool(haptics::device),          bool(EndGameBattle::hooks.logLevel),
+                             bool(FinalBonusCtr::hooks.logLevel), bool(u.getGamePromo),
+                             bool(u.loadIcon),               bool(u.onClickPromoGame),
+                             bool(u.appReview),              bool(u.rate),
+                             bool(u.trackEvent),             bool(r.adRegions),
+                             bool(r.configAppOpenAd),        bool(r.changeCfUseVessaMainCB),
+                             bool(r.changeFrameRate),        bool(r.parInfoArmy),
+                             bool(r.parLevelMaps),           bool(r.showUpdate),
+                             bool(r.typeShowAnd),            bool(r.countryCode)};
+  };
+  const std::vector<bool> during = filled();
+  EXPECT_EQ(std::count(during.begin(), during.end(), false), 0);
+  stop();
+  const std::vector<bool> after = filled();
+  EXPECT_EQ(std::count(after.begin(), after.end(), true), 0);
+}
+
 TEST_F(Linked, EveryStartedShowIsCountedAttributedAndLoggedAtTheBackend) {
   GameRes::Level(4);
   start();
