@@ -181,8 +181,8 @@ private:
   AdRect posNative;
   bool isShowNatie = false;
   int idxNative = 0;
-  bool openAdsFirst_ = true;
-  std::string deviceCountry_;  // the last country the device helper gave  // the plug-in's first app-open request of the process
+  bool openAdsFirst_ = true;  // the plug-in's first app-open request of the process
+  std::string deviceCountry_;  // the last country the device helper gave
 
   int adsShown_ = 0, rewardsPaid_ = 0;
 };

@@ -22,10 +22,11 @@ COUNTER(totalEarnMoney, analy_pr_totalEarnMoney)
 
 std::optional<AdjustEventName> adjustEventNamed(std::string_view name) {
   using E = AdjustEventName;
-  for (E e : {E::Show_ads, E::Watch_ads, E::fail_level, E::pass_level, E::upgrade}) {
-    static constexpr std::string_view names[] = {"Show_ads", "Watch_ads", "fail_level", "pass_level", "", "upgrade"};
-    if (names[static_cast<int>(e)] == name) return e;
-  }
+  static constexpr std::pair<std::string_view, E> events[] = {
+      {"Show_ads", E::Show_ads}, {"Watch_ads", E::Watch_ads}, {"fail_level", E::fail_level},
+      {"pass_level", E::pass_level}, {"upgrade", E::upgrade}};
+  for (const auto& [n, e] : events)
+    if (n == name) return e;
   return std::nullopt;
 }
 

@@ -1,10 +1,9 @@
 #include "services/Lifecycle.h"
 
-#include "platform/resource/Resources.h"
-
 #include "platform/core/Log.h"
 #include "platform/native/NativePlugin.h"
 #include "platform/net/HttpClient.h"
+#include "platform/resource/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
@@ -97,17 +96,19 @@ void SDKManager::DownloadImageWithCB(const std::string& url, std::function<void(
     }
     pf::log::info("mysdk: cbDownloadImageWithCB imgid={}", id);
     const std::string path = imageCachePath(url);
-    if (!path.empty()) {
-      // Whole or not at all: a cached file is trusted at the next launch without a download.
-      const std::string part = path + ".part";
-      { std::ofstream(part, std::ios::binary | std::ios::trunc) << r.body; }
-      std::error_code ec;
-      std::filesystem::rename(part, path, ec);
-      if (ec) {
-        pf::log::info("mysdk: picture not cached: {}", ec.message());
-        std::filesystem::remove(part, ec);
-        return;
-      }
+    if (path.empty()) {
+      pf::log::info("mysdk: picture not cached: no data folder");
+      return;
+    }
+    // Whole or not at all: a cached file is trusted at the next launch without a download.
+    const std::string part = path + ".part";
+    { std::ofstream(part, std::ios::binary | std::ios::trunc) << r.body; }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+      pf::log::info("mysdk: picture not cached: {}", ec.message());
+      std::filesystem::remove(part, ec);
+      return;
     }
     if (cb) cb(id);
   });

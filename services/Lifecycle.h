@@ -32,7 +32,8 @@ public:
   // The sprite name of url's cached picture (pf::kCachedPicturePrefix + its path).
   static std::string cachedPictureSprite(const std::string& url);
   // Calls cb with the picture's id once url is in the cache: at once when it already is, else
-  // after a download. Nothing is called when the address is refused or the download fails.
+  // after a download. Nothing is called when the address is refused, the download fails or
+  // there is no data folder to cache it in.
   void DownloadImageWithCB(const std::string& url, std::function<void(const std::string& id)> cb);
   // The client pictures are downloaded with (the services root's); unset: the backend's.
   static inline pf::HttpClient* pictureClient = nullptr;

@@ -37,13 +37,13 @@
 namespace {
 
 // A region's required members, with the first level of interstitials to tell regions apart.
-std::string region(int fullLevelStart) {
+std::string regionRules(int fullLevelStart) {
   return R"({"typeBanner":0,"fullTotalOfday":50,"fullLevelStart":)" + std::to_string(fullLevelStart) +
          R"(,"defaultFullNumover":1,"fullDeltatime":0,"giftTotalOfday":50,"giftDeltatime":0})";
 }
 
 // A remote document holding other documents as text, as the configuration service hands them.
-std::string remoteDocument(const nlohmann::json& values) {
+std::string remoteDocumentOf(const nlohmann::json& values) {
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [k, v] : values.items()) doc[k] = v.is_string() ? v : nlohmann::json(v.dump());
   return doc.dump();
@@ -236,8 +236,8 @@ TEST_F(Linked, TheDeviceCountryPicksTheRemoteRegionOnTheLaunchThatStoresIt) {
     stop();
     pf::setStore(installs.emplace_back(std::make_unique<pf::MemoryStore>()).get());
     plugin.countryRequests.clear();
-    start(remoteDocument({{"ads_region_android",
-                           nlohmann::json::parse(R"({"default":)" + region(4) + R"(,"de":)" + region(7) + "}")}}));
+    start(remoteDocumentOf({{"ads_region_android",
+                           nlohmann::json::parse(R"({"default":)" + regionRules(4) + R"(,"de":)" + regionRules(7) + "}")}}));
     frames(1);  // the stored country (none yet) and the remote table; the plug-in is asked
     EXPECT_EQ(ads->config().fullLevelStart, 4);
     ASSERT_EQ(plugin.countryRequests.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(Linked, TheDeviceCountryPicksTheRemoteRegionOnTheLaunchThatStoresIt) {
 
 TEST_F(Linked, RemoteLevelDocumentsBuildTheLevelTheyName) {
   GameRes::Level(12);
-  start(remoteDocument({{"cf_level_maps", {{"level_13", "2003,1001,0,2011,3001"}}},
+  start(remoteDocumentOf({{"cf_level_maps", {{"level_13", "2003,1001,0,2011,3001"}}},
                         {"cf_level_army3", {{"level_13", {{"boss", {{"blood", 88}, {"power", 88}, {"armor", 1.5}}}}}}}}));
   frames(2);
   ASSERT_FALSE(store.getString("cf_map_level_13", "").empty());
@@ -292,7 +292,7 @@ TEST_F(Linked, DeviceOutputsReachThePlugin) {
 }
 
 TEST_F(Linked, TheUpdatePromptOpensWithTheStoredTextsAndASafeLink) {
-  start(remoteDocument({{"cf_game_update_android",
+  start(remoteDocumentOf({{"cf_game_update_android",
                          {{"status", 2}, {"version", 105}, {"gameid", "com.morvane.stampede"}, {"title", "New arena"},
                           {"des", "Bosses wear hats"}, {"link", "javascript:alert(1)"}}}}));
   frames(2);
@@ -327,7 +327,7 @@ TEST_F(Linked, ThePromotedAppsIconComesFromThePictureCacheAndShows) {
 
 TEST_F(Linked, TheDeviceLanguageAndTheFacadesAppOpenTypeReachTheStore) {
   plugin.language = "es";
-  start(remoteDocument({{"ads_region_android", nlohmann::json::parse(R"({"default":)" + region(2) + "}")}}));
+  start(remoteDocumentOf({{"ads_region_android", nlohmann::json::parse(R"({"default":)" + regionRules(2) + "}")}}));
   frames(2);
   EXPECT_EQ(store.getString("mem_languageCode", ""), "es");
   EXPECT_EQ(store.getInt("cf_open_ad_type", -5), ads->typeShowAnd);
