@@ -87,7 +87,7 @@ UpdateGameController& addUpdatePrompt(pf::GameObject& safe) {
   pf::GameObject& title = rectOf(card, "Title", {0.5f, 1.0f}, {0, -130}, {780, 120});
   hud::addText(title, 76, {0.98f, 0.58f, 0.16f, 1.0f});
   pf::GameObject& des = rectOf(card, "Description", {0.5f, 1.0f}, {0, -330}, {780, 200});
-  hud::addText(des, 48);
+  hud::addText(des, 48, {0.32f, 0.22f, 0.16f, 1.0f});  // dark on the light card
   pf::GameObject& update = hud::addButton(card, {.name = "Update", .anchor = {0.5f, 0.0f}, .position = {0, 330},
                                                  .size = {560, 170}, .color = hud::ButtonColor::Green,
                                                  .label = LangKeys::update, .fontSize = 72});
