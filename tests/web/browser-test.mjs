@@ -158,6 +158,27 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     }
   });
 
+  // A fresh install (its own storage) takes its country, which picks the region of the ad rules,
+  // and its language from the browser's language.
+  it('takes the device\'s country from the browser\'s language', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const german = await context.newPage();
+      await german.setViewport(phone);
+      await german.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});
+        Object.defineProperty(navigator, 'languages', {get: () => ['de-DE', 'de']});
+      });
+      await openGame(german, 'fixed-step');
+      await waitFrames(german, 5);
+      const stored = await storeDump(german);
+      assert.equal(stored.mem_countryCode, 'de');
+      assert.equal(stored.mem_languageCode, 'de');
+    } finally {
+      await context.close();
+    }
+  });
+
   // The window's automatic player (the desktop's --bot) steers with the headless player's
   // planner: level 1 ends on the lose panel after a fall, or on the result panel of a won
   // battle. Either way the level comes to its end and a panel waits for the player.
