@@ -132,10 +132,16 @@ ServiceLinks::ServiceLinks() {
 ServiceLinks::~ServiceLinks() {
   EndGameBattle::hooks.logLevel = nullptr;
   FinalBonusCtr::hooks.logLevel = nullptr;
-  AdsHelper::hooks = {};
+  AdsHelper::hooks.logAds = nullptr;
   GameHelper::configWithRegion = nullptr;
   haptics::device = nullptr;
-  UIController::hooks = {};
+  UIController::Hooks& ui = UIController::hooks;
+  ui.getGamePromo = nullptr;
+  ui.loadIcon = nullptr;
+  ui.onClickPromoGame = nullptr;
+  ui.appReview = nullptr;
+  ui.rate = nullptr;
+  ui.trackEvent = nullptr;
   RemoteConfigHooks& h = remoteConfigHooks();
   h.adRegions = nullptr;
   h.typeShowAnd = nullptr;
