@@ -11,6 +11,7 @@
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "progression/StoreKeys.h"
+#include "services/AdjustHelper.h"
 #include "services/FIRhelper.h"
 
 #include <ctime>
@@ -157,8 +158,13 @@ void AdsHelper::reinit() {
   initListNative();
 }
 
+void AdsHelper::configWithRegion(const std::string& countryCode) {
+  deviceCountry_ = countryCode;
+  configWithRegion();
+}
+
 void AdsHelper::configWithRegion() {
-  std::string key = pf::device().countryCode;
+  std::string key = deviceCountry_.empty() ? pf::device().countryCode : deviceCountry_;
   if (!adsConfigAllRegion.count(key)) key = "default";
   auto it = adsConfigAllRegion.find(key);
   if (it == adsConfigAllRegion.end()) return;  // neither: the current rules stay
@@ -309,9 +315,13 @@ bool AdsHelper::showFull(bool isSplash, int level, const std::string& showWhere,
   }
   isFullCallMissCB = false;
   deltaloverCountFull = 0;
-  prefs().setInt(StoreKeys::count_full_4_point, prefs().getInt(StoreKeys::count_full_4_point, 0) + 1);
+  const int fullShows = prefs().getInt(StoreKeys::count_full_4_point, 0) + 1;
+  prefs().setInt(StoreKeys::count_full_4_point, fullShows);
+  AnalyticCommonParam::countShowAdsFull(fullShows);
   checkValuePoints();
+  AdjustHelper::LogEvent(AdjustEventName::Show_ads);
   pf::log::info("mysdk: ads log Interstitial where={}", showWhere);
+  if (hooks.logAds) hooks.logAds(false, showWhere);
   cancelInvoke("waitCheckCbFullErr");  // a watchdog belongs to one show
   invoke("waitCheckCbFullErr", WATCHDOG_SEC, [this] { waitCheckCbFullErr(); });
   return true;
@@ -446,9 +456,13 @@ int AdsHelper::showGift(const std::string& showWhere, AdCallBack cb) {
     return -2;
   }
   isGiftCallMissCB = false;
-  prefs().setInt(StoreKeys::count_gift_4_point, prefs().getInt(StoreKeys::count_gift_4_point, 0) + 1);
+  const int giftShows = prefs().getInt(StoreKeys::count_gift_4_point, 0) + 1;
+  prefs().setInt(StoreKeys::count_gift_4_point, giftShows);
+  AnalyticCommonParam::countShowAdsGift(giftShows);
   checkValuePoints();
+  AdjustHelper::LogEvent(AdjustEventName::Watch_ads);
   pf::log::info("mysdk: ads log Reward where={}", showWhere);
+  if (hooks.logAds) hooks.logAds(true, showWhere);
   cancelInvoke("waitCheckCbGiftErr");
   invoke("waitCheckCbGiftErr", WATCHDOG_SEC, [this] { waitCheckCbGiftErr(); });
   return 0;

@@ -19,6 +19,7 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,13 @@ class UIButton;
 class AdsHelper : public pf::Component {
 public:
   static inline AdsHelper* Instance = nullptr;
+
+  // The backend's ad log for every started show (isGift: rewarded, else interstitial; where:
+  // the placement). Filled by the app for a play session; unset, nothing is sent.
+  struct Hooks {
+    std::function<void(bool isGift, const std::string& where)> logAds;
+  };
+  static inline Hooks hooks;
 
   // Scene settings. Registry references by id (0 adsAdmob, 4 adsStart, 6 adsApplovinMax, ...):
   // entered into listAds when the facade wakes; registerAdapter adds one later.
@@ -79,6 +87,9 @@ public:
   void showAppOpenAd();
 
   void registerAdapter(int id, AdsBase* adapter);
+  // Selects the region rules for the device's country (GameHelper.countryCode, lower case;
+  // empty or unknown: "default"). The country is kept for the next region table.
+  void configWithRegion(const std::string& countryCode);
   void configWithRegion();
   // Replaces the region map (remote configuration) and selects the device's region.
   void setRegionConfigs(std::map<std::string, ObjectAdsCf> regions);
@@ -171,6 +182,7 @@ private:
   bool isShowNatie = false;
   int idxNative = 0;
   bool openAdsFirst_ = true;  // the plug-in's first app-open request of the process
+  std::string deviceCountry_;  // the last country the device helper gave
 
   int adsShown_ = 0, rewardsPaid_ = 0;
 };

@@ -5,11 +5,15 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
+#include "platform/native/NativePlugin.h"
+#include "platform/net/HttpClient.h"
 #include "platform/ui/UIButton.h"
+#include "platform/ui/UIImage.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "progression/StoreKeys.h"
 #include "services/FIRhelper.h"
+#include "services/Lifecycle.h"
 
 namespace {
 
@@ -172,12 +176,32 @@ void AdsHelper::initMyBanner() {
 
 void AdsHelper::showMyBanner(pf::UIButton& button) {
   button.removeAllListeners();
-  button.addListener([link = actionBanner] { pf::log::info("mysdk: open url {}", link); });
+  // The link is the game's own configuration, but it is opened only when it is an https or
+  // market link, like every link from outside.
+  button.addListener([link = actionBanner] {
+    if (!pf::url::isSafeRemoteLink(link)) {
+      pf::log::info("mysdk: house banner link refused (not https or market)");
+      return;
+    }
+    pf::nativePlugin().openUrl(link);
+  });
   button.interactable = false;
   if (imgBanner.size() <= 2) initMyBanner();
   if (stateMybanner < 0 || imgBanner.size() <= 3) return;
-  // No image loader in this build: the button stays non-interactive without a picture.
-  pf::log::info("mysdk: house banner picture {} not loaded: no image loader", imgBanner);
+  if (!SDKManager::Instance) {
+    pf::log::info("mysdk: house banner picture not loaded: no picture loader");
+    return;
+  }
+  // The picture (shown at 640 x 100) comes through the picture cache; the button may be gone
+  // by the time it arrives.
+  pf::Ref<pf::UIButton> target(&button);
+  const std::string url = imgBanner;
+  SDKManager::Instance->DownloadImageWithCB(url, [target, url](const std::string&) {
+    pf::UIButton* b = target.get();
+    if (!b) return;
+    if (auto* img = b->gameObject().getComponent<pf::UIImage>()) img->sprite = SDKManager::cachedPictureSprite(url);
+    b->interactable = true;
+  });
 }
 
 // --- app-open interstitial --------------------------------------------------------------------

@@ -4,8 +4,13 @@
 #include "ads/ObjectAdsCf.h"
 #include "crowd/EndGameBattle.h"
 #include "crowd/FinalBonusCtr.h"
+#include "crowd/Haptics.h"
 #include "game/UIController.h"
+#include "game/UpdateGameController.h"
+#include "game/level/LevelController.h"
+#include "services/AdjustHelper.h"
 #include "services/GameHelper.h"
+#include "services/Lifecycle.h"
 #include "services/LogEventApi.h"
 #include "services/RemoteConfig.h"
 
@@ -37,9 +42,16 @@ ObjectAdsCf adsConfigOf(const RegionAdsConfig& r) {
   return cf;
 }
 
-}  // namespace
+Type_vibreate vibrationOf(VibrateKind k) {
+  switch (k) {
+    case VibrateKind::Vib_Light: return Type_vibreate::Vib_Light;
+    case VibrateKind::Vib_Heavy: return Type_vibreate::Vib_Heavy;
+    case VibrateKind::Vib_Max: return Type_vibreate::Vib_Max;
+  }
+  return Type_vibreate::Vib_Min;
+}
 
-ServiceLinks::ServiceLinks() {
+void linkBackendLog() {
   EndGameBattle::hooks.logLevel = [](int level, bool win, const std::string& where) {
     LogEventApi::Instance().logLevel(level, TypeDif::Normal, win ? LevelPassStatus::Win : LevelPassStatus::Lose,
                                      where);
@@ -47,8 +59,22 @@ ServiceLinks::ServiceLinks() {
   FinalBonusCtr::hooks.logLevel = [](int finishedLevel) {
     LogEventApi::Instance().logLevel(finishedLevel, TypeDif::Normal, LevelPassStatus::EndBonus, "bonus");
   };
-  // The menu's rating prompt and cross-promotion button reach the device helper. The promoted
-  // app's icon has no downloader yet, so the button stays hidden until one is connected.
+  AdsHelper::hooks.logAds = [](bool isGift, const std::string& where) {
+    LogEventApi::Instance().LogAds(isGift ? AdsTypeLog::Reward : AdsTypeLog::Interstitial, where);
+  };
+}
+
+void linkDevice() {
+  // The device's country picks the facade's region rules, at start and when the plug-in answers.
+  GameHelper::configWithRegion = [](const std::string& country) {
+    if (AdsHelper::Instance) AdsHelper::Instance->configWithRegion(country);
+  };
+  haptics::device = [](VibrateKind kind) {
+    if (GameHelper::Instance) GameHelper::Instance->Vibrate(vibrationOf(kind));
+  };
+  UIController::hooks.rate = [] {
+    if (GameHelper::Instance) GameHelper::Instance->rate();
+  };
   UIController::hooks.appReview = [] {
     if (GameHelper::Instance) GameHelper::Instance->appReview();
   };
@@ -61,20 +87,68 @@ ServiceLinks::ServiceLinks() {
   UIController::hooks.onClickPromoGame = [] {
     if (GameHelper::Instance) GameHelper::Instance->onClickPromoGame();
   };
-  remoteConfigHooks().adRegions = [](const std::vector<RegionAdsConfig>& list) {
+  UIController::hooks.loadIcon = [](const std::string& url, std::function<void(const std::string&)> done) {
+    if (!SDKManager::Instance) return;
+    SDKManager::Instance->DownloadImageWithCB(url, [url, done = std::move(done)](const std::string&) {
+      if (done) done(SDKManager::cachedPictureSprite(url));
+    });
+  };
+  // The track game over's attribution events, with their own parameters.
+  UIController::hooks.trackEvent = [](const std::string& event, const std::map<std::string, std::string>& params) {
+    const std::optional<AdjustEventName> e = adjustEventNamed(event);
+    if (!e) return;
+    if (params.empty()) AdjustHelper::LogEvent(*e);
+    else AdjustHelper::LogEvent(*e, AdjustHelper::Params(params.begin(), params.end()));
+  };
+}
+
+void linkRemoteConfig() {
+  RemoteConfigHooks& h = remoteConfigHooks();
+  h.adRegions = [](const std::vector<RegionAdsConfig>& list) {
     std::map<std::string, ObjectAdsCf> regions;
     for (const RegionAdsConfig& r : list) regions.insert_or_assign(r.region, adsConfigOf(r));
     if (AdsHelper::Instance) AdsHelper::Instance->setRegionConfigs(std::move(regions));
   };
+  h.typeShowAnd = [] { return AdsHelper::Instance ? AdsHelper::Instance->typeShowAnd : 0; };
+  h.changeCfUseVessaMainCB = [] {
+    if (AdsHelper::Instance) AdsHelper::Instance->changeCfUseVessaMainCB();
+  };
+  h.parInfoArmy = [](const std::string& doc) { LevelController::parInfoArmy(doc); };
+  h.parLevelMaps = [](const std::string& doc) { LevelController::parLevelMaps(doc); };
+  h.showUpdate = [](int version, int status, const std::string& gameid, const std::string& link,
+                    const std::string& title, const std::string& des) {
+    if (UpdateGameController::Instance) UpdateGameController::Instance->showUpdate(version, status, gameid, link, title, des);
+  };
+}
+
+}  // namespace
+
+ServiceLinks::ServiceLinks() {
+  linkBackendLog();
+  linkDevice();
+  linkRemoteConfig();
 }
 
 ServiceLinks::~ServiceLinks() {
   EndGameBattle::hooks.logLevel = nullptr;
   FinalBonusCtr::hooks.logLevel = nullptr;
-  remoteConfigHooks().adRegions = nullptr;
-  UIController::hooks.appReview = nullptr;
-  UIController::hooks.getGamePromo = nullptr;
-  UIController::hooks.onClickPromoGame = nullptr;
+  AdsHelper::hooks.logAds = nullptr;
+  GameHelper::configWithRegion = nullptr;
+  haptics::device = nullptr;
+  UIController::Hooks& ui = UIController::hooks;
+  ui.getGamePromo = nullptr;
+  ui.loadIcon = nullptr;
+  ui.onClickPromoGame = nullptr;
+  ui.appReview = nullptr;
+  ui.rate = nullptr;
+  ui.trackEvent = nullptr;
+  RemoteConfigHooks& h = remoteConfigHooks();
+  h.adRegions = nullptr;
+  h.typeShowAnd = nullptr;
+  h.changeCfUseVessaMainCB = nullptr;
+  h.parInfoArmy = nullptr;
+  h.parLevelMaps = nullptr;
+  h.showUpdate = nullptr;
 }
 
 }  // namespace app

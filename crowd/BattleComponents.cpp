@@ -23,6 +23,7 @@ void registerBattleComponents(pf::ComponentRegistry& r) {
       .field("enemy", &EndGameBattle::enemy)
       .field("playerAnchor", &EndGameBattle::playerAnchor)
       .field("henshin", &EndGameBattle::henshin)
+      .field("kingDeathFxTemplate", &EndGameBattle::kingDeathFxTemplate)
       .field("battleDollyCamera", &EndGameBattle::battleDollyCamera)
       .field("lightingStrike", &EndGameBattle::lightingStrike)
       .field("color", &EndGameBattle::color);

@@ -117,6 +117,7 @@ void registerCollisions(pf::ComponentRegistry& r) {
       .field("deathFXTemplate", &KingDeathFX::deathFXTemplate)
       .field("king1", &KingDeathFX::king1)
       .field("playTimes", &KingDeathFX::playTimes);
+  r.add<KingDeathFXPiece>("KingDeathFXPiece");
 }
 
 void registerPads(pf::ComponentRegistry& r) {

@@ -471,6 +471,7 @@ void EndGameBattle::CheckBattleState() {
     setMainCameraOn(true);
     if (pf::VirtualCamera* cam = mainCamera()) cam->follow = {};
     throwBoss();
+    throwKingPiece();
     AudioManager::PlayOneShotIfAny("DeathBoss", 0.7f);
     startSequence(RestWatchdog());
     return;
@@ -492,6 +493,14 @@ void EndGameBattle::CheckBattleState() {
     if (pf::Animator* a = fighterAnimator()) a->setEnabled(false);
     EndGame(false);
   }
+}
+
+void EndGameBattle::throwKingPiece() {
+  BossController* boss = enemy.get();
+  if (!boss || !kingDeathFxTemplate.resolved) return;
+  // From the boss's head; the effect throws its own piece, which splashes where it lands.
+  const glm::vec3 head = boss->transform().position() + glm::vec3(0.0f, 2.0f * boss->transform().lossyScale().y, 0.0f);
+  pf::instantiate(scene(), *kingDeathFxTemplate.resolved, {.position = head, .rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
 }
 
 void EndGameBattle::throwBoss() {

@@ -13,6 +13,7 @@
 #include "crowd/BattleRules.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
+#include "platform/template/TemplateRef.h"
 
 #include <glm/vec4.hpp>
 
@@ -54,6 +55,7 @@ public:
   pf::Ref<BaseEnemyObj> player;         // the fighter, the crowd's centre character
   pf::ObjectRef playerAnchor;           // where the fighter stands; scene-set
   pf::ObjectRef henshin;                // the transformation point on the way; scene-set
+  pf::TemplateRef kingDeathFxTemplate;  // thrown from the beaten boss's head (KingDeathFX); scene-set
   pf::Ref<CameraController> cameraController;
   BattleState battleState = BattleState::None;
   pf::Ref<pf::VirtualCamera> battleDollyCamera;  // the fight camera; scene-set
@@ -113,6 +115,7 @@ private:
   void TranformAlly(pf::GameObject& fighterObj);
   void fighterArrived();
   void startBossLoop();
+  void throwKingPiece();
   void throwBoss();
   void releasePlanes();
   void restoreTime();

@@ -8,6 +8,10 @@
 
 #include <string>
 
+namespace pf {
+class Collider;
+}
+
 class KingDeathFX : public pf::Component {
 public:
   static constexpr float kLingerSec = 3.0f;
@@ -20,5 +24,14 @@ public:
   int playedTimes = 0;
 
   void start() override;
+  void onTriggerEnter(pf::Collider& other) override;
+  // A trigger the thrown body entered; the splash appears where the body is.
+  void onPieceEntered(pf::Collider& other, const glm::vec3& at);
+};
+
+// On the thrown body (child 0's child 0 of a KingDeathFX): the physics reports the body's
+// contacts to the body's own object, so this hands them to the effect it belongs to.
+class KingDeathFXPiece : public pf::Component {
+public:
   void onTriggerEnter(pf::Collider& other) override;
 };

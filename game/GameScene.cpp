@@ -18,10 +18,12 @@
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
 #include "game/UiForAndroid.h"
+#include "game/UpdateGameController.h"
 #include "game/Utilities.h"
 #include "game/content/ContentComponents.h"
 #include "game/level/LevelController.h"
 #include "platform/anim/AnimationSystem.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraBrain.h"
 #include "platform/camera/VirtualCamera.h"
@@ -48,6 +50,7 @@
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
 #include "progression/PlayerStats.h"
+#include "services/AdjustHelper.h"
 #include "services/FIRhelper.h"
 
 #include <glm/vec4.hpp>
@@ -204,6 +207,9 @@ pf::GameObject& addSettings(pf::GameObject& safe) {
   settings.vibrationButton = row("Vibration", -480, hud::ButtonColor::Green, LangKeys::vibration)->ref();
   settings.languageButton = row("Language", -670, hud::ButtonColor::Blue, LangKeys::language)->ref();
   settings.rattingButton = row("Rate", -860, hud::ButtonColor::Orange, LangKeys::rate)->ref();
+  settings.onRate = [] {
+    if (UIController::hooks.rate) UIController::hooks.rate();
+  };
   settings.closeButton = hud::addButton(panel, {.name = "Close", .anchor = {0.5f, 0.0f}, .position = {0, 110},
                                                 .size = {480, 150}, .color = hud::ButtonColor::Grey,
                                                 .label = LangKeys::continueText})
@@ -309,6 +315,7 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   // Last, so it is drawn over the rest of the HUD.
   addOutfitShop(menu, safe, ui);
   ui.settingOption = addSettings(safe).ref();
+  addUpdatePrompt(safe);
   parts.ui = &ui;
 }
 
@@ -338,6 +345,18 @@ void addPlanePool(pf::Scene& scene) {
   pool.planeTemplate.resolved = pf::resources().loadTemplate(pool.planeTemplate.path);
 }
 
+// The looping music of the menu and runs: the game master switches its object with the music
+// setting, and a source stops when its object goes inactive and starts again when it comes back.
+// A plain looping voice, not the music channel, which the sound player's tracks take over.
+void addBackgroundMusic(pf::GameObject& music) {
+  music.setActive(false);  // the game master turns it on with the setting: no note when it is off
+  auto& source = music.addComponent<pf::AudioSource>();
+  source.clip = "Sounds/BgMusic";
+  source.loop = true;
+  source.playOnAwake = true;
+  source.volume = 0.35f;
+}
+
 void addAudio(pf::Scene& scene, GameSceneParts& parts) {
   AudioManager& audio = scene.createObject("AudioManager").addComponent<AudioManager>();
   for (const char* e : kEffects) audio.soundsFX.emplace_back(e);
@@ -354,6 +373,9 @@ void addPlayerStats(pf::Scene& scene, GameSceneParts& parts) {
   };
   stats.links.playSound = [](const std::string& name, float volume) { AudioManager::PlayOneShotIfAny(name, volume); };
   stats.links.logEvent = [](const std::string& event) { FIRhelper::logEvent(event); };
+  stats.links.trackEvent = [](const std::string& event) {
+    if (auto e = adjustEventNamed(event)) AdjustHelper::LogEvent(*e);
+  };
   stats.links.showGift = [](const std::string& placement, std::function<void(bool)> onResult) {
     if (!AdsHelper::Instance) return;
     AdsHelper::Instance->showGift(placement, [onResult](AD_State s) { onResult(s == AD_REWARD_OK); });
@@ -371,6 +393,16 @@ void wire(GameSceneParts& parts, pf::GameObject& directionLight, pf::GameObject&
   gm.directionLight = directionLight.ref();
   gm.bgMusic = bgMusic.ref();
   parts.crowd->gameMaster = &gm;
+  // The boost's speed streaks ride with the camera's target, ahead of the crowd; shown only
+  // while a boost lasts.
+  if (pf::GameObject* target = parts.scene->get(parts.cameraController->followingTarget)) {
+    pf::InstantiateOptions at;
+    at.parent = target;
+    if (pf::GameObject* warp = pf::instantiate(*parts.scene, "Effects/SpeedWarp", at)) {
+      warp->setActive(false);
+      parts.movement->speedWarpFX.push_back(warp->ref());
+    }
+  }
   parts.cameraController->alliesController = parts.crowd;
   if (pf::GameObject* menu = parts.scene->get(parts.ui->menuUI)) installUpgradeButtons(*menu, *parts.playerStats, *parts.ui);
 }
@@ -436,6 +468,7 @@ std::unique_ptr<GameSceneParts> buildGameScene(pf::Scene& scene, const GameScene
     pf::GameObject& light = scene.createObject("Directional Light");
     addLighting(scene, light);
     pf::GameObject& music = scene.createObject("BgMusic");
+    addBackgroundMusic(music);
     addCamera(scene, *parts);
     addHud(scene, *parts);
     addCrowd(scene, options, *parts);

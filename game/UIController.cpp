@@ -18,6 +18,7 @@
 #include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/KeyValueStore.h"
+#include "platform/template/Instantiate.h"
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UILayoutGroup.h"
 #include "platform/ui/UIRect.h"
@@ -134,6 +135,26 @@ void UIController::OpenMenuUI() {
   showUpgradeTutorial();
   askRating();
   refreshPromotion();
+  const int gold = GameRes::Gold();
+  if (goldShownInMenu >= 0 && gold > goldShownInMenu) flyCoins(gold - goldShownInMenu);
+  goldShownInMenu = gold;
+}
+
+void UIController::flyCoins(int gained) {
+  pf::GameObject* menu = resolve(menuUI);
+  if (!menu) return;
+  // One coin per 100 gold (at least one), a few at most, one after another from the centre.
+  const int count = std::clamp(gained / 100, 1, MAX_FLYING_COINS);
+  pf::Ref<UIController> self = this;
+  for (int i = 0; i < count; ++i)
+    invoke("flyCoin", COIN_SPACING_SEC * static_cast<float>(i), [self] {
+      UIController* ui = self.get();
+      pf::GameObject* m = ui ? ui->resolve(ui->menuUI) : nullptr;
+      if (!m || !m->activeInHierarchy()) return;
+      pf::InstantiateOptions at;
+      at.parent = m;
+      pf::instantiate(ui->scene(), "Effects/CoinToUI", at);
+    });
 }
 
 void UIController::showUpgradeTutorial() {

@@ -45,6 +45,11 @@ public:
   pf::ObjectRef btOtherGame;
   // When the promotion button was last filled (ms since 1970); 0: never in this run of the app.
   int64_t timeShoPromogame = 0;
+  // The gold balance the menu showed last (-1: not shown yet); more gold on the next visit
+  // sends coins flying to the counter (Effects/CoinToUI).
+  int goldShownInMenu = -1;
+  static constexpr int MAX_FLYING_COINS = 5;
+  static constexpr float COIN_SPACING_SEC = 0.12f;
   static constexpr int64_t PROMO_REFRESH_MS = 90'000;
   // How often the end of a battle has opened its result panel (once per battle).
   int endGamePanelOpens = 0;
@@ -61,6 +66,8 @@ public:
     std::function<void(const std::string& url, std::function<void(const std::string& sprite)>)> loadIcon;
     std::function<void()> onClickPromoGame;
     std::function<void()> appReview;
+    // Opens the app's page in the store (the settings panel's rating button).
+    std::function<void()> rate;
     std::function<void(const std::string& event, const std::map<std::string, std::string>& params)> trackEvent;
   };
   static inline Hooks hooks;
@@ -120,6 +127,7 @@ public:
   void onDestroy() override;
 
 private:
+  void flyCoins(int gained);
   pf::GameObject* resolve(pf::ObjectRef r) const;
   void setShown(pf::ObjectRef r, bool shown) const;
   pf::Sequence waitForNewPlay();

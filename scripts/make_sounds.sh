@@ -96,4 +96,18 @@ clip CrowdCheer synth 0.6 pinknoise tremolo 7 50 gain -10 bandpass 1800 900 fade
 clip LoseWithLaugh synth 0.6 sine 500-250 tremolo 8 80 fade 0 0.6 0.2
 clip FillProgress synth 0.6 sine 400-1000 fade 0.02 0.6 0.1
 
+# Background music: four bars of plucked chords, 4 s, made to repeat without a seam (each bar
+# starts and ends in silence on the bar line). Mono 16-bit at 11.025 kHz: it plays softly
+# under the effects, so half their rate is enough and keeps the loop near 90 KB.
+bar() {  # bar <name> <bass> <three chord notes>
+  tone "$tmp/$1.wav" synth 1.0 pluck "$2" synth 1.0 pluck mix "$3" synth 1.0 pluck mix "$4" \
+    synth 1.0 pluck mix "$5" gain -6 fade 0 1.0 0.6
+}
+bar m1 C3 C4 E4 G4
+bar m2 A2 A3 C4 E4
+bar m3 F2 F3 A3 C4
+bar m4 G2 G3 B3 D4
+sox "${RAW[@]}" "$tmp/m1.wav" "$tmp/m2.wav" "$tmp/m3.wav" "$tmp/m4.wav" "$tmp/music.wav"
+sox -R -D "$tmp/music.wav" -G -R -D -r 11025 -c 1 -b 16 "$out/BgMusic.wav" gain -n -6
+
 echo "make_sounds: $(ls "$out"/*.wav | wc -l) clips in $out"

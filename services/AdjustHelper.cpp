@@ -20,6 +20,16 @@ COUNTER(spendMoneyBuyGun, analy_pr_spendMoneyBuyGun)
 COUNTER(totalEarnMoney, analy_pr_totalEarnMoney)
 #undef COUNTER
 
+std::optional<AdjustEventName> adjustEventNamed(std::string_view name) {
+  using E = AdjustEventName;
+  static constexpr std::pair<std::string_view, E> events[] = {
+      {"Show_ads", E::Show_ads}, {"Watch_ads", E::Watch_ads}, {"fail_level", E::fail_level},
+      {"pass_level", E::pass_level}, {"upgrade", E::upgrade}};
+  for (const auto& [n, e] : events)
+    if (n == name) return e;
+  return std::nullopt;
+}
+
 void AnalyticCommonParam::awake() {
   if (!pf::claimInstance(Instance, this)) scene().destroy(gameObject());
 }
@@ -35,6 +45,12 @@ void AdjustHelper::awake() {
                 environment == Environment::Sandbox ? "sandbox" : "production", logLevel, sendInBackground,
                 eventBuffering, launchDeferredDeeplink);
   isInit = true;
+}
+
+std::vector<MyAdjustEvent> AdjustHelper::appEvents() {
+  // No tokens are issued to this build; an entry without one still tracks its event by name.
+  return {MyAdjustEvent("Show_ads"), MyAdjustEvent("Watch_ads"), MyAdjustEvent("fail_level"),
+          MyAdjustEvent("pass_level"), MyAdjustEvent("reserved"), MyAdjustEvent("upgrade")};
 }
 
 void AdjustHelper::onDestroy() { pf::releaseInstance(Instance, this); }

@@ -7,9 +7,12 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class AdjustEventName : int32_t { Show_ads = 0, Watch_ads = 1, fail_level = 2, pass_level = 3, upgrade = 5 };
+// The event of a name ("fail_level"), for callers that name attribution events as text.
+std::optional<AdjustEventName> adjustEventNamed(std::string_view name);
 
 struct MyAdjustEvent {
   std::string name;
@@ -57,6 +60,9 @@ public:
   bool eventBuffering = false;
   bool launchDeferredDeeplink = true;
   std::vector<MyAdjustEvent> listEvent{MyAdjustEvent("Show_ads"), MyAdjustEvent("Watch_ads")};
+  // This app's table, one entry per event value (4 is reserved and never sent): what the
+  // services root puts on its AdjustHelper, so fail_level and upgrade are sent too.
+  static std::vector<MyAdjustEvent> appEvents();
 
   bool isInit = false;
   bool paused = false;

@@ -26,6 +26,13 @@ bool validCountryCode(const std::string& code) {
          std::isalpha(static_cast<unsigned char>(code[1]));
 }
 
+bool validLanguageCode(const std::string& code) {
+  if (code.size() < 2 || code.size() > 3) return false;
+  for (unsigned char c : code)
+    if (!std::isalpha(c)) return false;
+  return true;
+}
+
 bool validAdvertisingId(const std::string& id) {
   if (id.size() != 36 || id.rfind("00000000-0000", 0) == 0) return false;
   for (size_t i = 0; i < id.size(); ++i) {
@@ -63,6 +70,12 @@ void GameHelper::awake() {
 }
 
 void GameHelper::start() {
+  // The device's language, for the language table (which reads the store at its next pick).
+  const std::string language = pf::nativePlugin().getLanguageCode();
+  if (validLanguageCode(language) && language != languageCode) {
+    languageCode = language;
+    pf::store().setString(StoreKeys::mem_languageCode, language);
+  }
   if (configWithRegion) configWithRegion(countryCode);
   // The answers may come on the plug-in's thread: each is handed to the main loop, and the
   // helper is looked up again there in case it went away meanwhile.

@@ -18,6 +18,7 @@ struct PromoGameOb {
 // Answers from the plug-in are told apart and checked: a country code is two letters, an
 // advertising identifier is a UUID that is not the all-zero "limit ad tracking" value.
 bool validCountryCode(const std::string& code);
+bool validLanguageCode(const std::string& code);  // two or three letters
 bool validAdvertisingId(const std::string& id);
 
 class GameHelper : public pf::Component {

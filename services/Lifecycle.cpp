@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/native/NativePlugin.h"
 #include "platform/net/HttpClient.h"
+#include "platform/resource/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Instance.h"
 #include "platform/scene/Scene.h"
@@ -16,6 +17,7 @@
 #include "services/Sha256.h"
 #include "services/VessaMainThreadDispatcher.h"
 
+#include <filesystem>
 #include <fstream>
 
 // ---- SDKManager ----
@@ -63,25 +65,51 @@ std::string SDKManager::imageCachePath(const std::string& url) {
   return (dir / ("image_" + svc::sha256Hex(url) + ".dat")).string();
 }
 
+std::string SDKManager::cachedPictureSprite(const std::string& url) {
+  return std::string(pf::kCachedPicturePrefix) + imageCachePath(url);
+}
+
 void SDKManager::DownloadImageWithCB(const std::string& url, std::function<void(const std::string& id)> cb) {
   pf::log::info("mysdk: cbDownloadImageWithCB={}", url);
-  if (!pf::url::isSafeRemoteLink(url) || pf::url::scheme(url) != "https" || !ApiManager::Instance) {
+  if (!pf::url::isSafeRemoteLink(url) || pf::url::scheme(url) != "https") {
     pf::log::info("mysdk: picture address refused (https only)");
+    return;
+  }
+  const std::string id = svc::sha256Hex(url);
+  if (const std::string cached = imageCachePath(url); !cached.empty() && std::filesystem::is_regular_file(cached)) {
+    if (cb) cb(id);
+    return;
+  }
+  pf::HttpClient* client = pictureClient ? pictureClient : ApiManager::Instance ? &ApiManager::Instance->client() : nullptr;
+  if (!client) {
+    pf::log::info("mysdk: picture not downloaded: no HTTP client");
     return;
   }
   pf::HttpRequest req;
   req.url = url;
   req.totalTimeoutMs = 10000;
   req.maxResponseBytes = 2 * 1024 * 1024;
-  const std::string id = svc::sha256Hex(url);
-  ApiManager::Instance->client().send(std::move(req), [url, id, cb = std::move(cb)](const pf::HttpResponse& r) {
+  client->send(std::move(req), [url, id, cb = std::move(cb)](const pf::HttpResponse& r) {
     if (!r.ok) {
       pf::log::info("mysdk: picture download failed: {}", r.error);
       return;
     }
     pf::log::info("mysdk: cbDownloadImageWithCB imgid={}", id);
     const std::string path = imageCachePath(url);
-    if (!path.empty()) std::ofstream(path, std::ios::binary | std::ios::trunc) << r.body;
+    if (path.empty()) {
+      pf::log::info("mysdk: picture not cached: no data folder");
+      return;
+    }
+    // Whole or not at all: a cached file is trusted at the next launch without a download.
+    const std::string part = path + ".part";
+    { std::ofstream(part, std::ios::binary | std::ios::trunc) << r.body; }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    if (ec) {
+      pf::log::info("mysdk: picture not cached: {}", ec.message());
+      std::filesystem::remove(part, ec);
+      return;
+    }
     if (cb) cb(id);
   });
 }

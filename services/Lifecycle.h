@@ -9,6 +9,10 @@
 #include <functional>
 #include <string>
 
+namespace pf {
+class HttpClient;
+}
+
 class SDKManager : public pf::Component {
 public:
   static inline SDKManager* Instance = nullptr;
@@ -25,7 +29,14 @@ public:
   // Cached pictures: data folder / ("image_" + SHA-256 of the URL + ".dat"), so a remote
   // address can never name a path. Downloads are https only, size-capped, with a timeout.
   static std::string imageCachePath(const std::string& url);
+  // The sprite name of url's cached picture (pf::kCachedPicturePrefix + its path).
+  static std::string cachedPictureSprite(const std::string& url);
+  // Calls cb with the picture's id once url is in the cache: at once when it already is, else
+  // after a download. Nothing is called when the address is refused, the download fails or
+  // there is no data folder to cache it in.
   void DownloadImageWithCB(const std::string& url, std::function<void(const std::string& id)> cb);
+  // The client pictures are downloaded with (the services root's); unset: the backend's.
+  static inline pf::HttpClient* pictureClient = nullptr;
 
   uint32_t ticks() const override { return pf::TickUpdate; }
   void awake() override;

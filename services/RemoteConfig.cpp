@@ -126,7 +126,7 @@ void planRegions(const std::string& text, Plan& plan) {
     if (c.cf_show_splash_wait)
       plan.push_back([v = *c.cf_show_splash_wait] { pf::store().setInt(StoreKeys::cf_wait_splash, v); });
     AppOpenPluginConfig open;
-    open.type = optInt(r, "cf_open_ad_type", name).value_or(hooks.typeShowAnd);
+    open.type = optInt(r, "cf_open_ad_type", name).value_or(hooks.typeShowAnd ? hooks.typeShowAnd() : 0);
     open.showAt = optInt(r, "cf_open_ad_showat", name).value_or(-1);
     open.showFirstOpen = optInt(r, "cf_open_ad_show_firstopen", name).value_or(0);
     open.minDeltaTime = optInt(r, "cf_open_ad_deltime", name).value_or(30);

@@ -51,8 +51,8 @@ struct RemoteConfigHooks {
   std::function<void(int version, int status, const std::string& gameid, const std::string& link,
                      const std::string& title, const std::string& des)>
       showUpdate;
-  // The facade's app-open type, the default for "cf_open_ad_type".
-  int typeShowAnd = 0;
+  // The facade's app-open type (its typeShowAnd), the default for "cf_open_ad_type"; unset: 0.
+  std::function<int()> typeShowAnd;
   // The device's region key ("default" when unknown), for the ad rules written to the store.
   std::function<std::string()> countryCode;
 };

@@ -54,6 +54,7 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   remoteConfigHooks().configAppOpenAd = [](const AppOpenPluginConfig& c) {
     pf::nativePlugin().configAppOpenAd(c.type, c.showAt, c.showFirstOpen, c.minDeltaTime);
   };
+  SDKManager::pictureClient = http_.get();
   SDKManager::pumpServices = [http = http_.get(), ex = exporter_.get()] {
     http->pump();
     if (ex) ex->pump();
@@ -64,7 +65,7 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   scene.createObject("AnalyticCommonParam").addComponent<AnalyticCommonParam>();
   scene.createObject("FIRhelper").addComponent<FIRhelper>();
   GameHelper::expirePromoClicks();
-  scene.createObject("AdjustHelper").addComponent<AdjustHelper>();
+  scene.createObject("AdjustHelper").addComponent<AdjustHelper>().listEvent = AdjustHelper::appEvents();
   scene.createObject("GameHelper").addComponent<GameHelper>();
   scene.createObject("SDKManager").addComponent<SDKManager>();
   scene.createObject("Bridge").addComponent<MyAdsHelperBridge>();
@@ -75,6 +76,7 @@ ServicesRoot::~ServicesRoot() {
   FIRhelper::fetchRemoteConfig = nullptr;
   FIRhelper::readUpdatePrompt = nullptr;
   SDKManager::pumpServices = nullptr;
+  SDKManager::pictureClient = nullptr;
   remoteConfigHooks() = {};
   analyticsPipeline() = {};
   LogEventApi::resetForNextLaunch();

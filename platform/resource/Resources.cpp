@@ -7,6 +7,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -141,7 +142,30 @@ const std::string* Resources::loadText(std::string_view path) {
   });
 }
 
+bool readCachedPicture(const std::filesystem::path& file, Image& out, std::string* error) {
+  const std::string name = file.filename().string();
+  bool named = name.size() == 6 + 64 + 4 && name.rfind("image_", 0) == 0 && name.substr(70) == ".dat";
+  for (size_t i = 6; named && i < 70; ++i) named = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+  if (!named) {
+    if (error) *error = fmt::format("{}: not a cached picture", name.substr(0, 80));
+    return false;
+  }
+  int w = 0, h = 0, n = 0;
+  unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
+  if (!pixels) {
+    if (error) *error = fmt::format("{}: not a readable picture ({})", name, stbi_failure_reason());
+    return false;
+  }
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(pixels);
+  return true;
+}
+
 bool Resources::readImage(std::string_view path, Image& out, std::string* error) const {
+  if (path.substr(0, kCachedPicturePrefix.size()) == kCachedPicturePrefix)
+    return readCachedPicture(std::filesystem::path(path.substr(kCachedPicturePrefix.size())), out, error);
   std::string why;
   std::optional<fs::path> file;
   for (const char* ext : {".png", ".jpg"})

@@ -39,6 +39,13 @@ struct Image {
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top to bottom
 };
 
+// A sprite named this prefix + a file path is a picture downloaded into the data folder's
+// picture cache ("image_" + 64 hex digits + ".dat"), not an asset. Any other file name is
+// refused, so a sprite name can only ever reach a cached download.
+inline constexpr std::string_view kCachedPicturePrefix = "cached:";
+// Decodes the cached picture at file (PNG or JPEG); false, with *error saying why.
+bool readCachedPicture(const std::filesystem::path& file, Image& out, std::string* error = nullptr);
+
 class Resources {
 public:
   explicit Resources(std::filesystem::path root);
@@ -60,7 +67,8 @@ public:
   const Image* loadImage(std::string_view path);
   // Decodes a picture without caching it, for a caller that keeps its own copy (the renderer
   // keeps the texture, so holding the pixels here as well would only double them). False,
-  // with *error saying why, when there is no readable picture at path.
+  // with *error saying why, when there is no readable picture at path. A cached download
+  // (kCachedPicturePrefix) is read from its file.
   bool readImage(std::string_view path, Image& out, std::string* error = nullptr) const;
   const nlohmann::json* loadJson(std::string_view path);
   std::optional<std::filesystem::path> soundFile(std::string_view path) const;

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 
+#ifdef __EMSCRIPTEN__
+extern "C" int stampede_vibrate(int ms);  // web/library.js: navigator.vibrate
+#endif
+
 namespace pf {
 
 namespace {
 SDL_Haptic* haptic = nullptr;
 
+#ifndef __EMSCRIPTEN__
 SDL_Haptic* openHaptic() {
   if (haptic) return haptic;
   if (SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return nullptr;
@@ -24,15 +29,22 @@ SDL_Haptic* openHaptic() {
   }
   return nullptr;
 }
+#endif
 }  // namespace
 
 void installSdlPluginHooks(DesktopPlugin& plugin) {
   plugin.haptics = [](int amplitude, int ms) {
+#ifdef __EMSCRIPTEN__
+    // The browser has no strength: a phone's browser vibrates for the pulse's length.
+    (void)amplitude;
+    return stampede_vibrate(ms) != 0;
+#else
     SDL_Haptic* h = openHaptic();
     if (!h) return false;
     // -1 is the device's default strength; 0..100 maps onto rumble strength.
     const float strength = amplitude < 0 ? 0.6f : std::clamp(amplitude, 0, 100) / 100.0f;
     return SDL_HapticRumblePlay(h, strength, static_cast<Uint32>(std::max(ms, 0))) == 0;
+#endif
   };
   plugin.preferredLocale = []() -> std::optional<LocaleCodes> {
     SDL_Locale* list = SDL_GetPreferredLocales();

@@ -4,8 +4,10 @@
 #include "ads/AdsTestSupport.h"
 #include "ads/FakeAdapter.h"
 #include "platform/core/Log.h"
+#include "platform/native/RecordingPlugin.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UIButton.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "progression/StoreKeys.h"
 #include "services/FIRhelper.h"
@@ -463,6 +465,33 @@ TEST(AdsHelperHouseBanner, TheStoredTextNamesPictureAndLink) {
   AdsRig rig([] { PlayerPrefsUtil::Instance().setString(K::key_my_banner, ";pic.png;;https://x/y;z"); });
   EXPECT_EQ(rig.ads->houseBannerImage(), "pic.png");
   EXPECT_EQ(rig.ads->houseBannerLink(), "https://x/y");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdsHelperHouseBanner, AClickOpensTheLinkOnlyWhenItIsSafe) {
+  struct Case {
+    const char* stored;
+    std::vector<std::string> opened;
+  } cases[] = {{"https://cdn.example.com/b.png;https://example.com/house", {"openUrl https://example.com/house"}},
+               {"https://cdn.example.com/b.png;javascript:alert(1)", {}},
+               {"https://cdn.example.com/b.png;file:///etc/passwd", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    pf::RecordingPlugin plugin;
+    pf::setNativePlugin(&plugin);
+    {
+      AdsRig rig([&] { PlayerPrefsUtil::Instance().setString(K::key_my_banner, c.stored); });
+      auto& button = rig.runner.scene().createObject("HouseBanner").addComponent<pf::UIButton>();
+      rig.ads->showMyBanner(button);
+      EXPECT_FALSE(button.interactable);  // until its picture has arrived
+      button.click();
+      EXPECT_EQ(plugin.calls, c.opened);
+    }
+    pf::setNativePlugin(nullptr);
+  }
 }
 
 }  // namespace

@@ -134,6 +134,51 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     await screenshotPixels(page, 'run');
   });
 
+  // A gathering asks for a light haptic pulse; in the browser it is the page's navigator.vibrate,
+  // here a stand-in that writes down each length it is asked for.
+  it('vibrates through the browser when the crowd gathers someone', {timeout: 300000}, async () => {
+    const vibrating = await browser.newPage();
+    try {
+      await vibrating.setViewport(phone);
+      await vibrating.evaluateOnNewDocument(() => {
+        window.vibrations = [];
+        navigator.vibrate = (ms) => {
+          window.vibrations.push(ms);
+          return true;
+        };
+      });
+      await openGame(vibrating, 'fixed-step&bot');
+      await vibrating.waitForFunction(() => JSON.parse(UTF8ToString(Module._stampede_state())).mostMembers > 1,
+                                      {timeout: 240000, polling: 100});
+      await waitFrames(vibrating, 2);
+      const pulses = await vibrating.evaluate(() => window.vibrations);
+      assert.ok(pulses.includes(50), `light pulses of 50 ms, got ${JSON.stringify(pulses)}`);
+    } finally {
+      await vibrating.close();
+    }
+  });
+
+  // A fresh install (its own storage) takes its country, which picks the region of the ad rules,
+  // and its language from the browser's language.
+  it('takes the device\'s country from the browser\'s language', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const german = await context.newPage();
+      await german.setViewport(phone);
+      await german.evaluateOnNewDocument(() => {
+        Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});
+        Object.defineProperty(navigator, 'languages', {get: () => ['de-DE', 'de']});
+      });
+      await openGame(german, 'fixed-step');
+      await waitFrames(german, 5);
+      const stored = await storeDump(german);
+      assert.equal(stored.mem_countryCode, 'de');
+      assert.equal(stored.mem_languageCode, 'de');
+    } finally {
+      await context.close();
+    }
+  });
+
   // The window's automatic player (the desktop's --bot) steers with the headless player's
   // planner: level 1 ends on the lose panel after a fall, or on the result panel of a won
   // battle. Either way the level comes to its end and a panel waits for the player.
