@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -50,6 +51,8 @@ struct Collector {
     return c;
   }
 };
+
+size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct OutageTest : ServicesWorld {
   std::filesystem::path pending() const { return dir.path() / "otlp-pending.jsonl"; }
@@ -111,7 +114,8 @@ TEST_F(OutageTest, EventsOfASessionWithEverythingDownArriveOnceEachInTheNextSess
   Collector collector;
   {
     OtlpLogExporter exporter(*http, options(collector.server.base() + "v1/logs"));
-    EXPECT_FALSE(std::filesystem::exists(pending()));  // read once, then the queue holds them
+    // They stay in the file until the collector has confirmed them.
+    EXPECT_EQ(lineCount(storetest::readFile(pending())), 5u);
     EXPECT_EQ(exporter.queued(), 5u);
     auto& log = LogEventApi::Instance();
     log.pushMemLog();  // as at start-up
@@ -172,7 +176,8 @@ TEST_F(OutageTest, APendingFileIsReadBackWithinTheQueueBoundAndBadLinesAreSkippe
       OtlpLogExporter exporter(*http, o);
       EXPECT_EQ(exporter.queued(), c.queued) << c.name;
       EXPECT_EQ(exporter.dropped(), c.dropped) << c.name;
-      EXPECT_FALSE(std::filesystem::exists(pending())) << c.name;
+      // Compacted at once to what was queued: nothing it dropped or could not read is left.
+      EXPECT_EQ(lineCount(storetest::readFile(pending())), c.queued) << c.name;
     }
     int warnings = 0;
     for (const auto& l : cap.lines()) warnings += l.find("mysdk: otlp-pending.jsonl") != std::string::npos;
