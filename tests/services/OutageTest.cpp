@@ -10,6 +10,10 @@
 
 #include <algorithm>
 #include <map>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace {
@@ -186,6 +190,68 @@ TEST_F(OutageTest, APendingFileIsReadBackWithinTheQueueBoundAndBadLinesAreSkippe
     OtlpLogExporter again(*http, o);
     EXPECT_EQ(again.queued(), c.queued) << c.name;
     EXPECT_EQ(again.dropped(), 0u) << c.name;
+  }
+}
+
+// Holds every request until the test answers it.
+struct HeldHttp final : pf::HttpClient {
+  std::vector<pf::HttpJob> sent;
+  void send(pf::HttpRequest request, pf::HttpDone done) override { sent.push_back({std::move(request), std::move(done)}); }
+  size_t pending() const override { return sent.size(); }
+  void answerOk() {
+    pf::HttpJob job = std::move(sent.front());
+    sent.erase(sent.begin());
+    pf::HttpResponse r;
+    r.ok = true;
+    r.status = 200;
+    job.done(r);
+  }
+};
+
+TEST_F(OutageTest, AKillAtAnyMomentLosesNoQueuedEventAndBringsBackNoConfirmedOne) {
+  // The child is killed at the moment the test chose; no destructor runs, as with kill -9.
+  struct Case {
+    const char* name;
+    int confirmed;  // batches of 3 the collector took before the kill
+    bool inFlight;  // one more batch on the wire at the kill
+    std::vector<std::string> back;
+  } cases[] = {
+      {"queued only", 0, false, {"e0", "e1", "e2", "e3", "e4", "e5", "e6"}},
+      {"one batch confirmed", 1, false, {"e3", "e4", "e5", "e6"}},
+      {"one confirmed, one unanswered", 1, true, {"e3", "e4", "e5", "e6"}},
+      {"two confirmed", 2, false, {"e6"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(pending());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      HeldHttp held;
+      auto o = options("http://127.0.0.1:1/v1/logs");
+      OtlpLogExporter exporter(held, o);
+      for (int i = 0; i < 7; ++i) exporter.add(ev("e" + std::to_string(i), "n", int64_t{i}));
+      for (int b = 0; b < c.confirmed; ++b) {
+        exporter.flush();
+        held.answerOk();
+      }
+      if (c.inFlight) exporter.flush();
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name;
+
+    HeldHttp held;
+    OtlpLogExporter next(held, options("http://127.0.0.1:1/v1/logs"));
+    std::vector<std::string> names;
+    while (next.queued() > 0) {
+      next.flush();
+      // The batch's names, read from the request body.
+      const json doc = json::parse(held.sent.back().request.body);
+      for (const auto& r : doc["resourceLogs"][0]["scopeLogs"][0]["logRecords"]) names.push_back(r["body"]["stringValue"].get<std::string>());
+      held.answerOk();
+    }
+    EXPECT_EQ(names, c.back) << c.name;
   }
 }
 
