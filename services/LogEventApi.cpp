@@ -207,12 +207,11 @@ void LogEventApi::LogEvent(MyEventLog kind, const std::string& json) {
 
 void LogEventApi::keep(std::string url, std::string json) {
   ObjectLog rec;
-  // Marks name an event by its logId, so no two kept events share one: a second event kept in
-  // the same millisecond takes the next one.
-  rec.logId = pf::clock().nowMs();
-  const bool later = rec.logId > maxLogId_;  // the usual case: no scan
-  while (!later && std::any_of(list_.begin(), list_.end(), [&](const ObjectLog& r) { return r.logId == rec.logId; }))
-    ++rec.logId;
+  // Marks name an event by its logId, so no two kept events share one: an event kept in the
+  // same millisecond as the one before it (or while the clock stands behind the file's events)
+  // takes the next free millisecond after every logId in the list.
+  const int64_t now = pf::clock().nowMs();
+  rec.logId = now > maxLogId_ ? now : maxLogId_ + 1;
   rec.url = std::move(url);
   rec.jsonData = std::move(json);
   rec.serial = nextSerial_++;
