@@ -123,9 +123,15 @@ ReadResult parse(std::string_view text, int64_t nowMs) {
       continue;
     }
     // Marks name events by logId, so the events kept must not share one.
-    while (!ids.insert(rec.logId).second && rec.logId < INT64_MAX) {
+    bool unique = ids.insert(rec.logId).second;
+    while (!unique && rec.logId < INT64_MAX) {
       ++rec.logId;
       out.renumbered = true;
+      unique = ids.insert(rec.logId).second;
+    }
+    if (!unique) {  // only a file made by hand gets here: ids at the very end of the range
+      ++out.malformed;
+      continue;
     }
     out.records.push_back(std::move(rec));
   }

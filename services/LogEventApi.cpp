@@ -211,7 +211,7 @@ void LogEventApi::keep(std::string url, std::string json) {
   // same millisecond as the one before it (or while the clock stands behind the file's events)
   // takes the next free millisecond after every logId in the list.
   const int64_t now = pf::clock().nowMs();
-  rec.logId = now > maxLogId_ ? now : maxLogId_ + 1;
+  rec.logId = now > maxLogId_ || maxLogId_ == INT64_MAX ? now : maxLogId_ + 1;
   rec.url = std::move(url);
   rec.jsonData = std::move(json);
   rec.serial = nextSerial_++;

@@ -239,6 +239,7 @@ TEST(KeepLogFile, MarksFinishOrCountTheLatestEventOfTheirIdAndSharedIdsAreToldAp
        {{"c", 2}}, 2, false},
       {"two events of one id (older files)", ev(now, 0, "a") + ev(now, 0, "b"), {{"a", 0}, {"b", 0}}, 0, true},
       {"malformed marks", "tried;s;x;s;1\nsent;s;\ntried;s;1\n" + ev(now, 0, "a"), {{"a", 0}}, 0, false},
+      {"no id left above a shared one", ev(INT64_MAX, 0, "a") + ev(INT64_MAX, 0, "b"), {{"a", 0}}, 0, false},
   };
   for (const auto& c : cases) {
     const auto r = keeplog::parse(c.text, now);
