@@ -54,10 +54,10 @@ struct HangingServer {
 };
 
 // Records how many log records reached it.
-struct Collector {
+struct CountingCollector {
   testsupport::LocalServer local;
   std::atomic<int> posts{0};
-  Collector() {
+  CountingCollector() {
     local.server.Post("/v1/logs", [this](const httplib::Request&, httplib::Response& rs) {
       ++posts;
       rs.set_content("{}", "application/json");
@@ -126,7 +126,7 @@ struct Wire : ::testing::Test {
 
 TEST_F(Wire, AHangingBackendDoesNotHoldUpTheAnalyticsBatches) {
   HangingServer backend;
-  Collector collector;
+  CountingCollector collector;
   start(backend.local.base(), collector.url());
   LogEventApi::Instance().logLevel(1, TypeDif::Easy, LevelPassStatus::Play, "start");
   ASSERT_TRUE(waitFor([&] { return backend.entered > 0; }));
@@ -160,7 +160,7 @@ TEST_F(Wire, ClosingWithServersThatNeverAnswerIsBoundedAndKeepsWhatWasUnsent) {
 TEST_F(Wire, AnswersThatComeWhileClosingAreTakenAndQueuedAnalyticsAreSent) {
   LocalBackend backend;
   ASSERT_GT(backend.start(), 0);
-  Collector collector;
+  CountingCollector collector;
   start(backend.address(), collector.url());
   // Sent and queued in the very last frame: closing waits for the answers instead of keeping
   // an event the backend has just received (it would arrive twice).
