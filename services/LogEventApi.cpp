@@ -217,7 +217,8 @@ void LogEventApi::keep(std::string url, std::string json) {
   rec.serial = nextSerial_++;
   maxLogId_ = std::max(maxLogId_, rec.logId);
   if (list_.size() >= keeplog::kMaxKept && !resendInFlight_) {
-    pf::log::warn("mysdk: log.dat holds {} events; the oldest is dropped", list_.size());
+    if (!backlogFullLogged_) pf::log::warn("mysdk: log.dat holds {} events; the oldest give way to new ones", list_.size());
+    backlogFullLogged_ = true;
     const int64_t oldest = list_.front().logId;
     list_.erase(list_.begin());
     append(keeplog::formatSent(oldest), false);

@@ -71,5 +71,6 @@ private:
   int64_t maxLogId_ = INT64_MIN;  // never lowered: a bound on every logId in the list
   size_t fileLines_ = 0;  // event and mark lines in the file since its last rewrite
   bool resendInFlight_ = false;
+  bool backlogFullLogged_ = false;  // the full backlog is said once a launch
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
