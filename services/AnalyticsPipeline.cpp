@@ -201,9 +201,15 @@ void OtlpLogExporter::finishedThrough(int64_t seq) {
   ojson j;
   j["done"] = seq;
   appendPending(j.dump());
+  compactIfWorthIt();
+}
+
+void OtlpLogExporter::compactIfWorthIt() {
+  if (o_.pendingFile.empty()) return;
   const size_t live = queue_.size() + (inFlight_ && inFlightBatch_ ? inFlightBatch_->size() : 0);
-  // Finished lines are rewritten away once they are as many as the unfinished ones (and a few
-  // dozen, or nothing is left), so each event is written a bounded number of times.
+  // Finished and dropped lines are rewritten away once they are as many as the unfinished ones
+  // (and a few dozen, or nothing is left), so each event is written a bounded number of times
+  // and a collector that stays away cannot grow the file past about twice the queue.
   const size_t dead = fileLines_ > live ? fileLines_ - live : 0;
   if (dead > 0 && dead >= live && (dead >= 64 || live == 0)) rewritePending();
 }
@@ -221,6 +227,7 @@ void OtlpLogExporter::add(const AnalyticsEvent& e) {
   const std::string line = o_.pendingFile.empty() ? std::string() : pendingLine(q.event, q.seq);
   enqueue(std::move(q));
   appendPending(line);
+  compactIfWorthIt();  // a full queue drops its oldest: that line is dead in the file
 }
 
 namespace {
@@ -310,6 +317,7 @@ void OtlpLogExporter::flush() {
       }
       queue_.push_front(std::move(*it));
     }
+    compactIfWorthIt();
   });
 }
 

@@ -99,6 +99,7 @@ private:
   void enqueue(Queued q);
   void appendPending(const std::string& line);
   void finishedThrough(int64_t seq);
+  void compactIfWorthIt();
   void rewritePending();
   pf::HttpClient& http_;
   Options o_;

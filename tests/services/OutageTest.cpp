@@ -193,6 +193,27 @@ TEST_F(OutageTest, APendingFileIsReadBackWithinTheQueueBoundAndBadLinesAreSkippe
   }
 }
 
+TEST_F(OutageTest, ACollectorThatStaysAwayCannotGrowThePendingFilePastAboutTwiceTheQueue) {
+  auto o = options("");  // no collector: only the queue bound lets events go
+  o.maxQueued = 10;
+  size_t mostLines = 0;
+  {
+    OtlpLogExporter exporter(*http, o);
+    for (int i = 0; i < 500; ++i) {
+      exporter.add(ev("e" + std::to_string(i), "n", int64_t{i}));
+      mostLines = std::max(mostLines, lineCount(storetest::readFile(pending())));
+    }
+    EXPECT_EQ(exporter.dropped(), 490u);
+  }
+  EXPECT_LE(mostLines, 10u + 64u);
+  OtlpLogExporter next(*http, o);
+  EXPECT_EQ(next.queued(), 10u);
+  EXPECT_EQ(next.dropped(), 0u);
+  const std::string text = storetest::readFile(pending());
+  EXPECT_NE(text.find("\"e490\""), std::string::npos);
+  EXPECT_EQ(text.find("\"e489\""), std::string::npos);
+}
+
 // Holds every request until the test answers it.
 struct HeldHttp final : pf::HttpClient {
   std::vector<pf::HttpJob> sent;
