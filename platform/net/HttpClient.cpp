@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace pf {
@@ -102,6 +103,9 @@ HttpResponse transfer(const HttpRequest& request, CURLM* multi, const std::atomi
     return out;
   }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
+  curl_off_t retryAfterSec = 0;  // libcurl reads both forms (seconds, HTTP date); 0: none
+  if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfterSec) == CURLE_OK && retryAfterSec > 0)
+    out.retryAfterMs = retryAfterSec < INT64_MAX / 1000 ? static_cast<int64_t>(retryAfterSec) * 1000 : INT64_MAX;
   out.ok = out.status >= 200 && out.status < 300;
   if (!out.ok) out.error = "HTTP " + std::to_string(out.status);
   return out;

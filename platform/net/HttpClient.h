@@ -45,6 +45,7 @@ struct HttpResponse {
   std::string body;
   std::string error;   // why it failed (transport text or "HTTP 503"), empty when ok
   int attempts = 0;
+  int64_t retryAfterMs = -1;  // the answer's Retry-After, when it had one (-1: none)
 };
 
 using HttpDone = std::function<void(const HttpResponse&)>;
@@ -134,6 +135,9 @@ private:
 
 // The back-off before attempt number `attempt` (2 for the first retry).
 int64_t retryDelayMs(const HttpRequest& request, int attempt);
+// The wait before the next attempt after `response`: the back-off, or the server's Retry-After
+// when that is longer, never past the request's maxBackoffMs.
+int64_t retryWaitMs(const HttpRequest& request, const HttpResponse& response, int attempt);
 // No answer, a server error or "too many requests": worth another attempt.
 bool retryableHttpFailure(const HttpResponse& response);
 // The request's own retry rule, or retryableHttpFailure.

@@ -173,6 +173,33 @@ TEST_F(HttpClientTest, ARequestsOwnRetryRuleDecidesWhichStatusesAreTriedAgain) {
   }
 }
 
+TEST_F(HttpClientTest, ARetryAfterLongerThanTheBackoffIsWaitedOut) {
+  std::atomic<int> hits{0};
+  local.server.Get("/busy", [&](const httplib::Request&, httplib::Response& rs) {
+    if (++hits == 1) {
+      rs.status = 503;
+      rs.set_header("Retry-After", "7");
+      return;
+    }
+    rs.set_content("fine", "text/plain");
+  });
+  local.start();
+  pf::CurlHttpClient client(queue);
+  pf::HttpRequest req = get(local.base() + "busy");
+  req.maxAttempts = 2;
+  req.backoffMs = 1000;
+  std::optional<pf::HttpResponse> got;
+  client.send(req, [&](const pf::HttpResponse& r) { got = r; });
+  ASSERT_TRUE(pumpUntil(queue, [&] { return client.retriesWaiting() == 1; }));
+  clock.advance(6999);
+  client.pump();
+  EXPECT_EQ(hits, 1);
+  clock.advance(1);
+  ASSERT_TRUE(pumpUntil(queue, [&] { return got.has_value(); }, [&] { client.pump(); }));
+  EXPECT_TRUE(got->ok);
+  EXPECT_EQ(hits, 2);
+}
+
 // A server that takes the request and never answers, until the test ends.
 struct SilentServer {
   LocalServer& local;
@@ -226,6 +253,22 @@ TEST_F(HttpWorkerThread, ClosingHandsOutWhatIsAnsweredAndCutsAHangingTransferSho
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
   queue.drain();
   EXPECT_FALSE(hanging.has_value());
+}
+
+TEST(HttpBackoff, ARetryAfterLengthensTheWaitUpToTheCapButNeverShortensIt) {
+  pf::HttpRequest r;
+  r.backoffMs = 2000;
+  r.maxBackoffMs = 60'000;
+  struct Case {
+    int64_t retryAfterMs;
+    int64_t want;
+  } cases[] = {{-1, 2000}, {0, 2000}, {1000, 2000}, {5000, 5000}, {60'000, 60'000}, {3'600'000, 60'000},
+               {INT64_MAX, 60'000}};
+  for (const auto& c : cases) {
+    pf::HttpResponse resp;
+    resp.retryAfterMs = c.retryAfterMs;
+    EXPECT_EQ(pf::retryWaitMs(r, resp, 2), c.want) << c.retryAfterMs;
+  }
 }
 
 TEST(HttpBackoff, DoublesUpToTheCap) {
