@@ -218,6 +218,24 @@ TEST_F(LogEventApiTest, DrainingKeptEventsAppendsMarksInsteadOfRewritingAndTheFi
   ApiManager::Instance = real;
 }
 
+TEST_F(LogEventApiTest, ABacklogPastTheBoundKeepsItsNewestEvents) {
+  std::vector<ObjectLog> backlog;
+  for (size_t i = 0; i < keeplog::kMaxKept + 5; ++i) {
+    ObjectLog r;
+    r.logId = clock.nowMs() - 100'000 + static_cast<int64_t>(i);
+    r.url = "http://127.0.0.1:1/api/logAd?n=" + std::to_string(i);
+    r.jsonData = "{}";
+    backlog.push_back(r);
+  }
+  ASSERT_TRUE(keeplog::writeAtomic(dir / "log.dat", backlog));
+  serviceSettings().backendAddress = "http://127.0.0.1:1/";
+  const auto& list = LogEventApi::Instance().listQueueLog();
+  ASSERT_EQ(list.size(), keeplog::kMaxKept);
+  EXPECT_EQ(list.front().url, backlog[5].url);
+  EXPECT_EQ(list.back().url, backlog.back().url);
+  EXPECT_EQ(keeplog::parse(keepText(), clock.nowMs()).records.size(), keeplog::kMaxKept);
+}
+
 TEST(KeepLogFile, MarksFinishOrCountTheLatestEventOfTheirIdAndSharedIdsAreToldApart) {
   const int64_t now = 1'700'000'000'000;
   auto ev = [](int64_t id, int tries, const char* url) { return std::to_string(id) + ";s;" + std::to_string(tries) + ";s;" + url + ";s;{}\n"; };
