@@ -6,13 +6,12 @@
 #include "ads/AdsOverlay.h"
 #include "ads/AdsStart.h"
 #include "platform/ads/SimAdNetworkDriver.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
-#include <fstream>
-#include <sstream>
 
 std::unique_ptr<AdNetworks> AdNetworks::create(const AdNetworksDef& def) {
   std::unique_ptr<AdNetworks> n(new AdNetworks());
@@ -80,17 +79,16 @@ AdsObjects addAdsObjects(pf::Scene& scene, AdNetworks& networks, bool settle) {
 
 std::optional<std::string> readAdNetworkSettings(const std::string& path) {
   // A file path first (the command line names files); else a resource such as "Ads/networks".
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::optional<std::filesystem::path> file;
-    std::string error;
-    if (auto text = pf::resources().readResource(path, ".json", file, error)) return text;
-  }
-  if (!in) {
-    pf::log::warn("mysdk: ad network settings {} cannot be read; the networks stay healthy", path);
+  constexpr size_t kMaxSettingsBytes = 1u << 20;  // a settings document is a few hundred bytes
+  pf::FileText file = pf::readRegularFile(path, kMaxSettingsBytes);
+  if (file.ok()) return std::move(file.text);
+  if (!file.missing) {
+    pf::log::error("mysdk: ad network settings {} refused: {}; the networks stay healthy", path, file.why);
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::optional<std::filesystem::path> found;
+  std::string error;
+  if (auto text = pf::resources().readResource(path, ".json", found, error)) return text;
+  pf::log::warn("mysdk: ad network settings {} cannot be read; the networks stay healthy", path);
+  return std::nullopt;
 }

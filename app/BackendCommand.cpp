@@ -18,7 +18,7 @@ CommandRun addBackendCommand(CLI::App& root) {
   return [port, storeFile] {
     LocalBackend backend(*storeFile);
     if (!backend.serveForever(*port)) {
-      std::fprintf(stderr, "backend: cannot listen on 127.0.0.1:%d\n", *port);
+      std::fprintf(stderr, "backend: cannot listen on 127.0.0.1:%d: %s (choose another with --port)\n", *port, backend.bindError().c_str());
       return 1;
     }
     return 0;

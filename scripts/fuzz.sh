@@ -21,7 +21,7 @@ srcs=(
   game/level/MapString.cpp game/level/ArmyCodec.cpp game/level/LevelDocuments.cpp
   game/level/NumberFormat.cpp game/level/LevelCatalog.cpp game/level/TrackGenerator.cpp
   ads/AdsStepText.cpp progression/PlayerPrefsUtil.cpp platform/store/KeyValueStore.cpp platform/store/MemoryStore.cpp
-  platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp
+  platform/core/Log.cpp platform/core/Clock.cpp platform/core/Random.cpp platform/core/FileRead.cpp
   platform/template/Template.cpp platform/resource/ResourcePath.cpp platform/audio/WavHeader.cpp
   services/KeepLog.cpp services/RemoteConfig.cpp
 )

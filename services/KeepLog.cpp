@@ -1,10 +1,14 @@
 #include "services/KeepLog.h"
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <system_error>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -46,8 +50,20 @@ std::string formatLine(const ObjectLog& rec) {
          lineSafe(rec.jsonData, "\\u003b");
 }
 
+std::string formatTried(int64_t logId, int tryCount) {
+  return "tried" + std::string(kSeparator) + std::to_string(logId) + std::string(kSeparator) + std::to_string(tryCount);
+}
+
+std::string formatSent(int64_t logId) { return "sent" + std::string(kSeparator) + std::to_string(logId); }
+
 ReadResult parse(std::string_view text, int64_t nowMs) {
   ReadResult out;
+  struct Entry {
+    ObjectLog rec;
+    bool sent = false;
+  };
+  std::vector<Entry> entries;
+  std::unordered_map<int64_t, size_t> latest;  // logId -> its latest event line not yet sent
   size_t pos = 0;
   int lineNo = 0;
   while (pos < text.size()) {
@@ -70,6 +86,21 @@ ReadResult parse(std::string_view text, int64_t nowMs) {
       fields.push_back(line.substr(at, sep - at));
       at = sep + kSeparator.size();
     }
+    int64_t markId = 0;
+    int markTries = 0;
+    if (fields.size() == 3 && fields[0] == "tried" && wholeNumber(fields[1], markId) && wholeNumber(fields[2], markTries)) {
+      ++out.marks;
+      if (const auto it = latest.find(markId); it != latest.end()) entries[it->second].rec.tryCount = markTries;
+      continue;
+    }
+    if (fields.size() == 2 && fields[0] == "sent" && wholeNumber(fields[1], markId)) {
+      ++out.marks;
+      if (const auto it = latest.find(markId); it != latest.end()) {
+        entries[it->second].sent = true;
+        latest.erase(it);
+      }
+      continue;
+    }
     ObjectLog rec;
     if (fields.size() != 4 || !wholeNumber(fields[0], rec.logId) || !wholeNumber(fields[1], rec.tryCount)) {
       ++out.malformed;
@@ -78,15 +109,63 @@ ReadResult parse(std::string_view text, int64_t nowMs) {
     }
     rec.url = std::string(fields[2]);
     rec.jsonData = std::string(fields[3]);
+    latest[rec.logId] = entries.size();
+    entries.push_back({std::move(rec), false});
+  }
+  std::set<int64_t> ids;
+  for (auto& e : entries) {
+    if (e.sent) continue;
+    ObjectLog& rec = e.rec;
     // Compared against now minus the age, never by subtracting the file's value (no overflow).
     const bool old = rec.logId < nowMs - kMaxAgeMs;
     if (rec.tryCount >= kMaxTries && old) {
       ++out.expired;
       continue;
     }
+    // Marks name events by logId, so the events kept must not share one.
+    bool unique = ids.insert(rec.logId).second;
+    while (!unique && rec.logId < INT64_MAX) {
+      ++rec.logId;
+      out.renumbered = true;
+      unique = ids.insert(rec.logId).second;
+    }
+    if (!unique) {  // only a file made by hand gets here: ids at the very end of the range
+      ++out.malformed;
+      continue;
+    }
     out.records.push_back(std::move(rec));
   }
   return out;
+}
+
+bool appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines, bool durable) {
+  std::string text;
+  for (const auto& l : lines) text += l + "\n";
+  std::string why;
+  const int fd = pf::openForAppend(file, why);
+  if (fd < 0) {
+    pf::log::warn("mysdk: {} not appended to: {}", file.filename().string(), why);
+    return false;
+  }
+  // A file that does not end its last line (written by hand, or cut short) must not have the
+  // first appended line glued to it.
+  char last = '\n';
+  if (const off_t size = ::lseek(fd, 0, SEEK_END); size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
+    text.insert(text.begin(), '\n');
+  size_t done = 0;
+  bool ok = true;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (ok && durable) ok = ::fdatasync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) pf::log::warn("mysdk: {} append failed", file.filename().string());
+  return ok;
 }
 
 bool writeTextAtomic(const std::filesystem::path& file, const std::string& text) {

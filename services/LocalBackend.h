@@ -26,8 +26,11 @@ public:
   // or -1 when it could not bind.
   int start(int port = 0);
   void stop();
-  // Serves on the calling thread until stop() (the command-line form).
+  // Serves on the calling thread until stop() (the command-line form). False when it could not
+  // bind: a port in use is refused, never shared with the server already there.
   bool serveForever(int port);
+  // Why the last start or serveForever could not bind ("the port is already in use").
+  std::string bindError() const;
 
   std::string address() const;  // "http://127.0.0.1:PORT/"
   std::vector<BackendRecord> records() const;

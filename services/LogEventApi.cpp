@@ -1,6 +1,7 @@
 #include "services/LogEventApi.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/KeyValueStore.h"
@@ -12,8 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 using ojson = nlohmann::ordered_json;
 
@@ -71,6 +71,13 @@ void LogEventApi::resetForNextLaunch() { slot().reset(); }
 
 LogEventApi::LogEventApi() { readLog(); }
 
+LogEventApi::~LogEventApi() {
+  // Whatever was still being sent for the first time goes to the file for the next launch.
+  std::vector<Sending> unanswered;
+  unanswered.swap(sending_);
+  for (auto& s : unanswered) keep(std::move(s.url), std::move(s.json));
+}
+
 std::filesystem::path LogEventApi::keepFile() const {
   const auto& dir = serviceSettings().dataDir;
   return dir.empty() ? std::filesystem::path() : dir / "log.dat";
@@ -79,16 +86,31 @@ std::filesystem::path LogEventApi::keepFile() const {
 void LogEventApi::readLog() {
   const auto file = keepFile();
   if (file.empty()) return;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  auto read = keeplog::parse(ss.str(), pf::clock().nowMs());
+  const pf::FileText in = pf::readRegularFile(file, keeplog::kMaxFileBytes);
+  if (!in.ok()) {
+    if (in.missing) return;
+    pf::log::warn("mysdk: log.dat ignored: {}; a new one replaces it", in.why);
+    rewrite();  // the path becomes a regular file again (a rename, never a write through it)
+    return;
+  }
+  auto read = keeplog::parse(*in.text, pf::clock().nowMs());
   list_ = std::move(read.records);
-  for (auto& r : list_) r.serial = nextSerial_++;
+  for (auto& r : list_) {
+    r.serial = nextSerial_++;
+    maxLogId_ = std::max(maxLogId_, r.logId);
+  }
+  const auto lines = static_cast<size_t>(std::count(in.text->begin(), in.text->end(), '\n'));
   if (read.malformed || read.expired) {
     pf::log::info("mysdk: log.dat kept={} malformed={} expired={}", list_.size(), read.malformed, read.expired);
-    rewrite();  // the file mirrors the list from here on
+  }
+  // The file mirrors the list from here on; a file of the game's own marks is compacted only
+  // when they outweigh the events, as during the launch.
+  if (read.malformed || read.expired || read.renumbered || list_.size() > keeplog::kMaxKept) {
+    if (list_.size() > keeplog::kMaxKept) list_.erase(list_.begin(), list_.end() - keeplog::kMaxKept);
+    rewrite();
+  } else {
+    fileLines_ = lines;
+    compactIfWorthIt();
   }
 }
 
@@ -169,43 +191,88 @@ void LogEventApi::LogEvent(MyEventLog kind, const std::string& json) {
     keep(std::move(url), json);
     return;
   }
+  const uint64_t serial = nextSerial_++;
+  sending_.push_back({serial, url, json});
   std::weak_ptr<bool> alive = alive_;
-  ApiManager::Instance->postRequest(url, json, [this, alive, url, json](bool ok, const std::string& text) {
+  ApiManager::Instance->postRequest(url, json, [this, alive, serial](bool ok, const std::string& text) {
     if (alive.expired()) return;
+    const auto it = std::find_if(sending_.begin(), sending_.end(), [serial](const Sending& s) { return s.serial == serial; });
+    if (it == sending_.end()) return;
+    Sending sent = std::move(*it);
+    sending_.erase(it);
     if (ok && backendConfirmed(text)) pushMemLog();
-    else keep(url, json);
+    else keep(std::move(sent.url), std::move(sent.json));
   });
 }
 
 void LogEventApi::keep(std::string url, std::string json) {
   ObjectLog rec;
-  rec.logId = pf::clock().nowMs();
+  // Marks name an event by its logId, so no two kept events share one: an event kept in the
+  // same millisecond as the one before it (or while the clock stands behind the file's events)
+  // takes the next free millisecond after every logId in the list.
+  const int64_t now = pf::clock().nowMs();
+  rec.logId = now > maxLogId_ || maxLogId_ == INT64_MAX ? now : maxLogId_ + 1;
   rec.url = std::move(url);
   rec.jsonData = std::move(json);
   rec.serial = nextSerial_++;
+  maxLogId_ = std::max(maxLogId_, rec.logId);
+  if (list_.size() >= keeplog::kMaxKept && !resendInFlight_) {
+    if (!backlogFullLogged_) pf::log::warn("mysdk: log.dat holds {} events; the oldest give way to new ones", list_.size());
+    backlogFullLogged_ = true;
+    const int64_t oldest = list_.front().logId;
+    list_.erase(list_.begin());
+    append(keeplog::formatSent(oldest), false);
+  }
+  const std::string line = keeplog::formatLine(rec);
   list_.push_back(std::move(rec));
-  rewrite();
+  // An event kept is the one copy there is: on the disk before the call returns.
+  append(line, true);
+}
+
+void LogEventApi::append(const std::string& line, bool durable) {
+  const auto file = keepFile();
+  if (file.empty()) return;
+  if (keeplog::appendLines(file, {line}, durable)) {
+    ++fileLines_;
+    compactIfWorthIt();
+  } else {
+    rewrite();  // a path that refuses appends (not a regular file) is replaced by one that takes them
+  }
+}
+
+void LogEventApi::compactIfWorthIt() {
+  // Marks and finished events are rewritten away once they are as many as the events kept (and
+  // a few dozen, or the backlog is gone): each line is written a bounded number of times,
+  // whatever the backlog, and a drained file ends empty.
+  const size_t dead = fileLines_ > list_.size() ? fileLines_ - list_.size() : 0;
+  if (dead > 0 && dead >= list_.size() && (dead >= 32 || list_.empty())) rewrite();
 }
 
 void LogEventApi::rewrite() {
   const auto file = keepFile();
-  if (!file.empty()) keeplog::writeAtomic(file, list_);
+  if (file.empty()) return;
+  if (keeplog::writeAtomic(file, list_)) fileLines_ = list_.size();
 }
 
 void LogEventApi::pushMemLog() {
   if (list_.empty() || resendInFlight_ || !ApiManager::Instance) return;
   ObjectLog& first = list_.front();
   first.tryCount += 1;
-  rewrite();
+  append(keeplog::formatTried(first.logId, first.tryCount), false);
   resendInFlight_ = true;
-  const uint64_t serial = first.serial;
+  const uint64_t serial = list_.front().serial;
   std::weak_ptr<bool> alive = alive_;
-  ApiManager::Instance->postRequest(first.url, first.jsonData, [this, alive, serial](bool ok, const std::string& text) {
+  ApiManager::Instance->postRequest(list_.front().url, list_.front().jsonData,
+                                    [this, alive, serial](bool ok, const std::string& text) {
     if (alive.expired()) return;
     resendInFlight_ = false;
     if (!ok || !backendConfirmed(text)) return;  // stays first, with its higher try count
-    std::erase_if(list_, [serial](const ObjectLog& r) { return r.serial == serial; });
-    rewrite();
+    const auto it = std::find_if(list_.begin(), list_.end(), [serial](const ObjectLog& r) { return r.serial == serial; });
+    if (it != list_.end()) {
+      const int64_t id = it->logId;
+      list_.erase(it);
+      append(keeplog::formatSent(id), false);
+    }
     pushMemLog();
   });
 }

@@ -1,8 +1,10 @@
 #pragma once
 // LogEventApi: the backend event log. Each event is posted once; an event the backend did not
 // confirm is kept in the keep file and resent, oldest first, one at a time, after the next
-// confirmed send and at start-up. The in-memory list always mirrors the file, so an event
-// kept earlier in this launch is never lost when the file is rewritten. Main loop only.
+// confirmed send and at start-up. The in-memory list always holds what the file holds once its
+// marks are applied, so an event kept earlier in this launch is never lost when the file is
+// compacted. Events still on the wire when the logger goes (the game exits) are kept too: they
+// may reach the backend twice, never zero times. Main loop only.
 #include "services/KeepLog.h"
 
 #include <cstdint>
@@ -28,6 +30,7 @@ class LogEventApi {
 public:
   static LogEventApi& Instance();  // created, and filled from the keep file, on first use
   static void resetForNextLaunch();  // forgets the instance (a new launch reads the file anew)
+  ~LogEventApi();  // keeps the events whose first send is unanswered
 
   const std::string platform = "ANDROID";
 
@@ -45,16 +48,29 @@ public:
   const std::vector<ObjectLog>& listQueueLog() const { return list_; }
   bool resendInFlight() const { return resendInFlight_; }
   std::filesystem::path keepFile() const;
+  // Lines in the keep file now (events and marks), for the compaction rule and its tests.
+  size_t keepFileLines() const { return fileLines_; }
 
 private:
+  struct Sending {
+    uint64_t serial;
+    std::string url;
+    std::string json;
+  };
   LogEventApi();
   void readLog();
   void LogEvent(MyEventLog kind, const std::string& json);
   void keep(std::string url, std::string json);
+  void append(const std::string& line, bool durable);
   void rewrite();
+  void compactIfWorthIt();
 
   std::vector<ObjectLog> list_;
+  std::vector<Sending> sending_;  // first sends not yet answered
   uint64_t nextSerial_ = 1;
+  int64_t maxLogId_ = INT64_MIN;  // never lowered: a bound on every logId in the list
+  size_t fileLines_ = 0;  // event and mark lines in the file since its last rewrite
   bool resendInFlight_ = false;
+  bool backlogFullLogged_ = false;  // the full backlog is said once a launch
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

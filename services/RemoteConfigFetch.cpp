@@ -1,10 +1,10 @@
 #include "services/RemoteConfigFetch.h"
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "services/RemoteConfig.h"
 
-#include <fstream>
-#include <sstream>
+#include <algorithm>
 
 bool activateRemoteDocument(const std::string& text) {
   std::string why;
@@ -21,19 +21,12 @@ void fetchAndActivate(pf::HttpClient* http, const RemoteConfigSource& source, st
     if (done) done(ok);
   };
   if (!source.file.empty()) {
-    std::ifstream in(source.file, std::ios::binary);
-    if (!in) {
-      pf::log::info("mysdk: remote config file not readable: {}", source.file);
+    const pf::FileText in = pf::readRegularFile(source.file, source.maxBytes);
+    if (!in.ok()) {
+      pf::log::info("mysdk: remote config file {} refused: {}", source.file, in.why);
       return finish(false);
     }
-    std::string text(source.maxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (text.size() > source.maxBytes) {
-      pf::log::info("mysdk: remote config file larger than {} bytes", source.maxBytes);
-      return finish(false);
-    }
-    return finish(activateRemoteDocument(text));
+    return finish(activateRemoteDocument(*in.text));
   }
   if (source.url.empty() || !http) return finish(false);
   const std::string scheme = pf::url::scheme(source.url);

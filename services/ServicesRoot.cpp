@@ -16,6 +16,9 @@
 #include "services/ServiceSettings.h"
 #include "services/VessaMainThreadDispatcher.h"
 
+#include <algorithm>
+#include <chrono>
+
 ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   auto& s = serviceSettings();
   s.dataDir = o.dataDir;
@@ -24,13 +27,15 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   if (auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin())) desktop->repeatableIds = o.repeatableIds;
 
   http_ = pf::makeHttpClient(scene.mainThread());
-  if (!o.backendAddress.empty()) api_ = std::make_unique<ApiManager>(*http_);
+  backendHttp_ = pf::makeHttpClient(scene.mainThread());
+  otlpHttp_ = pf::makeHttpClient(scene.mainThread());
+  if (!o.backendAddress.empty()) api_ = std::make_unique<ApiManager>(*backendHttp_);
   if (!o.dataDir.empty()) file_ = std::make_unique<AnalyticsFile>(o.dataDir);
   if (!o.otlpLogsUrl.empty()) {
     OtlpLogExporter::Options eo;
     eo.url = o.otlpLogsUrl;
     if (!o.dataDir.empty()) eo.pendingFile = std::filesystem::path(o.dataDir) / "otlp-pending.jsonl";
-    exporter_ = std::make_unique<OtlpLogExporter>(*http_, eo);
+    exporter_ = std::make_unique<OtlpLogExporter>(*otlpHttp_, eo);
   }
   analyticsPipeline().file = file_.get();
   analyticsPipeline().exporter = exporter_.get();
@@ -55,8 +60,11 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
     pf::nativePlugin().configAppOpenAd(c.type, c.showAt, c.showFirstOpen, c.minDeltaTime);
   };
   SDKManager::pictureClient = http_.get();
-  SDKManager::pumpServices = [http = http_.get(), ex = exporter_.get()] {
+  SDKManager::pumpServices = [http = http_.get(), backend = backendHttp_.get(), otlp = otlpHttp_.get(),
+                               ex = exporter_.get()] {
     http->pump();
+    backend->pump();
+    otlp->pump();
     if (ex) ex->pump();
   };
 
@@ -71,7 +79,26 @@ ServicesRoot::ServicesRoot(pf::Scene& scene, const ServicesOptions& o) {
   scene.createObject("Bridge").addComponent<MyAdsHelperBridge>();
 }
 
+void ServicesRoot::closeWithin(int64_t maxWaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
+  auto left = [&] {
+    return std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
+  };
+  if (exporter_) exporter_->flush();  // on the wire while the backend's answers are waited for
+  backendHttp_->finishFor(left());
+  if (!exporter_) return;
+  for (;;) {
+    const uint64_t before = exporter_->exported();
+    exporter_->flush();
+    if (!exporter_->inFlight()) return;  // nothing more to send
+    if (!otlpHttp_->finishFor(left())) return;  // out of time: the batch stays pending
+    // Waiting out a retry's back-off, or the batch was refused: the next launch sends the rest.
+    if (exporter_->inFlight() || exporter_->exported() == before) return;
+  }
+}
+
 ServicesRoot::~ServicesRoot() {
+  closeWithin(kCloseWaitMs);
   GameRes::hooks = {};
   FIRhelper::fetchRemoteConfig = nullptr;
   FIRhelper::readUpdatePrompt = nullptr;
@@ -82,6 +109,8 @@ ServicesRoot::~ServicesRoot() {
   LogEventApi::resetForNextLaunch();
   exporter_.reset();
   api_.reset();
+  otlpHttp_.reset();
+  backendHttp_.reset();
   http_.reset();
   serviceSettings() = {};
 }

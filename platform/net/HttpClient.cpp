@@ -6,6 +6,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 
 namespace pf {
@@ -34,17 +36,13 @@ size_t writeBody(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
-}  // namespace
-
-std::unique_ptr<HttpClient> makeHttpClient(MainThreadQueue& mainQueue) {
-  return std::make_unique<CurlHttpClient>(mainQueue);
-}
-
-HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
+// One transfer driven through `multi`, so that another thread can cut it short: it sets
+// `cancel` and wakes the multi handle's poll (curl_multi_wakeup).
+HttpResponse transfer(const HttpRequest& request, CURLM* multi, const std::atomic<bool>* cancel) {
   ensureCurl();
   HttpResponse out;
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-  if (!curl) {
+  if (!curl || !multi) {
     out.error = "curl init failed";
     return out;
   }
@@ -53,6 +51,9 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
   curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  // One connection per request, closed after it, as with a handle of its own: the worker's
+  // multi handle would otherwise keep idle connections open to every server it talked to.
+  curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -72,8 +73,29 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
   char errbuf[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 
-  const CURLcode rc = curl_easy_perform(h);
+  CURLcode rc = CURLE_FAILED_INIT;
+  bool cancelled = false;
+  if (curl_multi_add_handle(multi, h) == CURLM_OK) {
+    int running = 1;
+    while (running > 0) {
+      if (cancel && cancel->load()) {
+        cancelled = true;
+        break;
+      }
+      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+      if (running > 0 && curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) rc = msg->data.result;
+    curl_multi_remove_handle(multi, h);
+  }
   curl_slist_free_all(headers);
+  if (cancelled) {
+    out.body.clear();
+    out.error = "cancelled: the client is closing";
+    return out;
+  }
   if (rc != CURLE_OK) {
     out.body.clear();
     out.error = sink.overflow ? "response larger than " + std::to_string(request.maxResponseBytes) + " bytes"
@@ -81,13 +103,29 @@ HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
     return out;
   }
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &out.status);
+  curl_off_t retryAfterSec = 0;  // libcurl reads both forms (seconds, HTTP date); 0: none
+  if (curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfterSec) == CURLE_OK && retryAfterSec > 0)
+    out.retryAfterMs = retryAfterSec < INT64_MAX / 1000 ? static_cast<int64_t>(retryAfterSec) * 1000 : INT64_MAX;
   out.ok = out.status >= 200 && out.status < 300;
   if (!out.ok) out.error = "HTTP " + std::to_string(out.status);
   return out;
 }
 
+}  // namespace
+
+std::unique_ptr<HttpClient> makeHttpClient(MainThreadQueue& mainQueue) {
+  return std::make_unique<CurlHttpClient>(mainQueue);
+}
+
+HttpResponse CurlHttpClient::perform(const HttpRequest& request) {
+  ensureCurl();
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+  return transfer(request, multi.get(), nullptr);
+}
+
 CurlHttpClient::CurlHttpClient(MainThreadQueue& mainQueue) : main_(mainQueue), alive_(std::make_shared<bool>(true)) {
   ensureCurl();
+  multi_ = curl_multi_init();
   worker_ = std::thread([this] { run(); });
 }
 
@@ -98,8 +136,11 @@ CurlHttpClient::~CurlHttpClient() {
     stop_ = true;
     work_.clear();
   }
+  cancel_ = true;
+  if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
   wake_.notify_all();
   worker_.join();
+  if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 void CurlHttpClient::send(HttpRequest request, HttpDone done) {
@@ -122,14 +163,28 @@ void CurlHttpClient::run() {
       job = std::move(work_.front());
       work_.pop_front();
     }
-    HttpResponse response = perform(job.request);
+    HttpResponse response = transfer(job.request, static_cast<CURLM*>(multi_), &cancel_);
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+      answers_.emplace_back(std::move(job), std::move(response));
+    }
+    answered_.notify_all();
     auto alive = alive_;
-    // The job moves into the main-loop action; the client is only touched there while alive.
-    auto shared = std::make_shared<std::pair<Job, HttpResponse>>(std::move(job), std::move(response));
-    main_.enqueue([this, alive, shared] {
-      if (*alive) finished(std::move(shared->first), std::move(shared->second));
+    // The client is only touched on the main loop while it is alive.
+    main_.enqueue([this, alive] {
+      if (*alive) deliver();
     });
   }
+}
+
+void CurlHttpClient::deliver() {
+  std::deque<std::pair<Job, HttpResponse>> ready;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(answers_);
+  }
+  for (auto& [job, response] : ready) finished(std::move(job), std::move(response));
 }
 
 void CurlHttpClient::finished(Job job, HttpResponse response) {
@@ -139,6 +194,16 @@ void CurlHttpClient::finished(Job job, HttpResponse response) {
   }
   if (retries_.retryLater(job, response)) return;
   if (job.done) job.done(response);
+}
+
+bool CurlHttpClient::finishFor(int64_t maxWaitMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max<int64_t>(0, maxWaitMs));
+  for (;;) {
+    deliver();  // an answer's `done` may send again; that request is waited for too
+    std::unique_lock lock(mutex_);
+    if (inFlight_ == 0) return true;
+    if (!answered_.wait_until(lock, deadline, [&] { return !answers_.empty(); })) return false;
+  }
 }
 
 void CurlHttpClient::pump() {

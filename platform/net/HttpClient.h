@@ -5,6 +5,7 @@
 // frame: a test moves a ManualClock and pumps, no sleeping involved.
 #include "platform/scene/MainThreadQueue.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,8 @@
 
 namespace pf {
 
+struct HttpResponse;
+
 struct HttpRequest {
   std::string method = "GET";  // "GET" or "POST"
   std::string url;
@@ -31,6 +34,9 @@ struct HttpRequest {
   int maxAttempts = 1;                // 1: no retry
   int64_t backoffMs = 1000;           // first retry delay; doubled for each further one
   int64_t maxBackoffMs = 60'000;
+  // Which failed answers deserve another attempt; null: retryableHttpFailure. A protocol with
+  // its own rule (OTLP retries only 429, 502, 503 and 504) brings it here.
+  bool (*retryable)(const HttpResponse&) = nullptr;
 };
 
 struct HttpResponse {
@@ -39,6 +45,7 @@ struct HttpResponse {
   std::string body;
   std::string error;   // why it failed (transport text or "HTTP 503"), empty when ok
   int attempts = 0;
+  int64_t retryAfterMs = -1;  // the answer's Retry-After, when it had one (-1: none)
 };
 
 using HttpDone = std::function<void(const HttpResponse&)>;
@@ -52,6 +59,14 @@ public:
   virtual void pump() {}
   // Requests sent and not yet answered (retries waiting included).
   virtual size_t pending() const = 0;
+  // Main loop, at exit: hands out the answers of requests on the wire as they arrive, for at
+  // most maxWaitMs of real time (not the game clock, which a headless run may have stopped).
+  // Retries still waiting out their back-off are not started. True when nothing was left on
+  // the wire. Clients without a worker have nothing to wait for.
+  virtual bool finishFor(int64_t maxWaitMs) {
+    (void)maxWaitMs;
+    return true;
+  }
 };
 
 // A request, where its answer goes, and the attempts made so far: what every client queues.
@@ -76,43 +91,57 @@ private:
   std::vector<HttpJob> waiting_;
 };
 
-// libcurl on one worker thread, TLS certificates checked. Not in the browser build.
+// libcurl on one worker thread, TLS certificates checked. Not in the browser build. Each client
+// has its own worker and queue, so a service whose server hangs holds up only its own requests.
 class CurlHttpClient final : public HttpClient {
 public:
   explicit CurlHttpClient(MainThreadQueue& mainQueue);
-  ~CurlHttpClient() override;  // waits for the request in progress; drops the rest unanswered
+  // Cuts the transfer in progress short (within milliseconds, whatever its timeouts) and drops
+  // every request not yet answered: their `done` never runs.
+  ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
   void send(HttpRequest request, HttpDone done) override;
   void pump() override;
   size_t pending() const override;
+  bool finishFor(int64_t maxWaitMs) override;
   // Main loop: failed requests parked until their back-off has run out.
   size_t retriesWaiting() const { return retries_.size(); }
 
-  // One blocking transfer on the calling thread (also used by the worker).
+  // One blocking transfer on the calling thread.
   static HttpResponse perform(const HttpRequest& request);
 
 private:
   using Job = HttpJob;
   void run();
+  void deliver();                                 // main loop: hands out the answers that came
   void finished(Job job, HttpResponse response);  // main loop
 
   MainThreadQueue& main_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_;      // work for the worker, or stop
+  std::condition_variable answered_;  // an answer came (finishFor waits on it)
   std::deque<Job> work_;     // guarded by mutex_
+  std::deque<std::pair<Job, HttpResponse>> answers_;  // guarded by mutex_: not yet handed out
   bool stop_ = false;        // guarded by mutex_
-  size_t inFlight_ = 0;      // guarded by mutex_: queued or running on the worker
+  std::atomic<bool> cancel_{false};  // read by the transfer in progress
+  size_t inFlight_ = 0;      // guarded by mutex_: queued, running, or answered and not handed out
   HttpRetryQueue retries_;  // main loop only: retries not yet due
   std::shared_ptr<bool> alive_;  // main loop only: false once the client is gone
+  void* multi_ = nullptr;   // the worker's CURLM; curl_multi_wakeup from the destructor
   std::thread worker_;
 };
 
 // The back-off before attempt number `attempt` (2 for the first retry).
 int64_t retryDelayMs(const HttpRequest& request, int attempt);
+// The wait before the next attempt after `response`: the back-off, or the server's Retry-After
+// when that is longer, never past the request's maxBackoffMs.
+int64_t retryWaitMs(const HttpRequest& request, const HttpResponse& response, int attempt);
 // No answer, a server error or "too many requests": worth another attempt.
 bool retryableHttpFailure(const HttpResponse& response);
+// The request's own retry rule, or retryableHttpFailure.
+bool shouldRetry(const HttpRequest& request, const HttpResponse& response);
 
 // The build's client: libcurl on a worker thread on the desktop, the page's fetch in the
 // browser (which has no threads; answers come through the same main-loop queue).

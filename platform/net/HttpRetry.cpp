@@ -10,17 +10,27 @@ namespace pf {
 
 bool retryableHttpFailure(const HttpResponse& r) { return r.status == 0 || r.status >= 500 || r.status == 429; }
 
+bool shouldRetry(const HttpRequest& request, const HttpResponse& response) {
+  return request.retryable ? request.retryable(response) : retryableHttpFailure(response);
+}
+
 int64_t retryDelayMs(const HttpRequest& request, int attempt) {
   int64_t d = std::max<int64_t>(0, request.backoffMs);
   for (int i = 2; i < attempt && d < request.maxBackoffMs; ++i) d *= 2;
   return std::min(d, request.maxBackoffMs);
 }
 
+int64_t retryWaitMs(const HttpRequest& request, const HttpResponse& response, int attempt) {
+  const int64_t backoff = retryDelayMs(request, attempt);
+  if (response.retryAfterMs <= backoff) return backoff;
+  return std::min(response.retryAfterMs, std::max(backoff, request.maxBackoffMs));
+}
+
 bool HttpRetryQueue::retryLater(HttpJob& job, HttpResponse& response) {
   job.attempts += 1;
   response.attempts = job.attempts;
-  if (response.ok || !retryableHttpFailure(response) || job.attempts >= job.request.maxAttempts) return false;
-  job.dueMs = clock().nowMs() + retryDelayMs(job.request, job.attempts + 1);
+  if (response.ok || !shouldRetry(job.request, response) || job.attempts >= job.request.maxAttempts) return false;
+  job.dueMs = clock().nowMs() + retryWaitMs(job.request, response, job.attempts + 1);
   log::info("http: {} failed ({}), retry {} in {} ms", job.request.method, response.error, job.attempts + 1,
             job.dueMs - clock().nowMs());
   waiting_.push_back(std::move(job));

@@ -1,6 +1,7 @@
 #include "platform/store/SqliteStore.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 
 #include <sqlite3.h>
@@ -23,6 +24,9 @@ namespace pf {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A player's store holds a few hundred short rows; a file past this is nobody's progress.
+constexpr size_t kMaxStoreFileBytes = 256u << 20;
 
 // 'STMP' in the file header marks the file as ours; a SQLite file without it is foreign.
 constexpr int kApplicationId = 0x53544d50;
@@ -606,6 +610,9 @@ SqliteStore::OpenResult SqliteStore::open(const fs::path& path, Options options)
   std::error_code ec;
   if (d.readOnly && !fs::is_regular_file(path, ec)) return fail("no such store file");
   if (fs::is_directory(path, ec)) return fail("it is a directory");
+  // A FIFO or a device would block or never end; far past any player's store is not one either.
+  if (const FileCheck file = checkRegularFile(path, kMaxStoreFileBytes); file.exists && !file.usable)
+    return fail(file.why);
 
   std::string reason, err;
   if (options.exclusive && !d.readOnly && !d.takeLock()) {

@@ -5,6 +5,8 @@
 #include "ads/AdsMax.h"
 #include "ads/AdsSetup.h"
 #include "ads/AdsTestSupport.h"
+#include "platform/StoreTestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/ui/UIEventSystem.h"
 #include "progression/GameRes.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -293,6 +297,29 @@ TEST(AdsOverlayViewer, ATapOnTheCloseButtonClosesTheAd) {
   rig.seconds(0.2f);
   EXPECT_FALSE(rig.o.overlay->fullScreenShown());
   EXPECT_EQ(heard, (States{AD_SHOW, AD_REWARD_OK, AD_CLOSE}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdNetworkSettingsFile, OnlyARegularFileOfSensibleSizeIsReadAndARefusalIsOneLine) {
+  storetest::TempDir dir;
+  const auto fifo = dir.path() / "fifo.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  storetest::writeFile(dir.path() / "big.json", std::string((1u << 20) + 1, ' '));
+  storetest::writeFile(dir.path() / "good.json", R"({"max":{}})");
+  struct Case {
+    std::string path;
+    bool read;
+  } cases[] = {{"/dev/zero", false}, {fifo.string(), false}, {(dir.path() / "big.json").string(), false},
+               {(dir.path() / "good.json").string(), true}};
+  for (const auto& c : cases) {
+    pf::log::LogCapture cap;
+    const auto text = readAdNetworkSettings(c.path);  // /dev/zero and a FIFO would never end
+    EXPECT_EQ(text.has_value(), c.read) << c.path;
+    EXPECT_EQ(cap.count("refused"), c.read ? 0u : 1u) << c.path;
+  }
 }
 
 }  // namespace

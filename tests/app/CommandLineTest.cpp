@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -187,6 +193,36 @@ TEST_F(CommandLine, LevelRangesGiveEveryLevelItsOwnRepeatableSeed) {
   // The same run seed gives the same run.
   EXPECT_EQ(apptest::runStampede("level --range 6-9 --seed 4", "", 0, false).out,
             apptest::runStampede("level --range 6-9 --seed 4", "", 0, false).out);
+}
+
+// Files that are not regular files, where the game reads its keep file and its ad settings: the
+// run says so in a line each and goes on, instead of blocking on a FIFO or reading /dev/zero.
+TEST_F(CommandLine, AFifoKeepFileAndDevZeroAdSettingsAreRefusedInALineEach) {
+  ASSERT_EQ(::mkfifo((dir / "log.dat").c_str(), 0600), 0);
+  const apptest::CommandRun r = apptest::runStampede(
+      "--headless --frames 240 --ads /dev/zero --backend http://127.0.0.1:1/ --data-dir " + dir.string(), "", 120);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("log.dat ignored: not a regular file (a FIFO)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ad network settings /dev/zero refused: not a regular file"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "log.dat")));
+}
+
+TEST_F(CommandLine, TheLocalBackendRefusesAPortInUse) {
+  const int taken = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = 0;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(taken, 4), 0);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const int port = ntohs(a.sin_port);
+  const apptest::CommandRun r = apptest::runStampede("backend --port " + std::to_string(port), "", 60);
+  ::close(taken);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("127.0.0.1:" + std::to_string(port) + ": the port is already in use"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -132,6 +135,140 @@ TEST_F(HttpClientTest, RetriesWaitForTheBackoffOnTheInjectedClock) {
   EXPECT_TRUE(got->ok);
   EXPECT_EQ(got->body, "fine");
   EXPECT_EQ(got->attempts, 3);
+}
+
+// OTLP's rule, as a request brings it: 429 and 502-504 are worth another attempt, 500 is not.
+bool onlyBusy(const pf::HttpResponse& r) { return r.status == 0 || r.status == 429 || (r.status >= 502 && r.status <= 504); }
+
+TEST_F(HttpClientTest, ARequestsOwnRetryRuleDecidesWhichStatusesAreTriedAgain) {
+  std::atomic<int> status{500};
+  std::atomic<int> hits{0};
+  local.server.Get("/s", [&](const httplib::Request&, httplib::Response& rs) {
+    ++hits;
+    rs.status = status;
+  });
+  local.start();
+  pf::CurlHttpClient client(queue);
+  struct Case {
+    int status;
+    bool (*rule)(const pf::HttpResponse&);
+    int attempts;
+  } cases[] = {{500, nullptr, 3}, {500, onlyBusy, 1}, {400, onlyBusy, 1}, {413, onlyBusy, 1},
+               {503, onlyBusy, 3}, {429, onlyBusy, 3}, {404, nullptr, 1}};
+  for (const auto& c : cases) {
+    status = c.status;
+    hits = 0;
+    pf::HttpRequest req = get(local.base() + "s");
+    req.maxAttempts = 3;
+    req.backoffMs = 10;
+    req.retryable = c.rule;
+    std::optional<pf::HttpResponse> got;
+    client.send(req, [&](const pf::HttpResponse& r) { got = r; });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return got.has_value(); }, [&] {
+      clock.advance(100);
+      client.pump();
+    }));
+    EXPECT_EQ(got->attempts, c.attempts) << c.status;
+    EXPECT_EQ(hits, c.attempts) << c.status;
+  }
+}
+
+TEST_F(HttpClientTest, ARetryAfterLongerThanTheBackoffIsWaitedOut) {
+  std::atomic<int> hits{0};
+  local.server.Get("/busy", [&](const httplib::Request&, httplib::Response& rs) {
+    if (++hits == 1) {
+      rs.status = 503;
+      rs.set_header("Retry-After", "7");
+      return;
+    }
+    rs.set_content("fine", "text/plain");
+  });
+  local.start();
+  pf::CurlHttpClient client(queue);
+  pf::HttpRequest req = get(local.base() + "busy");
+  req.maxAttempts = 2;
+  req.backoffMs = 1000;
+  std::optional<pf::HttpResponse> got;
+  client.send(req, [&](const pf::HttpResponse& r) { got = r; });
+  ASSERT_TRUE(pumpUntil(queue, [&] { return client.retriesWaiting() == 1; }));
+  clock.advance(6999);
+  client.pump();
+  EXPECT_EQ(hits, 1);
+  clock.advance(1);
+  ASSERT_TRUE(pumpUntil(queue, [&] { return got.has_value(); }, [&] { client.pump(); }));
+  EXPECT_TRUE(got->ok);
+  EXPECT_EQ(hits, 2);
+}
+
+// A server that takes the request and never answers, until the test ends.
+struct SilentServer {
+  LocalServer& local;
+  std::mutex m;
+  std::condition_variable cv;
+  bool released = false;
+  std::atomic<int> entered{0};
+  explicit SilentServer(LocalServer& l) : local(l) {
+    local.server.Get("/silent", [this](const httplib::Request&, httplib::Response& rs) {
+      ++entered;
+      std::unique_lock lock(m);
+      cv.wait_for(lock, std::chrono::seconds(60), [&] { return released; });
+      rs.set_content("late", "text/plain");
+    });
+    local.server.Get("/quick", [](const httplib::Request&, httplib::Response& rs) { rs.set_content("now", "text/plain"); });
+    local.start();
+  }
+  ~SilentServer() {
+    {
+      std::lock_guard lock(m);
+      released = true;
+    }
+    cv.notify_all();
+    local.stop();
+  }
+};
+
+// Named for the sanitizer preset: the close is cut short from another thread than the worker's.
+using HttpWorkerThread = HttpClientTest;
+
+TEST_F(HttpWorkerThread, ClosingHandsOutWhatIsAnsweredAndCutsAHangingTransferShort) {
+  SilentServer silent(local);
+  std::optional<pf::HttpResponse> quick, hanging;
+  auto client = std::make_unique<pf::CurlHttpClient>(queue);
+  pf::HttpRequest slow = get(local.base() + "silent");
+  slow.totalTimeoutMs = 30000;
+  client->send(get(local.base() + "quick"), [&](const pf::HttpResponse& r) { quick = r; });
+  client->send(slow, [&](const pf::HttpResponse& r) { hanging = r; });
+  ASSERT_TRUE(pumpUntil(queue, [&] { return silent.entered > 0; }));
+
+  // finishFor hands out answers without the frame's queue, and gives up at its time.
+  EXPECT_FALSE(client->finishFor(50));
+  ASSERT_TRUE(quick.has_value());
+  EXPECT_EQ(quick->body, "now");
+  EXPECT_FALSE(hanging.has_value());
+  EXPECT_EQ(client->pending(), 1u);
+
+  // The transfer would wait 30 s; the client goes at once and never answers it.
+  const auto t0 = std::chrono::steady_clock::now();
+  client.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
+  queue.drain();
+  EXPECT_FALSE(hanging.has_value());
+}
+
+TEST(HttpBackoff, ARetryAfterLengthensTheWaitUpToTheCapButNeverShortensIt) {
+  pf::HttpRequest r;
+  r.backoffMs = 2000;
+  r.maxBackoffMs = 60'000;
+  struct Case {
+    int64_t retryAfterMs;
+    int64_t want;
+  } cases[] = {{-1, 2000}, {0, 2000}, {1000, 2000}, {5000, 5000}, {60'000, 60'000}, {3'600'000, 60'000},
+               {INT64_MAX, 60'000}};
+  for (const auto& c : cases) {
+    pf::HttpResponse resp;
+    resp.retryAfterMs = c.retryAfterMs;
+    EXPECT_EQ(pf::retryWaitMs(r, resp, 2), c.want) << c.retryAfterMs;
+  }
 }
 
 TEST(HttpBackoff, DoublesUpToTheCap) {

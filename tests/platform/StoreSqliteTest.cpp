@@ -6,6 +6,10 @@
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -465,6 +469,26 @@ TEST_F(SqliteStoreFile, ADirectoryInPlaceOfTheFileFailsWithoutMovingIt) {
   SqliteStore s;
   EXPECT_EQ(s.open(file).status, Status::Failed);
   EXPECT_TRUE(fs::is_directory(file));
+}
+
+TEST_F(SqliteStoreFile, AFifoOrADeviceInPlaceOfTheFileFailsAtOnceWithoutMovingIt) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    fs::file_type type;
+  } cases[] = {
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, fs::file_type::fifo},
+      {"device", [&] { fs::create_symlink("/dev/zero", file); }, fs::file_type::character},
+  };
+  for (const auto& c : cases) {
+    fs::remove(file);
+    c.make();
+    SqliteStore s;
+    const auto r = s.open(file);  // a FIFO would block SQLite's first read for ever
+    EXPECT_EQ(r.status, Status::Failed) << c.name;
+    EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << c.name << ": " << r.error;
+    EXPECT_EQ(fs::status(file).type(), c.type) << c.name;
+  }
 }
 
 TEST_F(SqliteStoreFile, ReadOnlyCopyLeavesTheFileUnchanged) {

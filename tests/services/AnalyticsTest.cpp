@@ -1,4 +1,5 @@
 #include "ServicesTestSupport.h"
+#include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "services/AdjustHelper.h"
@@ -123,6 +124,52 @@ TEST_F(AnalyticsTest, AFailedBatchGoesBackAndAFullQueueCountsWhatItDrops) {
   EXPECT_EQ(exporter.queued(), 3u);
   EXPECT_EQ(exporter.dropped(), 2u);
   EXPECT_EQ(exporter.exported(), 0u);
+}
+
+TEST_F(AnalyticsTest, OnlyStatusesOtlpCallsRetryableAreTriedAgainAndARefusedBatchIsDroppedWithOneLine) {
+  std::atomic<int> status{200};
+  std::atomic<int> posts{0};
+  testsupport::LocalServer collector;
+  collector.server.Post("/v1/logs", [&](const httplib::Request&, httplib::Response& rs) {
+    ++posts;
+    rs.status = status;
+    rs.set_content("{}", "application/json");
+  });
+  collector.start();
+  struct Case {
+    int status;
+    int posts;        // attempts the collector saw
+    size_t queued;    // back in the queue afterwards
+    uint64_t dropped;
+    bool pendingKept;  // still in the pending file for the next launch
+  } cases[] = {
+      {200, 1, 0, 0, false}, {400, 1, 0, 2, false}, {413, 1, 0, 2, false}, {500, 1, 0, 2, false},
+      {404, 1, 0, 2, false}, {429, 3, 2, 0, true},  {502, 3, 2, 0, true},  {503, 3, 2, 0, true},
+      {504, 3, 2, 0, true},
+  };
+  for (const auto& c : cases) {
+    status = c.status;
+    posts = 0;
+    const auto pendingFile = dir / "otlp-pending.jsonl";
+    std::filesystem::remove(pendingFile);
+    OtlpLogExporter::Options o;
+    o.url = collector.base() + "v1/logs";
+    o.maxAttempts = 3;
+    o.backoffMs = 10;
+    o.pendingFile = pendingFile;
+    pf::log::LogCapture cap;
+    OtlpLogExporter exporter(*http, o);
+    exporter.add({.name = "a", .params = {}, .stream = "analytics", .timeMs = 1});
+    exporter.add({.name = "b", .params = {}, .stream = "analytics", .timeMs = 1});
+    exporter.flush();
+    settle();
+    EXPECT_EQ(posts, c.posts) << c.status;
+    EXPECT_EQ(exporter.queued(), c.queued) << c.status;
+    EXPECT_EQ(exporter.dropped(), c.dropped) << c.status;
+    EXPECT_EQ(cap.count("collector refused 2 events"), c.dropped > 0 ? 1u : 0u) << c.status;
+    const std::string kept = std::filesystem::exists(pendingFile) ? storetest::readFile(pendingFile) : "";
+    EXPECT_EQ(kept.find("\"event\":\"a\"") != std::string::npos, c.pendingKept) << c.status << ": " << kept;
+  }
 }
 
 TEST_F(AnalyticsTest, BatchesGoWhenFullOrWhenTheFlushTimeComes) {

@@ -158,6 +158,118 @@ TEST_F(LogEventApiTest, TheLocalBackendRecordsEachEventAsAJsonLine) {
   EXPECT_EQ(line["body"], R"({"level":4,"mode":"endless","startTime":10,"endTime":70,"duration":60})");
 }
 
+// Answers each request when the test says so; the backend log's resends, one at a time.
+struct ManualHttp final : pf::HttpClient {
+  std::vector<pf::HttpJob> sent;
+  void send(pf::HttpRequest request, pf::HttpDone done) override { sent.push_back({std::move(request), std::move(done)}); }
+  size_t pending() const override { return sent.size(); }
+  void answer(const std::string& body) {
+    pf::HttpJob job = std::move(sent.front());
+    sent.erase(sent.begin());
+    pf::HttpResponse r;
+    r.ok = true;
+    r.status = 200;
+    r.body = body;
+    job.done(r);
+  }
+};
+
+TEST_F(LogEventApiTest, DrainingKeptEventsAppendsMarksInsteadOfRewritingAndTheFileReadsAsTheList) {
+  std::vector<ObjectLog> backlog;
+  for (int i = 0; i < 40; ++i) {
+    ObjectLog r;
+    r.logId = clock.nowMs() - 1000 + i;
+    r.url = "http://127.0.0.1:1/api/logLevel?n=" + std::to_string(i);
+    r.jsonData = R"({"level":)" + std::to_string(i) + "}";
+    backlog.push_back(r);
+  }
+  ASSERT_TRUE(keeplog::writeAtomic(dir / "log.dat", backlog));
+  const std::string before = keepText();
+  serviceSettings().backendAddress = "http://127.0.0.1:1/";
+  ManualHttp manual;
+  ApiManager* const real = ApiManager::Instance;
+  ApiManager api(manual);
+  ApiManager::Instance = &api;
+  auto& log = LogEventApi::Instance();
+  log.pushMemLog();
+  manual.answer(R"({"status":1})");  // the first is confirmed, the second goes out
+  manual.answer(R"({"status":0})");  // the second is refused: it stays first, tried once
+  log.pushMemLog();
+  manual.answer(R"({"status":1})");  // and goes on the next resend
+  // The 40 kept lines are as they were: a resend writes a few bytes, not the whole backlog.
+  const std::string after = keepText();
+  EXPECT_EQ(after.substr(0, before.size()), before);
+  EXPECT_LT(after.size(), before.size() + 200);
+  // What a kill now would leave: the list, marks applied.
+  const auto read = keeplog::parse(after, clock.nowMs());
+  ASSERT_EQ(read.records.size(), log.listQueueLog().size());
+  ASSERT_EQ(read.records.size(), 38u);
+  EXPECT_EQ(read.records[0].url, backlog[2].url);
+  EXPECT_EQ(read.records[0].tryCount, 1);  // in flight now
+  for (size_t i = 0; i < read.records.size(); ++i) {
+    EXPECT_EQ(read.records[i].logId, log.listQueueLog()[i].logId);
+    EXPECT_EQ(read.records[i].tryCount, log.listQueueLog()[i].tryCount);
+  }
+  // Draining the rest compacts as it goes and leaves an empty file.
+  while (!manual.sent.empty()) manual.answer(R"({"status":1})");
+  EXPECT_TRUE(log.listQueueLog().empty());
+  EXPECT_TRUE(keepText().empty());
+  LogEventApi::resetForNextLaunch();
+  ApiManager::Instance = real;
+}
+
+TEST_F(LogEventApiTest, ABacklogPastTheBoundKeepsItsNewestEvents) {
+  std::vector<ObjectLog> backlog;
+  for (size_t i = 0; i < keeplog::kMaxKept + 5; ++i) {
+    ObjectLog r;
+    r.logId = clock.nowMs() - 100'000 + static_cast<int64_t>(i);
+    r.url = "http://127.0.0.1:1/api/logAd?n=" + std::to_string(i);
+    r.jsonData = "{}";
+    backlog.push_back(r);
+  }
+  ASSERT_TRUE(keeplog::writeAtomic(dir / "log.dat", backlog));
+  serviceSettings().backendAddress = "http://127.0.0.1:1/";
+  const auto& list = LogEventApi::Instance().listQueueLog();
+  ASSERT_EQ(list.size(), keeplog::kMaxKept);
+  EXPECT_EQ(list.front().url, backlog[5].url);
+  EXPECT_EQ(list.back().url, backlog.back().url);
+  EXPECT_EQ(keeplog::parse(keepText(), clock.nowMs()).records.size(), keeplog::kMaxKept);
+}
+
+TEST(KeepLogFile, MarksFinishOrCountTheLatestEventOfTheirIdAndSharedIdsAreToldApart) {
+  const int64_t now = 1'700'000'000'000;
+  auto ev = [](int64_t id, int tries, const char* url) { return std::to_string(id) + ";s;" + std::to_string(tries) + ";s;" + url + ";s;{}\n"; };
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::pair<std::string, int>> want;  // url, tryCount
+    int marks;
+    bool renumbered;
+  } cases[] = {
+      {"older form, no marks", ev(now, 0, "a") + ev(now + 1, 2, "b"), {{"a", 0}, {"b", 2}}, 0, false},
+      {"tried then sent", ev(now, 0, "a") + ev(now + 1, 0, "b") + keeplog::formatTried(now, 1) + "\n" +
+                              keeplog::formatSent(now) + "\n" + keeplog::formatTried(now + 1, 3) + "\n",
+       {{"b", 3}}, 3, false},
+      {"a mark before its event or of no event is ignored",
+       keeplog::formatSent(now) + "\n" + ev(now, 0, "a") + keeplog::formatSent(now + 9) + "\n", {{"a", 0}}, 2, false},
+      {"an id kept again after it was sent", ev(now, 0, "a") + keeplog::formatSent(now) + "\n" + ev(now, 0, "c") +
+                                                 keeplog::formatTried(now, 2) + "\n",
+       {{"c", 2}}, 2, false},
+      {"two events of one id (older files)", ev(now, 0, "a") + ev(now, 0, "b"), {{"a", 0}, {"b", 0}}, 0, true},
+      {"malformed marks", "tried;s;x;s;1\nsent;s;\ntried;s;1\n" + ev(now, 0, "a"), {{"a", 0}}, 0, false},
+      {"no id left above a shared one", ev(INT64_MAX, 0, "a") + ev(INT64_MAX, 0, "b"), {{"a", 0}}, 0, false},
+  };
+  for (const auto& c : cases) {
+    const auto r = keeplog::parse(c.text, now);
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& rec : r.records) got.emplace_back(rec.url, rec.tryCount);
+    EXPECT_EQ(got, c.want) << c.name;
+    EXPECT_EQ(r.marks, c.marks) << c.name;
+    EXPECT_EQ(r.renumbered, c.renumbered) << c.name;
+    for (size_t i = 1; i < r.records.size(); ++i) EXPECT_NE(r.records[i].logId, r.records[i - 1].logId) << c.name;
+  }
+}
+
 TEST(BackendConfirmed, NeedsStatusOneAsAWholeMember) {
   struct Case {
     const char* text;
@@ -207,6 +319,46 @@ TEST(KeepLogFile, MalformedLinesAreSkippedAndLoggedAndOldOftenTriedOnesDropped) 
   EXPECT_EQ(r.malformed, 4);
   EXPECT_EQ(r.expired, 1);
   EXPECT_EQ(cap.count("log.dat line"), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LocalBackendServer, ARequestThatIsNoUtf8IsStoredReplacedAndEveryLaterAnswerStillWorks) {
+  storetest::TempDir dir;
+  LocalBackend backend(dir.path() / "events.jsonl");
+  const int port = backend.start();
+  ASSERT_GT(port, 0);
+  httplib::Client client("127.0.0.1", port);
+  // %FF%FE decode to bytes that are no UTF-8, in the body and in the query.
+  for (const char* body : {"%7B%22where%22%3A%22%FF%FE%22%7D", "%7B%22level%22%3A2%7D"}) {
+    const auto r = client.Post("/api/logLevel?country=%FF", body, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+  }
+  for (int i = 0; i < 2; ++i) {
+    const auto r = client.Get("/records");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->status, 200);
+    const auto all = nlohmann::json::parse(r->body);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]["body"], "{\"where\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}");
+    EXPECT_EQ(all[1]["body"], "{\"level\":2}");
+  }
+  backend.stop();
+  const std::string stored = storetest::readFile(dir.path() / "events.jsonl");
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 2);
+}
+
+TEST(LocalBackendServer, APortInUseIsRefusedNotShared) {
+  LocalBackend first;
+  const int port = first.start();
+  ASSERT_GT(port, 0);
+  LocalBackend second;
+  EXPECT_EQ(second.start(port), -1);
+  EXPECT_EQ(second.bindError(), "the port is already in use");
+  EXPECT_FALSE(second.serveForever(port));
 }
 
 }  // namespace

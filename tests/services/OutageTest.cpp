@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <mutex>
 
 namespace {
@@ -50,6 +55,8 @@ struct Collector {
     return c;
   }
 };
+
+size_t lineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
 struct OutageTest : ServicesWorld {
   std::filesystem::path pending() const { return dir.path() / "otlp-pending.jsonl"; }
@@ -111,7 +118,8 @@ TEST_F(OutageTest, EventsOfASessionWithEverythingDownArriveOnceEachInTheNextSess
   Collector collector;
   {
     OtlpLogExporter exporter(*http, options(collector.server.base() + "v1/logs"));
-    EXPECT_FALSE(std::filesystem::exists(pending()));  // read once, then the queue holds them
+    // They stay in the file until the collector has confirmed them.
+    EXPECT_EQ(lineCount(storetest::readFile(pending())), 5u);
     EXPECT_EQ(exporter.queued(), 5u);
     auto& log = LogEventApi::Instance();
     log.pushMemLog();  // as at start-up
@@ -172,7 +180,8 @@ TEST_F(OutageTest, APendingFileIsReadBackWithinTheQueueBoundAndBadLinesAreSkippe
       OtlpLogExporter exporter(*http, o);
       EXPECT_EQ(exporter.queued(), c.queued) << c.name;
       EXPECT_EQ(exporter.dropped(), c.dropped) << c.name;
-      EXPECT_FALSE(std::filesystem::exists(pending())) << c.name;
+      // Compacted at once to what was queued: nothing it dropped or could not read is left.
+      EXPECT_EQ(lineCount(storetest::readFile(pending())), c.queued) << c.name;
     }
     int warnings = 0;
     for (const auto& l : cap.lines()) warnings += l.find("mysdk: otlp-pending.jsonl") != std::string::npos;
@@ -181,6 +190,89 @@ TEST_F(OutageTest, APendingFileIsReadBackWithinTheQueueBoundAndBadLinesAreSkippe
     OtlpLogExporter again(*http, o);
     EXPECT_EQ(again.queued(), c.queued) << c.name;
     EXPECT_EQ(again.dropped(), 0u) << c.name;
+  }
+}
+
+TEST_F(OutageTest, ACollectorThatStaysAwayCannotGrowThePendingFilePastAboutTwiceTheQueue) {
+  auto o = options("");  // no collector: only the queue bound lets events go
+  o.maxQueued = 10;
+  size_t mostLines = 0;
+  {
+    OtlpLogExporter exporter(*http, o);
+    for (int i = 0; i < 500; ++i) {
+      exporter.add(ev("e" + std::to_string(i), "n", int64_t{i}));
+      mostLines = std::max(mostLines, lineCount(storetest::readFile(pending())));
+    }
+    EXPECT_EQ(exporter.dropped(), 490u);
+  }
+  EXPECT_LE(mostLines, 10u + 64u);
+  OtlpLogExporter next(*http, o);
+  EXPECT_EQ(next.queued(), 10u);
+  EXPECT_EQ(next.dropped(), 0u);
+  const std::string text = storetest::readFile(pending());
+  EXPECT_NE(text.find("\"e490\""), std::string::npos);
+  EXPECT_EQ(text.find("\"e489\""), std::string::npos);
+}
+
+// Holds every request until the test answers it.
+struct HeldHttp final : pf::HttpClient {
+  std::vector<pf::HttpJob> sent;
+  void send(pf::HttpRequest request, pf::HttpDone done) override { sent.push_back({std::move(request), std::move(done)}); }
+  size_t pending() const override { return sent.size(); }
+  void answerOk() {
+    pf::HttpJob job = std::move(sent.front());
+    sent.erase(sent.begin());
+    pf::HttpResponse r;
+    r.ok = true;
+    r.status = 200;
+    job.done(r);
+  }
+};
+
+TEST_F(OutageTest, AKillAtAnyMomentLosesNoQueuedEventAndBringsBackNoConfirmedOne) {
+  // The child is killed at the moment the test chose; no destructor runs, as with kill -9.
+  struct Case {
+    const char* name;
+    int confirmed;  // batches of 3 the collector took before the kill
+    bool inFlight;  // one more batch on the wire at the kill
+    std::vector<std::string> back;
+  } cases[] = {
+      {"queued only", 0, false, {"e0", "e1", "e2", "e3", "e4", "e5", "e6"}},
+      {"one batch confirmed", 1, false, {"e3", "e4", "e5", "e6"}},
+      {"one confirmed, one unanswered", 1, true, {"e3", "e4", "e5", "e6"}},
+      {"two confirmed", 2, false, {"e6"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(pending());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      HeldHttp held;
+      auto o = options("http://127.0.0.1:1/v1/logs");
+      OtlpLogExporter exporter(held, o);
+      for (int i = 0; i < 7; ++i) exporter.add(ev("e" + std::to_string(i), "n", int64_t{i}));
+      for (int b = 0; b < c.confirmed; ++b) {
+        exporter.flush();
+        held.answerOk();
+      }
+      if (c.inFlight) exporter.flush();
+      ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.name;
+
+    HeldHttp held;
+    OtlpLogExporter next(held, options("http://127.0.0.1:1/v1/logs"));
+    std::vector<std::string> names;
+    while (next.queued() > 0) {
+      next.flush();
+      // The batch's names, read from the request body.
+      const json doc = json::parse(held.sent.back().request.body);
+      for (const auto& r : doc["resourceLogs"][0]["scopeLogs"][0]["logRecords"]) names.push_back(r["body"]["stringValue"].get<std::string>());
+      held.answerOk();
+    }
+    EXPECT_EQ(names, c.back) << c.name;
   }
 }
 
