@@ -1,12 +1,10 @@
 // `stampede`: runs the game in a window, or headless when there is no display (or when asked).
 #include "app/Bot.h"
 #include "app/LevelSession.h"
-#include "app/ServiceLinks.h"
+#include "app/PlaySession.h"
 #include "app/Commands.h"
 #include "app/PictureWindow.h"
 #include "ads/AdsHelper.h"
-#include "ads/AdsOverlay.h"
-#include "ads/AdsSetup.h"
 #include "app/KillTestHooks.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
@@ -20,16 +18,10 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "platform/sdl/SdlAudioBackend.h"
-#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
-#include "platform/store/MemoryStore.h"
-#include "platform/store/SqliteStore.h"
-#include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
-#include "services/ServicesRoot.h"
 
 #include <fmt/format.h>
 
@@ -73,33 +65,7 @@ struct PlayOptions {
   std::string otlp;
   std::string remoteConfigFile;
   std::string remoteConfigUrl;
-};
-
-// Asks for one ad a few seconds in, for pictures of the ad overlay.
-class AdDemo : public pf::Component {
-public:
-  std::string kind;
-  void start() override {
-    invoke("demo", 4.0f, [k = kind] {
-      AdsHelper* ads = AdsHelper::Instance;
-      if (!ads) return;
-      if (k == "interstitial") ads->showFull(true, 99, "AdDemo", false, nullptr);
-      if (k == "rewarded") ads->showGift("AdDemo", nullptr);
-      if (k == "native") ads->showNative({40, 520, 460, 240});
-    });
-  }
-};
-
-// The networks for one play session, and the first scene's ad objects on them.
-struct AdsSession {
-  std::unique_ptr<AdNetworks> networks;
-  AdsObjects objects;
-  void open(pf::Scene& scene, const PlayOptions& opt, AdsOverlay::Viewer viewer) {
-    networks = AdNetworks::create({.settingsJson = readAdNetworkSettings(opt.ads).value_or(""), .seed = opt.seed});
-    objects = addAdsObjects(scene, *networks);
-    objects.overlay->viewer = viewer;
-    if (!opt.adDemo.empty()) scene.createObject("AdDemo").addComponent<AdDemo>().kind = opt.adDemo;
-  }
+  int64_t clockStartMs = 0;  // fixed-step runs: the wall clock's start (0: the real date)
 };
 
 // Gives the crowd its members once it has reset to the main character (the frame after the
@@ -136,58 +102,44 @@ struct SaveTrouble {
 SaveTrouble saveTrouble;
 
 
-// The service side of the first scene, configured from the command line.
-std::unique_ptr<ServicesRoot> startServices(pf::Scene& scene, const PlayOptions& opt, bool headless) {
-  ServicesOptions so;
-  const pf::DataDirResult dir = pf::dataDir(opt.dataDir);
-  if (dir.ok()) so.dataDir = dir.path;
-  so.backendAddress = opt.backend;
-  so.otlpLogsUrl = opt.otlp;
-  so.remoteConfig.file = opt.remoteConfigFile;
-  so.remoteConfig.url = opt.remoteConfigUrl;
-  so.repeatableIds = headless;
-  return std::make_unique<ServicesRoot>(scene, so);
+// What every play run shares: the session's description from the command line. The
+// front ends add only their window or none and their clock.
+PlaySessionDef sessionDef(const PlayOptions& opt, Player player, ClockDef clock) {
+  if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
+  saveTrouble = {};
+  return {.dataDir = opt.dataDir,
+          .player = player,
+          .clock = clock,
+          .network = {.backend = opt.backend,
+                      .otlp = opt.otlp,
+                      .remoteConfigFile = opt.remoteConfigFile,
+                      .remoteConfigUrl = opt.remoteConfigUrl},
+          .adSettings = opt.ads,
+          .adDemo = opt.adDemo,
+          .screenWidth = opt.width,
+          .screenHeight = opt.height,
+          .onStoreOpened = [](pf::KeyValueStore& store) {
+            progressNotKept = !store.canSave();
+            installKillTestHooks(store);
+          },
+          .onStoreClosed = [](const StoreOutcome& o) {
+            if (o.failedSaves > 0) saveTrouble = {o.failedSaves, o.lostValues, o.why, o.file};
+          }};
 }
 
-// The player's store for one play session, installed as the game's store while it lives.
-struct StoreSession {
-  std::unique_ptr<pf::KeyValueStore> store;
-  ~StoreSession() {
-    if (!store) return;
-    if (auto* file = dynamic_cast<pf::SqliteStore*>(store.get()); file && !progressNotKept) {
-      const bool saved = file->saveHeld();  // one last try, before the outcome is told
-      if (file->failedSaves() > 0)
-        saveTrouble = {file->failedSaves(), saved ? 0 : file->heldWrites(), file->lastSaveError(),
-                       file->path().string()};
-    }
-    pf::setStore(nullptr);
-  }
-};
-
-// Opened before a headless runner installs its replay clock, so a damaged store is moved aside
-// under the real date.
-void openStore(StoreSession& session, const PlayOptions& opt) {
-  if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
-  session.store = pf::openUserStore(opt.dataDir);
-  progressNotKept = !session.store->canSave();
-  saveTrouble = {};
-  installKillTestHooks(*session.store);
+// A headless run's clock: a fixed step (60 a second unless told), its wall clock from the
+// real date unless --clock-start pins it.
+ClockDef headlessClock(const PlayOptions& opt) {
+  ClockDef c{.fixedStepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f, .seed = opt.seed};
+  if (opt.clockStartMs > 0) c.startMs = opt.clockStartMs;
+  return c;
 }
 
 int runHeadless(const PlayOptions& opt) {
   const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
-  StoreSession store;
-  openStore(store, opt);
-  AdsSession ads;  // its networks outlive the runner's scene
-  pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
-                             .screenWidth = opt.width,
-                             .screenHeight = opt.height,
-                             .seed = opt.seed});
-  ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
-  // Declared after the runner: the game's services go before its scene.
-  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
-  const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, true);
-  const ServiceLinks links;
+  PlaySession session(sessionDef(opt, Player::Automatic, headlessClock(opt)));
+  pf::HeadlessRunner& runner = session.headless();
+  GameSceneParts* game = &session.game();
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner.scene(), *game, opt.crowd);
   int level = GameRes::Level();
@@ -209,8 +161,8 @@ int runHeadless(const PlayOptions& opt) {
   std::printf("  crowd: %zu members now, %zu at most; ran %.1f of %.1f units; state: %s\n",
               game->crowd ? game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance,
               length, state);
-  std::printf("  ads: %d shown, %d rewards paid\n", ads.objects.ads->adsShownCount(),
-              ads.objects.ads->rewardsPaidCount());
+  std::printf("  ads: %d shown, %d rewards paid\n", session.ads().ads->adsShownCount(),
+              session.ads().ads->rewardsPaidCount());
   std::printf("  %zu scene objects, scene hash %016llx\n", runner.scene().objectCount(),
               static_cast<unsigned long long>(runner.scene().stateHash()));
   return 0;
@@ -221,17 +173,11 @@ int runHeadless(const PlayOptions& opt) {
 int runLevels(const PlayOptions& opt) {
   // The lines are the output; the game's diagnostics would bury them.
   pf::log::setConsoleLevel(spdlog::level::warn);
-  StoreSession store;
-  openStore(store, opt);
-  AdsSession ads;  // its networks outlive the runner's scene
-  pf::HeadlessRunner runner({.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
-                             .screenWidth = opt.width,
-                             .screenHeight = opt.height,
-                             .seed = opt.seed});
   // The ads are the simulated network's: the automatic player answers rewarded offers by its
   // policy, and every ad that opens is watched to its end.
-  ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
-  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  PlaySession play(sessionDef(opt, Player::Automatic, headlessClock(opt)));
+  pf::HeadlessRunner& runner = play.headless();
+  GameSceneParts* game = &play.game();
   LevelSessionDef def;
   def.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
   def.adSeed = opt.seed;
@@ -288,15 +234,19 @@ int runWindow(const PlayOptions& opt) {
   def.fixedStepSec = opt.fixedStep > 0.0f ? opt.fixedStep : (shot ? 1.0f / 60.0f : 0.0f);
   def.seed = opt.seed;
   def.showFrameTime = opt.fps;
-  AdsSession ads;  // its networks outlive the window's scene
-  auto runner = std::make_unique<pf::WindowRunner>();
-  if (!runner->open(def)) {
+  ClockDef clock{.fixedStepSec = def.fixedStepSec, .seed = opt.seed};
+  if (opt.clockStartMs > 0) clock.startMs = opt.clockStartMs;
+  // The automatic player also watches the ads it meets, unless the run is for a picture of one.
+  PlaySessionDef sd = sessionDef(opt, opt.bot && opt.adDemo.empty() ? Player::Automatic : Player::Person, clock);
+  sd.sounds = &resources;
+  auto session = std::make_unique<PlaySession>(sd, def);
+  if (!session->isOpen()) {
     if (shot) {
-      std::fprintf(stderr, "stampede: %s; cannot take a screenshot\n", runner->lastError().c_str());
+      std::fprintf(stderr, "stampede: %s; cannot take a screenshot\n", session->error().c_str());
       return 1;
     }
-    const std::string why = runner->lastError();
-    runner.reset();
+    const std::string why = session->error();
+    session.reset();
     if (opt.frames > 0 && opt.levels == 0 && opt.untilLevel == 0) {
       std::printf("stampede: %s; running headless\n", why.c_str());
       return runHeadless(opt);
@@ -308,34 +258,9 @@ int runWindow(const PlayOptions& opt) {
     std::fflush(stdout);
     return runLevels(levels);
   }
-  pf::SdlAudioBackend sound(resources);
-  if (sound.open())
-    pf::setAudioBackend(&sound);
-  else
-    pf::log::warn("sound: no audio device; playing silent");
-  StoreSession store;
-  openStore(store, opt);
-  // The automatic player also watches the ads it meets, unless the run is for a picture of one.
-  ads.open(runner->scene(), opt,
-           opt.bot && opt.adDemo.empty() ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
-  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
-  useTestTrack(*game, opt.modules);
-  addStartCrowd(runner->scene(), *game, opt.crowd);
-  // Coming back to the game is the desktop's "app to the foreground": the app-open ad's cue,
-  // which a phone's native plug-in sends. Its gate is closed unless configured.
-  runner->onActiveChanged = [](bool active) {
-    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
-  };
-  auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin());
-  if (desktop) pf::installSdlPluginHooks(*desktop);
-  struct PluginReset {
-    pf::DesktopPlugin* p;
-    ~PluginReset() {
-      if (p) pf::removeSdlPluginHooks(*p);
-    }
-  } pluginReset{desktop};
-  const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
-  const ServiceLinks links;
+  pf::WindowRunner* runner = &session->window();
+  useTestTrack(session->game(), opt.modules);
+  addStartCrowd(runner->scene(), session->game(), opt.crowd);
   if (opt.bot) {
     BotDef& bot = runner->scene().createObject("Bot").addComponent<BotDriver>().def;
     bot.holdFrames = 1 << 30;
@@ -343,9 +268,6 @@ int runWindow(const PlayOptions& opt) {
     bot.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
     bot.adSeed = opt.seed;
   }
-  struct AudioReset {
-    ~AudioReset() { pf::setAudioBackend(nullptr); }
-  } audioReset;
   if (!shot) {
     runner->run(opt.frames);
     return 0;
@@ -410,6 +332,10 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--otlp", opt->otlp, "OpenTelemetry collector logs endpoint, e.g. http://127.0.0.1:4318/v1/logs");
   root.add_option("--remote-config", opt->remoteConfigFile, "apply this remote-configuration JSON document");
   root.add_option("--remote-config-url", opt->remoteConfigUrl, "fetch the remote configuration from this https address");
+  root.add_option("--clock-start", opt->clockStartMs,
+                  "fixed-step and headless runs: the wall clock's start in ms since 1970 (default: now), for "
+                  "runs that must repeat across days")
+      ->check(CLI::Range(int64_t{1}, int64_t{4'102'444'800'000}));
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot,
                 "let the automatic player play level after level: steer, fight, tap through the panels "
