@@ -78,8 +78,8 @@ struct PlaySessionDef {
   std::string dataDir{};  // progress, log.dat, analytics.jsonl (empty: the XDG data folder)
   StoreSource store = StoreSource::DataDir;
   Player player = Player::Person;
-  ClockDef clock;
-  NetworkDef network;
+  ClockDef clock{};
+  NetworkDef network{};
   std::string adSettings = "Ads/networks";  // a settings file or a resource path
   std::string adDemo{};  // "interstitial", "rewarded" or "native": one asked for 4 s in
   int screenWidth = 540;   // headless screen
