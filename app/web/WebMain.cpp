@@ -120,13 +120,14 @@ EMSCRIPTEN_KEEPALIVE const char* stampede_state() {
   g->state = fmt::format(
       R"({{"state":"{}","level":{},"gold":{},"members":{},"mostMembers":{},"distance":{:.2f},)"
       R"("length":{:.2f},"heroX":{:.3f},"frame":{},"paused":{},"width":{},"height":{},"frameMs":{:.3f},)"
-      R"("resultPanel":{}}})",
+      R"("resultPanel":{},"targetFps":{}}})",
       state, GameRes::Level(), GameRes::Gold(), g->game->crowd ? g->game->crowd->memberCount() : 0,
       g->mostMembers, gm.currentRunDistance, g->game->level ? g->game->level->mapLength : 0.0f,
       g->game->crowd && g->game->crowd->MainChar() ? g->game->crowd->MainChar()->transform().position().x : 0.0f,
       g->runner->scene().time().frameCount, g->runner->isPaused() ? "true" : "false", screen.width,
       screen.height, g->runner->smoothedFrameSec() * 1000.0f,
-      UIController::Instance && UIController::Instance->endGamePanelOpens > 0 ? "true" : "false");
+      UIController::Instance && UIController::Instance->endGamePanelOpens > 0 ? "true" : "false",
+      g->runner->pacer().targetFps());
   return g->state.c_str();
 }
 

@@ -48,6 +48,8 @@ async function until(what, check, timeoutMs) {
 }
 
 let server, backend, browser, page;
+const consoleLines = [];
+const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())));
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-web-services-'));
 
 describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'stampede.wasm')) &&
@@ -58,6 +60,7 @@ describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'stamped
     browser = await launchBrowser(profile);
     page = await browser.newPage();
     page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
+    page.on('console', (m) => consoleLines.push(m.text()));
     await page.setViewport(phone);
   });
 
@@ -81,5 +84,30 @@ describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'stamped
     // The automatic player plays level 1 to its battle's end (or its crowd's fall).
     await until('the level log', () => kinds().includes('logLevel'), 540000);
     console.log(`the backend heard: ${kinds().join(' ')}`);
+  });
+
+  // In real time the tab keeps to the stored target frame rate ("cf_PFS_And_High", 40 unless
+  // the remote configuration says otherwise), and hiding and showing the tab reach the
+  // services as the plug-in's resign and become-active messages.
+  it('keep to the target frame rate and hear the tab hidden and shown through the plug-in\'s messages', {timeout: 300000}, async () => {
+    await page.goto(`${server.url}/`, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.stampede && (window.stampede.firstFrameMs || window.stampede.error),
+                               {timeout: 120000});
+    await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._stampede_state())).frame >= 10,
+                               {timeout: 120000, polling: 50});
+    assert.equal((await state()).targetFps, 40);
+    consoleLines.length = 0;
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await setHidden(false);
+    const frame = (await state()).frame;
+    await page.waitForFunction((f) => JSON.parse(UTF8ToString(Module._stampede_state())).frame >= f,
+                               {timeout: 120000, polling: 50}, frame + 5);
+    const heard = (text) => consoleLines.some((l) => l.includes(text));
+    assert.ok(heard('mysdk: gameIsResignActive'), 'the hidden tab resigned active through the bridge');
+    assert.ok(heard('mysdk: gameIsBecomeActive'), 'the shown tab became active through the bridge');
   });
 });
