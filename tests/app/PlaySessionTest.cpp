@@ -236,6 +236,11 @@ TEST(WebArgs, TheTabsQueryBecomesItsSessionAndOnlySafeAddressesAreTaken) {
 // applied, and pausing and resuming reach the services as the plug-in's messages.
 TEST_F(PlaySessionTest, TheWindowTakesTheTargetFrameRateAndPausesThroughThePluginsMessages) {
   const apptest::ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  // Resuming asks for the app-open ad, which spends the process's first one.
+  struct FirstOpenAd {
+    bool was = MyAdsHelperBridge::isFirst;
+    ~FirstOpenAd() { MyAdsHelperBridge::isFirst = was; }
+  } firstOpenAd;
   struct Case {
     int stored;  // 0: nothing stored
     int fps;
