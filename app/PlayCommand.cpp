@@ -1,12 +1,11 @@
 // `stampede`: runs the game in a window, or headless when there is no display (or when asked).
 #include "app/Bot.h"
 #include "app/LevelSession.h"
-#include "app/ServiceLinks.h"
+#include "app/PlaySession.h"
 #include "app/Commands.h"
 #include "app/ReplayTape.h"
 #include "app/PictureWindow.h"
 #include "ads/AdsHelper.h"
-#include "ads/AdsOverlay.h"
 #include "ads/AdsSetup.h"
 #include "app/KillTestHooks.h"
 #include "crowd/AlliesController.h"
@@ -21,16 +20,10 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
-#include "platform/sdl/SdlAudioBackend.h"
-#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/DataDir.h"
 #include "platform/store/KeyValueStore.h"
-#include "platform/store/MemoryStore.h"
-#include "platform/store/SqliteStore.h"
-#include "platform/store/UserStore.h"
 #include "progression/GameRes.h"
-#include "services/ServicesRoot.h"
 
 #include <fmt/format.h>
 
@@ -76,6 +69,7 @@ struct PlayOptions {
   std::string otlp;
   std::string remoteConfigFile;
   std::string remoteConfigUrl;
+  int64_t clockStartMs = 0;  // fixed-step runs: the wall clock's start (0: the real date)
   std::string record;                 // --record FILE
   const RunRecord* replay = nullptr;  // `stampede replay`: the record this run plays back
   bool windowAssembly = false;        // a window's record replayed without a window
@@ -102,33 +96,6 @@ TapeDef tapeDef(const PlayOptions& opt, const char* mode) {
   }
   return d;
 }
-
-// Asks for one ad a few seconds in, for pictures of the ad overlay.
-class AdDemo : public pf::Component {
-public:
-  std::string kind;
-  void start() override {
-    invoke("demo", 4.0f, [k = kind] {
-      AdsHelper* ads = AdsHelper::Instance;
-      if (!ads) return;
-      if (k == "interstitial") ads->showFull(true, 99, "AdDemo", false, nullptr);
-      if (k == "rewarded") ads->showGift("AdDemo", nullptr);
-      if (k == "native") ads->showNative({40, 520, 460, 240});
-    });
-  }
-};
-
-// The networks for one play session, and the first scene's ad objects on them.
-struct AdsSession {
-  std::unique_ptr<AdNetworks> networks;
-  AdsObjects objects;
-  void open(pf::Scene& scene, const PlayOptions& opt, AdsOverlay::Viewer viewer) {
-    networks = AdNetworks::create({.settingsJson = readAdNetworkSettings(opt.ads).value_or(""), .seed = opt.seed});
-    objects = addAdsObjects(scene, *networks);
-    objects.overlay->viewer = viewer;
-    if (!opt.adDemo.empty()) scene.createObject("AdDemo").addComponent<AdDemo>().kind = opt.adDemo;
-  }
-};
 
 // Gives the crowd its members once it has reset to the main character (the frame after the
 // scene opens), then leaves.
@@ -193,73 +160,70 @@ struct SaveTrouble {
 SaveTrouble saveTrouble;
 
 
-// The service side of the first scene, configured from the command line.
-std::unique_ptr<ServicesRoot> startServices(pf::Scene& scene, const PlayOptions& opt, bool headless) {
-  ServicesOptions so;
-  const pf::DataDirResult dir = pf::dataDir(opt.dataDir);
-  if (dir.ok()) so.dataDir = dir.path;
-  so.backendAddress = opt.backend;
-  so.otlpLogsUrl = opt.otlp;
-  so.remoteConfig.file = opt.remoteConfigFile;
-  so.remoteConfig.url = opt.remoteConfigUrl;
-  so.repeatableIds = headless;
-  return std::make_unique<ServicesRoot>(scene, so);
+// What every play run shares: the session's description from the command line. The
+// front ends add only their window or none and their clock.
+PlaySessionDef sessionDef(const PlayOptions& opt, Player player, ClockDef clock) {
+  if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
+  saveTrouble = {};
+  return {.dataDir = opt.dataDir,
+          .player = player,
+          .clock = clock,
+          .network = {.backend = opt.backend,
+                      .otlp = opt.otlp,
+                      .remoteConfigFile = opt.remoteConfigFile,
+                      .remoteConfigUrl = opt.remoteConfigUrl},
+          .adSettings = opt.ads,
+          .adDemo = opt.adDemo,
+          .screenWidth = opt.width,
+          .screenHeight = opt.height,
+          .onStoreOpened = [](pf::KeyValueStore& store) {
+            progressNotKept = !store.canSave();
+            installKillTestHooks(store);
+          },
+          .onStoreClosed = [](const StoreOutcome& o) {
+            if (o.failedSaves > 0) saveTrouble = {o.failedSaves, o.lostValues, o.why, o.file};
+          }};
 }
 
-// The player's store for one play session, installed as the game's store while it lives.
-struct StoreSession {
-  std::unique_ptr<pf::KeyValueStore> store;
-  ~StoreSession() {
-    if (!store) return;
-    if (auto* file = dynamic_cast<pf::SqliteStore*>(store.get()); file && !progressNotKept) {
-      const bool saved = file->saveHeld();  // one last try, before the outcome is told
-      if (file->failedSaves() > 0)
-        saveTrouble = {file->failedSaves(), saved ? 0 : file->heldWrites(), file->lastSaveError(),
-                       file->path().string()};
-    }
-    pf::setStore(nullptr);
-  }
-};
+// A headless run's clock: a fixed step (60 a second unless told), its wall clock from the
+// real date unless --clock-start pins it.
+ClockDef headlessClock(const PlayOptions& opt) {
+  ClockDef c{.fixedStepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f, .seed = opt.seed};
+  if (opt.clockStartMs > 0) c.startMs = opt.clockStartMs;
+  c.startMs = clockStartOf(c);  // known here, so a record keeps it
+  return c;
+}
 
-// Opened before a headless runner installs its replay clock, so a damaged store is moved aside
-// under the real date.
-void openStore(StoreSession& session, const PlayOptions& opt) {
-  if (!opt.assets.empty()) pf::setResourcesRoot(opt.assets);
-  session.store = pf::openUserStore(opt.dataDir);
-  progressNotKept = !session.store->canSave();
-  saveTrouble = {};
-  installKillTestHooks(*session.store);
+// The tape sees the store as the run found it, before anything reads it.
+void tapeTheStore(PlaySessionDef& sd, RunTape& tape) {
+  sd.onStoreOpened = [opened = std::move(sd.onStoreOpened), &tape](pf::KeyValueStore& store) {
+    if (opened) opened(store);
+    tape.storeOpened(store);
+  };
 }
 
 int runHeadless(const PlayOptions& opt) {
   const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
   RunTape tape(tapeDef(opt, "frames"));
-  StoreSession store;
-  openStore(store, opt);
-  tape.storeOpened(*store.store);
-  AdsSession ads;  // its networks outlive the runner's scene
   ReplayWatch watch{.fromLevel = opt.watchFromLevel};
   if (!watch.open(opt)) {
     std::fprintf(stderr, "stampede: %s; cannot show the replay\n", watch.error.c_str());
     return 1;
   }
-  const pf::HeadlessRunnerDef runnerDef{.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
-                                        .screenWidth = opt.width,
-                                        .screenHeight = opt.height,
-                                        .seed = opt.seed};
-  pf::HeadlessRunner runner(runnerDef);
   // A window's record replayed here is built as the window built it.
-  const bool watchAds = !opt.windowAssembly || (opt.bot && opt.adDemo.empty());
-  ads.open(runner.scene(), opt, watchAds ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
-  // Declared after the runner: the game's services go before its scene.
-  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
-  const std::unique_ptr<ServicesRoot> services = startServices(runner.scene(), opt, !opt.windowAssembly);
-  const ServiceLinks links;
+  const bool automatic = !opt.windowAssembly || (opt.bot && opt.adDemo.empty());
+  const ClockDef clock = headlessClock(opt);
+  PlaySessionDef sd = sessionDef(opt, automatic ? Player::Automatic : Player::Person, clock);
+  if (opt.windowAssembly) sd.repeatableIds = false;
+  tapeTheStore(sd, tape);
+  PlaySession session(sd);
+  pf::HeadlessRunner& runner = session.headless();
+  GameSceneParts* game = &session.game();
   useTestTrack(*game, opt.modules);
   addStartCrowd(runner.scene(), *game, opt.crowd);
   if (opt.windowAssembly && opt.bot) runner.scene().createObject("Bot");  // the record plays the bot's part
   int level = GameRes::Level();
-  tape.sceneBuilt(runner.scene(), runnerDef.clockStartMs, &runner);
+  tape.sceneBuilt(runner.scene(), *clock.startMs, &runner);
   scheduleBot(runner, {.holdFrames = std::max<int64_t>(1, frames - 60)});
   size_t mostMembers = 0;
   for (int i = 0; i < frames; ++i) {
@@ -281,8 +245,8 @@ int runHeadless(const PlayOptions& opt) {
     tape.line(fmt::format("  crowd: {} members now, {} at most; ran {:.1f} of {:.1f} units; state: {}",
                           game->crowd ? game->crowd->memberCount() : 0, mostMembers, gm.currentRunDistance, length,
                           state));
-    tape.line(fmt::format("  ads: {} shown, {} rewards paid", ads.objects.ads->adsShownCount(),
-                          ads.objects.ads->rewardsPaidCount()));
+    tape.line(fmt::format("  ads: {} shown, {} rewards paid", session.ads().ads->adsShownCount(),
+                          session.ads().ads->rewardsPaidCount()));
     tape.line(fmt::format("  {} scene objects, scene hash {:016x}", runner.scene().objectCount(),
                           runner.scene().stateHash()));
   }
@@ -294,25 +258,20 @@ int runHeadless(const PlayOptions& opt) {
 int runLevels(const PlayOptions& opt) {
   // The lines are the output; the game's diagnostics would bury them.
   pf::log::setConsoleLevel(spdlog::level::warn);
+  // The ads are the simulated network's: the automatic player answers rewarded offers by its
+  // policy, and every ad that opens is watched to its end.
   RunTape tape(tapeDef(opt, "levels"));
-  StoreSession store;
-  openStore(store, opt);
-  tape.storeOpened(*store.store);
-  AdsSession ads;  // its networks outlive the runner's scene
   ReplayWatch watch{.fromLevel = opt.watchFromLevel};
   if (!watch.open(opt)) {
     std::fprintf(stderr, "stampede: %s; cannot show the replay\n", watch.error.c_str());
     return 1;
   }
-  const pf::HeadlessRunnerDef runnerDef{.stepSec = opt.fixedStep > 0.0f ? opt.fixedStep : 1.0f / 60.0f,
-                                        .screenWidth = opt.width,
-                                        .screenHeight = opt.height,
-                                        .seed = opt.seed};
-  pf::HeadlessRunner runner(runnerDef);
-  // The ads are the simulated network's: the automatic player answers rewarded offers by its
-  // policy, and every ad that opens is watched to its end.
-  ads.open(runner.scene(), opt, AdsOverlay::Viewer::WatchToEnd);
-  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner.scene());
+  const ClockDef clock = headlessClock(opt);
+  PlaySessionDef sd = sessionDef(opt, Player::Automatic, clock);
+  tapeTheStore(sd, tape);
+  PlaySession play(sd);
+  pf::HeadlessRunner& runner = play.headless();
+  GameSceneParts* game = &play.game();
   LevelSessionDef def;
   def.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
   def.adSeed = opt.seed;
@@ -320,7 +279,7 @@ int runLevels(const PlayOptions& opt) {
   if (watch.window) def.watch = [&](LevelSession&) { watch.frame(runner.scene()); };
   LevelSession session(runner, *game, def);
   // Replaying, the automatic player only watches: its taps are the record's.
-  tape.sceneBuilt(runner.scene(), runnerDef.clockStartMs, &runner);
+  tape.sceneBuilt(runner.scene(), *clock.startMs, &runner);
   const int levelBefore = GameRes::Level();
   // Until a level: a bound of five tries a level unless --levels says otherwise.
   const int bound = opt.untilLevel <= 0  ? opt.levels
@@ -374,16 +333,22 @@ int runWindow(const PlayOptions& opt) {
   def.seed = opt.seed;
   def.showFrameTime = opt.fps;
   def.devicePointer = opt.replay == nullptr;
+  ClockDef clock{.fixedStepSec = def.fixedStepSec, .seed = opt.seed};
+  if (opt.clockStartMs > 0) clock.startMs = opt.clockStartMs;
+  if (clock.fixedStepSec > 0.0f) clock.startMs = clockStartOf(clock);  // known here, so a record keeps it
   RunTape tape(tapeDef(opt, "window"));
-  AdsSession ads;  // its networks outlive the window's scene
-  auto runner = std::make_unique<pf::WindowRunner>();
-  if (!runner->open(def)) {
+  // The automatic player also watches the ads it meets, unless the run is for a picture of one.
+  PlaySessionDef sd = sessionDef(opt, opt.bot && opt.adDemo.empty() ? Player::Automatic : Player::Person, clock);
+  sd.sounds = &resources;
+  tapeTheStore(sd, tape);
+  auto session = std::make_unique<PlaySession>(sd, def);
+  if (!session->isOpen()) {
     if (shot) {
-      std::fprintf(stderr, "stampede: %s; cannot take a screenshot\n", runner->lastError().c_str());
+      std::fprintf(stderr, "stampede: %s; cannot take a screenshot\n", session->error().c_str());
       return 1;
     }
-    const std::string why = runner->lastError();
-    runner.reset();
+    const std::string why = session->error();
+    session.reset();
     if (opt.frames > 0 && opt.levels == 0 && opt.untilLevel == 0) {
       std::printf("stampede: %s; running headless\n", why.c_str());
       return runHeadless(opt);
@@ -399,35 +364,9 @@ int runWindow(const PlayOptions& opt) {
     std::fflush(stdout);
     return runLevels(levels);
   }
-  pf::SdlAudioBackend sound(resources);
-  if (sound.open())
-    pf::setAudioBackend(&sound);
-  else
-    pf::log::warn("sound: no audio device; playing silent");
-  StoreSession store;
-  openStore(store, opt);
-  tape.storeOpened(*store.store);
-  // The automatic player also watches the ads it meets, unless the run is for a picture of one.
-  ads.open(runner->scene(), opt,
-           opt.bot && opt.adDemo.empty() ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player);
-  const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
-  useTestTrack(*game, opt.modules);
-  addStartCrowd(runner->scene(), *game, opt.crowd);
-  // Coming back to the game is the desktop's "app to the foreground": the app-open ad's cue,
-  // which a phone's native plug-in sends. Its gate is closed unless configured.
-  runner->onActiveChanged = [](bool active) {
-    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
-  };
-  auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin());
-  if (desktop) pf::installSdlPluginHooks(*desktop);
-  struct PluginReset {
-    pf::DesktopPlugin* p;
-    ~PluginReset() {
-      if (p) pf::removeSdlPluginHooks(*p);
-    }
-  } pluginReset{desktop};
-  const std::unique_ptr<ServicesRoot> services = startServices(runner->scene(), opt, false);
-  const ServiceLinks links;
+  pf::WindowRunner* runner = &session->window();
+  useTestTrack(session->game(), opt.modules);
+  addStartCrowd(runner->scene(), session->game(), opt.crowd);
   if (opt.bot && opt.replay) {
     runner->scene().createObject("Bot");  // the record plays the bot's part
   } else if (opt.bot) {
@@ -437,10 +376,7 @@ int runWindow(const PlayOptions& opt) {
     bot.ads = adPolicyNamed(opt.policy).value_or(AdPolicy::None);
     bot.adSeed = opt.seed;
   }
-  struct AudioReset {
-    ~AudioReset() { pf::setAudioBackend(nullptr); }
-  } audioReset;
-  tape.sceneBuilt(runner->scene(), def.clockStartMs, nullptr);
+  tape.sceneBuilt(runner->scene(), clock.startMs.value_or(0), nullptr);
   if (!shot) {
     runner->run(opt.frames);
     return tape.finish(runner->scene());
@@ -474,6 +410,7 @@ int playRecord(const RunRecord& record, const ReplayPlace& place) {
   opt.assets = place.assets;
   opt.ads = place.adSettingsFile;
   opt.remoteConfigFile = place.remoteConfigFile;
+  opt.clockStartMs = record.clockStartMs;  // the day the record was made: dated logs, daily caps
   opt.width = record.screenWidth;
   opt.height = record.screenHeight;
   opt.watch = place.window;
@@ -533,6 +470,10 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--otlp", opt->otlp, "OpenTelemetry collector logs endpoint, e.g. http://127.0.0.1:4318/v1/logs");
   root.add_option("--remote-config", opt->remoteConfigFile, "apply this remote-configuration JSON document");
   root.add_option("--remote-config-url", opt->remoteConfigUrl, "fetch the remote configuration from this https address");
+  root.add_option("--clock-start", opt->clockStartMs,
+                  "fixed-step and headless runs: the wall clock's start in ms since 1970 (default: now), for "
+                  "runs that must repeat across days")
+      ->check(CLI::Range(int64_t{1}, int64_t{4'102'444'800'000}));
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot,
                 "let the automatic player play level after level: steer, fight, tap through the panels "

@@ -416,7 +416,10 @@ GameSceneParts::~GameSceneParts() {
   if (animation) scene->removeSystem(animation.get());
   if (particles) scene->removeSystem(particles.get());
   // The tween system and the physics world take themselves out of the scene.
-  if (level) LevelController::hooks.logEvent = nullptr;  // installed with the level
+  if (level) {  // installed with the level
+    LevelController::hooks.logEvent = nullptr;
+    LevelController::hooks.displayEnvironment = nullptr;
+  }
 }
 
 void gatherIntoCrowd(GameSceneParts& parts, int count, int columns) {

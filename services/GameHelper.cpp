@@ -53,7 +53,7 @@ void GameHelper::awake() {
     // This install's own identifier (the platform's unique id stand-in), drawn once.
     unsigned char bytes[16];
     for (int i = 0; i < 16; i += 4) {
-      const uint32_t r = pf::sharedRandom().nextU32();
+      const uint32_t r = pf::serviceRandom().nextU32();
       for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
     }
     deviceid = pf::formatUuid(bytes);

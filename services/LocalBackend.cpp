@@ -86,6 +86,9 @@ struct LocalBackend::Impl {
                       std::ofstream(storeFile, std::ios::app) << dumpSafe(j) << "\n";
                     }
                   }
+                  // The browser build posts from the page's origin: let it read the answer (the
+                  // records below stay this machine's own).
+                  rs.set_header("Access-Control-Allow-Origin", "*");
                   rs.set_content(reply, "application/json");
                 });
     server.Get("/records", [this](const httplib::Request&, httplib::Response& rs) {

@@ -7,28 +7,23 @@
 // the tab is hidden (the app resigns active) and resumes it when shown again, sizes the
 // canvas, and the browser test reads the game's state.
 #include "ads/AdsHelper.h"
-#include "ads/AdsOverlay.h"
-#include "ads/AdsSetup.h"
 #include "app/Bot.h"
-#include "app/ServiceLinks.h"
+#include "app/PlaySession.h"
+#include "app/web/WebArgs.h"
 #include "crowd/AlliesController.h"
 #include "game/GameMaster.h"
 #include "game/UIController.h"
 #include "game/GameScene.h"
 #include "game/level/LevelController.h"
-#include "platform/audio/AudioBackend.h"
 #include "platform/core/Log.h"
 #include "platform/native/DesktopPlugin.h"
 #include "platform/resource/Resources.h"
-#include "platform/sdl/SdlAudioBackend.h"
-#include "platform/sdl/SdlPlugin.h"
 #include "platform/sdl/WindowRunner.h"
-#include "platform/store/KeyValueStore.h"
-#include "platform/web/WebStorage.h"
 #include "progression/GameRes.h"
-#include "services/ServicesRoot.h"
 #include "services/Sha256.h"
 #include "platform/net/HttpClient.h"
+#include "platform/store/KeyValueStore.h"
+#include "services/ServicesRoot.h"
 
 #include <SDL2/SDL.h>
 #include <emscripten.h>
@@ -45,19 +40,16 @@ extern "C" void stampede_js_link_sdl_helpers();  // web/library.js
 
 namespace {
 
-// Everything the tab keeps alive between frames; destroyed in reverse order of declaration.
-// As in the desktop window: the ad networks outlive the scene, the services go before it.
-// The tab has no threads: the simulated networks answer from the frame that moves their
-// clock, and HTTP is the page's fetch, answered through the scene's main-loop queue.
+// Everything the tab keeps alive between frames. The play session is the desktop's: the
+// store on the page's IndexedDB folder, the ad networks, the window, the game scene, the
+// services and their links. The tab has no threads: the simulated networks answer from the
+// frame that moves their clock, and HTTP is the page's fetch, answered through the scene's
+// main-loop queue.
 struct WebGame {
-  std::unique_ptr<pf::Resources> resources;
-  std::unique_ptr<AdNetworks> adNetworks;
-  std::unique_ptr<pf::WindowRunner> runner;
-  std::unique_ptr<pf::SdlAudioBackend> sound;
-  std::unique_ptr<pf::KeyValueStore> store;
-  std::unique_ptr<GameSceneParts> game;
-  std::unique_ptr<ServicesRoot> services;
-  std::unique_ptr<app::ServiceLinks> links;
+  std::unique_ptr<pf::Resources> resources;  // outlives the session's renderer and sounds
+  std::unique_ptr<app::PlaySession> session;
+  pf::WindowRunner* runner = nullptr;
+  GameSceneParts* game = nullptr;
   size_t mostMembers = 0;
   bool firstFrameShown = false;
   double workMs = 0.0;  // time spent inside frames since the last stampede_frame_work_ms()
@@ -77,6 +69,8 @@ void frame() {
   if (w > 0 && h > 0 && (w != runner.scene().screen().width || h != runner.scene().screen().height))
     runner.scene().screen().resize(w, h);
   const double start = emscripten_get_now();
+  // The animation frames may come faster than the target frame rate ("cf_PFS_And_High").
+  if (!runner.pacer().due(start)) return;
   if (!runner.step()) {
     emscripten_cancel_main_loop();
     return;
@@ -90,23 +84,12 @@ void frame() {
   }
 }
 
-bool hasArg(int argc, char** argv, const char* name) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return true;
-  return false;
-}
-
-int argInt(int argc, char** argv, const char* name, int fallback) {
-  for (int i = 1; i + 1 < argc; ++i)
-    if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-  return fallback;
-}
-
 }  // namespace
 
 extern "C" {
 
-// The tab was hidden (active = 0) or shown again (1).
+// The tab was hidden (active = 0) or shown again (1): the app resigns active or comes back,
+// which reaches the services as the plug-in's messages to the bridge (and the app-open ad's cue).
 EMSCRIPTEN_KEEPALIVE void stampede_set_active(int active) {
   if (g && g->runner) g->runner->setPaused(active == 0);
 }
@@ -137,13 +120,14 @@ EMSCRIPTEN_KEEPALIVE const char* stampede_state() {
   g->state = fmt::format(
       R"({{"state":"{}","level":{},"gold":{},"members":{},"mostMembers":{},"distance":{:.2f},)"
       R"("length":{:.2f},"heroX":{:.3f},"frame":{},"paused":{},"width":{},"height":{},"frameMs":{:.3f},)"
-      R"("resultPanel":{}}})",
+      R"("resultPanel":{},"targetFps":{}}})",
       state, GameRes::Level(), GameRes::Gold(), g->game->crowd ? g->game->crowd->memberCount() : 0,
       g->mostMembers, gm.currentRunDistance, g->game->level ? g->game->level->mapLength : 0.0f,
       g->game->crowd && g->game->crowd->MainChar() ? g->game->crowd->MainChar()->transform().position().x : 0.0f,
       g->runner->scene().time().frameCount, g->runner->isPaused() ? "true" : "false", screen.width,
       screen.height, g->runner->smoothedFrameSec() * 1000.0f,
-      UIController::Instance && UIController::Instance->endGamePanelOpens > 0 ? "true" : "false");
+      UIController::Instance && UIController::Instance->endGamePanelOpens > 0 ? "true" : "false",
+      g->runner->pacer().targetFps());
   return g->state.c_str();
 }
 
@@ -198,7 +182,7 @@ EMSCRIPTEN_KEEPALIVE const char* stampede_check(const char* what, const char* ar
   else if (w == "query") out = pf::url::withQuery(a, {{"gameid", "1013"}, {"country", "v&n=1;s;\n"}, {"x", "a b/\xc3\xa9"}});
   else if (w == "adsid") pf::nativePlugin().getAdsIdentify([](const std::string& id) { out = id; });
   else if (w == "adevents")
-    out = std::to_string(g && g->adNetworks ? g->adNetworks->max().eventsSent() + g->adNetworks->admob().eventsSent() : -1);
+    out = std::to_string(g && g->session ? g->session->adNetworks().max().eventsSent() + g->session->adNetworks().admob().eventsSent() : -1);
   else out.clear();
   return out.c_str();
 }
@@ -209,13 +193,13 @@ EMSCRIPTEN_KEEPALIVE void stampede_http_get(const char* url, int maxBytes, int a
   static std::string* answer = nullptr;
   if (!answer) answer = new std::string();
   answer->clear();
-  if (!g || !g->services || !url) return;
+  if (!g || !g->session || !url) return;
   pf::HttpRequest r;
   r.url = url;
   if (maxBytes > 0) r.maxResponseBytes = static_cast<size_t>(maxBytes);
   r.maxAttempts = std::max(1, attempts);
   r.backoffMs = 10;
-  g->services->http().send(r, [](const pf::HttpResponse& resp) {
+  g->session->services().http().send(r, [](const pf::HttpResponse& resp) {
     nlohmann::json j = {{"ok", resp.ok}, {"status", resp.status}, {"error", resp.error},
                         {"bytes", resp.body.size()}, {"attempts", resp.attempts}};
     *answer = j.dump();
@@ -232,8 +216,8 @@ EMSCRIPTEN_KEEPALIVE const char* stampede_http_answer() {
 int main(int argc, char** argv) {
   stampede_js_link_sdl_helpers();
   g = new WebGame();  // lives as long as the tab
-  const int width = argInt(argc, argv, "--width", 540);
-  const int height = argInt(argc, argv, "--height", 960);
+  app::WebArgs args = app::parseWebArgs(argc, argv);
+  for (const std::string& why : args.refused) pf::log::warn("web: address not taken: {}", why);
   g->resources = std::make_unique<pf::Resources>("/assets");
   pf::setResourcesRoot("/assets");
   pf::WindowRunnerDef def;
@@ -251,40 +235,20 @@ int main(int argc, char** argv) {
     out.rgba = std::move(img.rgba);
     return true;
   };
-  def.window.width = width;
-  def.window.height = height;
+  def.window.width = args.width;
+  def.window.height = args.height;
   def.window.vsync = false;  // the browser paces the frames
-  def.fixedStepSec = hasArg(argc, argv, "--fixed-step") ? 1.0f / 60.0f : 0.0f;
-  def.seed = static_cast<uint32_t>(argInt(argc, argv, "--seed", 1));
-  def.showFrameTime = hasArg(argc, argv, "--fps");
-  g->runner = std::make_unique<pf::WindowRunner>();
-  if (!g->runner->open(def)) {
-    pf::log::error("web: {}", g->runner->lastError());
-    EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, g->runner->lastError().c_str());
+  def.showFrameTime = args.fps;
+  args.session.sounds = g->resources.get();
+  g->session = std::make_unique<app::PlaySession>(args.session, def);
+  if (!g->session->isOpen()) {
+    pf::log::error("web: {}", g->session->error());
+    EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, g->session->error().c_str());
     return 1;
   }
-  g->sound = std::make_unique<pf::SdlAudioBackend>(*g->resources);
-  if (g->sound->open())
-    pf::setAudioBackend(g->sound.get());
-  else
-    pf::log::warn("sound: no audio device; playing silent");
-  g->store = pf::web::openPersistentUserStore();
-  g->adNetworks = AdNetworks::create(
-      {.settingsJson = readAdNetworkSettings("Ads/networks").value_or(""), .seed = def.seed});
-  AdsObjects ads = addAdsObjects(g->runner->scene(), *g->adNetworks);
-  // The automatic player watches the ads it meets, as on the desktop.
-  ads.overlay->viewer = hasArg(argc, argv, "--bot") ? AdsOverlay::Viewer::WatchToEnd : AdsOverlay::Viewer::Player;
-  g->game = buildGameScene(g->runner->scene());
-  // The tab shown again is the app coming to the foreground: the app-open ad's cue.
-  g->runner->onActiveChanged = [](bool active) {
-    if (active && AdsHelper::Instance) AdsHelper::Instance->showOpenAds();
-  };
-  if (auto* desktop = dynamic_cast<pf::DesktopPlugin*>(&pf::nativePlugin())) pf::installSdlPluginHooks(*desktop);
-  ServicesOptions so;
-  so.dataDir = "/data";  // the persistent folder the page mounted
-  g->services = std::make_unique<ServicesRoot>(g->runner->scene(), so);
-  g->links = std::make_unique<app::ServiceLinks>();
-  if (hasArg(argc, argv, "--bot")) stampede_start_bot();
+  g->runner = &g->session->window();
+  g->game = &g->session->game();
+  if (args.bot) stampede_start_bot();
   emscripten_set_main_loop(frame, 0, 0);
   return 0;
 }

@@ -53,7 +53,7 @@ const char* toString(TrackSource s) {
 }
 
 pf::Rng TrackGenerator::operationRng() {
-  return pf::Rng(static_cast<uint32_t>(static_cast<uint64_t>(pf::clock().nowMs()) & 0xFFFFFFFFu));
+  return pf::Rng(pf::operationSeed());
 }
 
 void TrackGenerator::addMappFromString(const std::string& mapdata) {

@@ -1,5 +1,7 @@
 #include "platform/core/Random.h"
 
+#include "platform/core/Clock.h"
+
 namespace pf {
 
 namespace {
@@ -41,9 +43,22 @@ float Rng::rangeFloat(float a, float b) { return a + (b - a) * value(); }
 
 namespace {
 Rng gShared{12345u};
-}
+Rng gService{54321u};
+int64_t gSeedOrigin = 0;
+}  // namespace
 
 Rng& sharedRandom() { return gShared; }
-void seedSharedRandom(uint32_t seed) { gShared.reseed(seed); }
+void seedSharedRandom(uint32_t seed) {
+  gShared.reseed(seed);
+  gService.reseed(seed ^ 0x9E3779B9u);
+}
+Rng& serviceRandom() { return gService; }
+
+uint32_t operationSeed() {
+  const int64_t now = clock().nowMs();
+  const int64_t ms = gSeedOrigin == 0 ? now : now - gSeedOrigin + kOperationSeedEpochMs;
+  return static_cast<uint32_t>(static_cast<uint64_t>(ms) & 0xFFFFFFFFu);
+}
+void setOperationSeedOrigin(int64_t startMs) { gSeedOrigin = startMs; }
 
 }  // namespace pf

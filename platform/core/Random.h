@@ -25,6 +25,19 @@ private:
 
 // The shared generator used by every draw that is not a seeded per-operation one.
 Rng& sharedRandom();
+// Seeds the shared generator, and the services' own from the same seed.
 void seedSharedRandom(uint32_t seed);
+// The services layer's generator (identifiers drawn for repeatable runs): apart from the
+// shared one, so a run with services draws the same game as one without.
+Rng& serviceRandom();
+
+// The seed of a per-operation generator: the low 32 bits of the wall clock's milliseconds. A
+// repeatable run that starts its clock at the real date counts them from an origin instead
+// (setOperationSeedOrigin(startMs)): the seeds are then those of a clock started at
+// kOperationSeedEpochMs, so the date a run is started on draws nothing.
+constexpr int64_t kOperationSeedEpochMs = 1'700'000'000'000;
+uint32_t operationSeed();
+// startMs: the clock's start; 0: the wall clock's milliseconds themselves (the default).
+void setOperationSeedOrigin(int64_t startMs);
 
 }  // namespace pf

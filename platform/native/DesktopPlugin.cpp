@@ -122,7 +122,7 @@ void DesktopPlugin::getAdsIdentify(Answer onAdsId) {
   unsigned char bytes[16];
   if (repeatableIds) {
     for (int i = 0; i < 16; i += 4) {
-      const uint32_t r = sharedRandom().nextU32();
+      const uint32_t r = serviceRandom().nextU32();
       for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
     }
   } else {

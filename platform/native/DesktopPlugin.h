@@ -27,7 +27,7 @@ public:
   std::function<bool(int amplitude, int milliseconds)> haptics;
   std::function<std::optional<LocaleCodes>()> preferredLocale;
   std::function<bool(const std::string&)> urlOpener;
-  bool repeatableIds = false;  // headless runs: ids from pf::sharedRandom()
+  bool repeatableIds = false;  // headless runs: ids from pf::serviceRandom()
 
   void vibrate(int amplitude, int milliseconds) override;
   bool appReview() override;

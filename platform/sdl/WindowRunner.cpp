@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <string>
 
 namespace pf {
 
@@ -143,9 +144,20 @@ bool WindowRunner::showScene(Scene& shown) {
   return true;
 }
 
+void WindowRunner::setTargetFrameRate(int fps) {
+  pacer_.setTargetFps(fixedStepSec_ > 0.0f ? 0 : fps);
+  log::info("app: target frame rate {}", fps > 0 && fixedStepSec_ <= 0.0f ? std::to_string(fps) : "none");
+}
+
 int64_t WindowRunner::run(int64_t maxFrames) {
   int64_t n = 0;
-  while ((maxFrames <= 0 || n < maxFrames) && step()) {
+  const auto nowMs = [] {
+    return static_cast<double>(SDL_GetPerformanceCounter()) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
+  };
+  while (maxFrames <= 0 || n < maxFrames) {
+    if (const double wait = pacer_.waitMs(nowMs()); wait > 0.0) SDL_Delay(static_cast<uint32_t>(wait));
+    while (!pacer_.due(nowMs())) SDL_Delay(0);
+    if (!step()) break;
     ++n;
     if (maxFrames <= 0 || n < maxFrames) window_.present();
   }

@@ -7,6 +7,7 @@
 #include "platform/render/CameraView.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/sdl/FramePacer.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlWindow.h"
@@ -66,6 +67,11 @@ public:
   // Reads the frame just drawn (rows from the top).
   bool readFrame(PixelBuffer& out) { return renderer_ && renderer_->readPixels(out); }
 
+  // The app's target frame rate (the store's "cf_PFS_And_High"): run() waits between frames so
+  // as not to go faster; 0 lifts the cap. A fixed-step run (pictures, tests) is not held back.
+  void setTargetFrameRate(int fps);
+  FramePacer& pacer() { return pacer_; }
+
   bool isPaused() const { return paused_; }
   void setPaused(bool paused);
   float smoothedFrameSec() const { return smoothedFrameSec_; }
@@ -87,6 +93,7 @@ private:
   float fixedStepSec_ = 0.0f;
   uint64_t lastCounter_ = 0;
   bool paused_ = false;
+  FramePacer pacer_;
   bool showFrameTime_ = false;
   bool quit_ = false;
   float smoothedFrameSec_ = 1.0f / 60.0f;

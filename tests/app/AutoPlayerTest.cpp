@@ -10,6 +10,8 @@
 #include "game/GameScene.h"
 #include "game/OutfitShop.h"
 #include "game/UIController.h"
+#include "app/PlaySession.h"
+#include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/UIText.h"
@@ -39,10 +41,13 @@ protected:
 
   void close() {
     session.reset();
-    game.reset();
-    runner.reset();
+    game = nullptr;
+    runner = nullptr;
+    play.reset();
     pf::setStore(nullptr);
     store.reset();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 
   // A fresh store at level 1 holding this much gold, and the game scene on it.
@@ -51,8 +56,16 @@ protected:
     store = std::make_unique<pf::MemoryStore>();
     pf::setStore(store.get());
     store->setInt(StoreKeys::game_res_gold, gold);
-    runner = std::make_unique<pf::HeadlessRunner>(pf::HeadlessRunnerDef{.stepSec = 1.0f / 60.0f, .seed = seed});
-    game = buildGameScene(runner->scene());
+    // The campaign's own assembly: ads, services and their links, on this store.
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("stampede_autoplayer_" + std::to_string(rd()) + std::to_string(rd()));
+    play = std::make_unique<app::PlaySession>(app::PlaySessionDef{
+        .dataDir = dir.string(),
+        .store = app::StoreSource::Installed,
+        .player = app::Player::Automatic,
+        .clock = {.fixedStepSec = 1.0f / 60.0f, .seed = seed, .startMs = pf::kOperationSeedEpochMs}});
+    runner = &play->headless();
+    game = &play->game();
     session = std::make_unique<app::LevelSession>(*runner, *game, def);
   }
 
@@ -67,8 +80,10 @@ protected:
   }
 
   std::unique_ptr<pf::MemoryStore> store;
-  std::unique_ptr<pf::HeadlessRunner> runner;
-  std::unique_ptr<GameSceneParts> game;
+  std::filesystem::path dir;
+  std::unique_ptr<app::PlaySession> play;
+  pf::HeadlessRunner* runner = nullptr;
+  GameSceneParts* game = nullptr;
   std::unique_ptr<app::LevelSession> session;
 };
 

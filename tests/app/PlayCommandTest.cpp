@@ -59,7 +59,8 @@ TEST_F(PlayCommand, SameSeedSameRunAnotherSeedAnotherOne) {
   };
   auto play = [&](int seed) {
     fresh();
-    return runGame(dataDir() + " --frames 180 --seed " + std::to_string(seed));
+    // The clock pinned: two runs either side of midnight would meet the daily ad caps apart.
+    return runGame(dataDir() + " --frames 180 --clock-start 1700000000000 --seed " + std::to_string(seed));
   };
   const PlayRun a = play(7);
   const PlayRun b = play(7);
@@ -93,7 +94,7 @@ TEST_F(PlayCommand, ADamagedStoreIsMovedAsideAndTheGameStillRuns) {
 using apptest::jsonLines;
 
 TEST_F(PlayCommand, WholeLevelsPrintOneLineEachAndTheSameSeedGivesTheSameLines) {
-  const std::string args = "play --headless --levels 3 --seed 4 --json " + dataDir();
+  const std::string args = "play --headless --levels 3 --seed 4 --json --clock-start 1700000000000 " + dataDir();
   const PlayRun a = apptest::runStampede(args);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

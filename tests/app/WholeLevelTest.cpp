@@ -7,6 +7,8 @@
 #include "crowd/PlaneScore.h"
 #include "game/GameScene.h"
 #include "game/UIController.h"
+#include "app/PlaySession.h"
+#include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
 #include "platform/store/KeyValueStore.h"
@@ -16,6 +18,9 @@
 #include "progression/StoreKeys.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
 
 #include <memory>
 
@@ -35,10 +40,13 @@ protected:
 
   void close() {
     session.reset();
-    game.reset();
-    runner.reset();
+    game = nullptr;
+    runner = nullptr;
+    play.reset();
     pf::setStore(nullptr);
     store.reset();
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
   }
 
   // A fresh store with this progress, and the game scene on it.
@@ -53,14 +61,24 @@ protected:
     PlayerPrefsUtil::memIdxbonusMap(p.bonusMap);
     PlayerPrefsUtil::maxCurrentDamageEnemy(p.bossDamage);
     PlayerPrefsUtil::maxCurrentHealthEnemy(p.bossHealth);
-    runner = std::make_unique<pf::HeadlessRunner>(pf::HeadlessRunnerDef{.stepSec = 1.0f / 60.0f, .seed = seed});
-    game = buildGameScene(runner->scene());
+    // The campaign's own assembly: ads, services and their links, on this store.
+    std::random_device rd;
+    dir = std::filesystem::temp_directory_path() / ("stampede_whole_" + std::to_string(rd()) + std::to_string(rd()));
+    play = std::make_unique<app::PlaySession>(app::PlaySessionDef{
+        .dataDir = dir.string(),
+        .store = app::StoreSource::Installed,
+        .player = app::Player::Automatic,
+        .clock = {.fixedStepSec = 1.0f / 60.0f, .seed = seed, .startMs = pf::kOperationSeedEpochMs}});
+    runner = &play->headless();
+    game = &play->game();
     session = std::make_unique<app::LevelSession>(*runner, *game, def);
   }
 
   std::unique_ptr<pf::MemoryStore> store;
-  std::unique_ptr<pf::HeadlessRunner> runner;
-  std::unique_ptr<GameSceneParts> game;
+  std::filesystem::path dir;
+  std::unique_ptr<app::PlaySession> play;
+  pf::HeadlessRunner* runner = nullptr;
+  GameSceneParts* game = nullptr;
   std::unique_ptr<app::LevelSession> session;
 };
 

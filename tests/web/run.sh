@@ -14,4 +14,4 @@ if ! command -v node >/dev/null || { [ -z "${STAMPEDE_CHROMIUM:-}" ] && ! comman
 fi
 cd "$here"
 [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error
-exec node --test browser-test.mjs
+exec node --test browser-test.mjs services-test.mjs

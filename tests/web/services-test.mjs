@@ -1,0 +1,113 @@
+// The tab's services reach a loopback backend given in the page's address (?backend=...): the
+// start-up login and the level log of the level the automatic player plays arrive there.
+import {after, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {serveFolder} from './serve.mjs';
+import {launchBrowser} from './browser-test-support.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webDir = path.resolve(here, '../../build/web');
+const phone = {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
+
+// A backend on its own port (another origin than the page's): records each event's kind and
+// answers as the game's backend does, allowing the page's origin to read the answer.
+function startBackend() {
+  const events = [];
+  const server = http.createServer((req, res) => {
+    const cors = {'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': '*'};
+    if (req.method === 'OPTIONS') {
+      res.writeHead(204, cors).end();
+      return;
+    }
+    let body = '';
+    req.on('data', (c) => { body += c; });
+    req.on('end', () => {
+      const url = new URL(req.url, 'http://x');
+      events.push({kind: url.pathname.replace(/^\/api\//, ''), query: Object.fromEntries(url.searchParams), body});
+      res.writeHead(200, {...cors, 'Content-Type': 'application/json'}).end('{"status":1}');
+    });
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
+    url: `http://127.0.0.1:${server.address().port}/`,
+    events,
+    close: () => new Promise((r) => server.close(r)),
+  })));
+}
+
+async function until(what, check, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  while (!check()) {
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+let server, backend, browser, page;
+const consoleLines = [];
+const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())));
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-web-services-'));
+
+describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'stampede.wasm')) &&
+                                   'no web build (run bash scripts/web.sh)'}, () => {
+  before(async () => {
+    server = await serveFolder(webDir);
+    backend = await startBackend();
+    browser = await launchBrowser(profile);
+    page = await browser.newPage();
+    page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
+    page.on('console', (m) => consoleLines.push(m.text()));
+    await page.setViewport(phone);
+  });
+
+  after(async () => {
+    await browser?.close();
+    await backend?.close();
+    await server?.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  });
+
+  it('send the login and the level log to the backend named by ?backend=', {timeout: 600000}, async () => {
+    const query = `fixed-step&bot&backend=${encodeURIComponent(backend.url)}`;
+    await page.goto(`${server.url}/?${query}`, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.stampede && (window.stampede.firstFrameMs || window.stampede.error),
+                               {timeout: 120000});
+    assert.equal(await page.evaluate(() => window.stampede.error), null);
+    const kinds = () => backend.events.map((e) => e.kind);
+    await until('the login', () => kinds().includes('login'), 120000);
+    const login = backend.events.find((e) => e.kind === 'login');
+    assert.match(login.query.createTime ?? '', /^\d{13}$/, 'a login dated in milliseconds');
+    // The automatic player plays level 1 to its battle's end (or its crowd's fall).
+    await until('the level log', () => kinds().includes('logLevel'), 540000);
+    console.log(`the backend heard: ${kinds().join(' ')}`);
+  });
+
+  // In real time the tab keeps to the stored target frame rate ("cf_PFS_And_High", 40 unless
+  // the remote configuration says otherwise), and hiding and showing the tab reach the
+  // services as the plug-in's resign and become-active messages.
+  it('keep to the target frame rate and hear the tab hidden and shown through the plug-in\'s messages', {timeout: 300000}, async () => {
+    await page.goto(`${server.url}/`, {waitUntil: 'load'});
+    await page.waitForFunction(() => window.stampede && (window.stampede.firstFrameMs || window.stampede.error),
+                               {timeout: 120000});
+    await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._stampede_state())).frame >= 10,
+                               {timeout: 120000, polling: 50});
+    assert.equal((await state()).targetFps, 40);
+    consoleLines.length = 0;
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {value: h, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await setHidden(false);
+    const frame = (await state()).frame;
+    await page.waitForFunction((f) => JSON.parse(UTF8ToString(Module._stampede_state())).frame >= f,
+                               {timeout: 120000, polling: 50}, frame + 5);
+    const heard = (text) => consoleLines.some((l) => l.includes(text));
+    assert.ok(heard('mysdk: gameIsResignActive'), 'the hidden tab resigned active through the bridge');
+    assert.ok(heard('mysdk: gameIsBecomeActive'), 'the shown tab became active through the bridge');
+  });
+});
