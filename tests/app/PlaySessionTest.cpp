@@ -6,7 +6,9 @@
 #include "app/PlaySession.h"
 #include "app/ScopedEnv.h"
 #include "app/web/WebArgs.h"
+#include "ads/AdsHelper.h"
 #include "crowd/EndGameBattle.h"
+#include "crowd/Haptics.h"
 #include "crowd/FinalBonusCtr.h"
 #include "game/GameScene.h"
 #include "game/UIController.h"
@@ -52,6 +54,9 @@ std::vector<Hook> allHooks() {
       CLASS_HOOK(UIController::hooks.loadIcon),
       CLASS_HOOK(UIController::hooks.onClickPromoGame),
       CLASS_HOOK(UIController::hooks.appReview),
+      CLASS_HOOK(UIController::hooks.rate),
+      CLASS_HOOK(AdsHelper::hooks.logAds),
+      CLASS_HOOK(haptics::device),
       CLASS_HOOK(UIController::hooks.trackEvent),
       CLASS_HOOK(GameRes::hooks.requestIDFA),
       CLASS_HOOK(GameRes::hooks.logResource),
@@ -101,14 +106,6 @@ const std::set<std::string>& mayBeEmpty() {
       // The HUD's coin counter follows every change of the balance itself.
       "PlayerStats::links.coinDisplay",
       // Not connected yet.
-      "UIController::hooks.loadIcon",
-      "UIController::hooks.trackEvent",
-      "remoteConfigHooks().changeCfUseVessaMainCB",
-      "remoteConfigHooks().parInfoArmy",
-      "remoteConfigHooks().parLevelMaps",
-      "remoteConfigHooks().showUpdate",
-      "GameHelper::configWithRegion",
-      "PlayerStats::links.trackEvent",
       "PlayerStats::links.restartUpgradeFx",
   };
   return names;

@@ -18,6 +18,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/ui/UIImage.h"
+#include "platform/ui/UIText.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
 #include "progression/PlayerStats.h"
