@@ -690,11 +690,14 @@ void PhysicsWorld::Impl::syncAll() {
   // Incremental insertion of a track laid out in z order builds a chain, and
   // every query would walk it. A top-down rebuild after new leaves (a track
   // module, a wave of pickups) keeps the trees balanced; moved leaves are
-  // touched up a little every step.
+  // touched up a little every step. Bullet's default finishes groups of up to
+  // 128 leaves bottom-up, which is cubic in the group; small groups build a
+  // tree as good for these boxes in a fraction of the time.
   if (treesGrew) {
     treesGrew = false;
-    triggerTree.optimizeTopDown();
-    staticTree.optimizeTopDown();
+    constexpr int kBottomUpBelow = 8;
+    triggerTree.optimizeTopDown(kBottomUpBelow);
+    staticTree.optimizeTopDown(kBottomUpBelow);
   } else {
     triggerTree.optimizeIncremental(1);
   }

@@ -56,6 +56,8 @@ public:
 
   // World matrix of the unit primitive: object pose * offset * stretch to `size`.
   glm::mat4 modelMatrix() const;
+  // The same, from the object's world matrix cached for a pass (Transform::newWorldPass).
+  glm::mat4 modelMatrix(uint32_t worldPass) const;
   // Natural bounding box of each unit mesh (a capsule is twice as tall as wide).
   static glm::vec3 naturalExtent(MeshKind kind);
 

@@ -36,14 +36,32 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
   culled_ = 0;
 
   const float cullDistance = lighting_.fogEndDistance;
-  for (const MeshRenderer* r : MeshRenderer::activeIn(scene)) {
+  // Nothing moves while the list is gathered: each object's world matrix is computed once here,
+  // not once per renderer and again for every child below it.
+  const uint32_t pass = Transform::newWorldPass();
+  const std::vector<MeshRenderer*>& renderers = MeshRenderer::activeIn(scene);
+  const size_t n = renderers.size();
+  // Renderers and their objects are scattered over the heap: fetch a renderer well ahead, its
+  // transform once the renderer itself has had time to arrive, then that transform's parent.
+  constexpr size_t kAhead = 24, kAheadObject = 12, kAheadParent = 6;
+  auto fetch = [](const void* addr, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(addr) + at);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) fetch(renderers[i + kAhead], sizeof(MeshRenderer));
+    if (i + kAheadObject < n) fetch(&renderers[i + kAheadObject]->gameObject().transform(), sizeof(Transform));
+    if (i + kAheadParent < n)
+      if (const Transform* p = renderers[i + kAheadParent]->gameObject().transform().parent())
+        fetch(p, sizeof(Transform));
+    const MeshRenderer* r = renderers[i];
     if (!r->visible) continue;
-    const glm::mat4 model = r->modelMatrix();
+    const glm::mat4 model = r->modelMatrix(pass);
     const glm::vec3 centre(model[3]);
-    // Bounding sphere of the unit primitive under the model matrix.
-    const float radius = 0.87f * std::max({glm::length(glm::vec3(model[0])),
-                                           glm::length(glm::vec3(model[1])),
-                                           glm::length(glm::vec3(model[2]))});
+    // Bounding sphere of the unit primitive under the model matrix (the largest axis: one root,
+    // the same value as the largest of three).
+    const float radius = 0.87f * std::sqrt(std::max({glm::dot(glm::vec3(model[0]), glm::vec3(model[0])),
+                                                     glm::dot(glm::vec3(model[1]), glm::vec3(model[1])),
+                                                     glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
     if (glm::length(centre - camera.position) - radius > cullDistance) {
       ++culled_;
       continue;
@@ -56,8 +74,10 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
     }
 
     if (r->castShadow || r->shadowOnly) {
-      const glm::vec3 foot = r->gameObject().transform().position();
-      const glm::vec3 scale = r->gameObject().transform().lossyScale();
+      const Transform& t = r->gameObject().transform();
+      const glm::vec3 foot =
+          t.parent() ? glm::vec3(t.parent()->worldMatrix(pass) * glm::vec4(t.localPosition, 1.0f)) : t.localPosition;
+      const glm::vec3& scale = t.worldScale(pass);
       float blob = r->shadowRadius > 0.0f ? r->shadowRadius
                                           : 0.5f * std::max(r->size.x * scale.x, r->size.z * scale.z);
       const float height = std::max(0.0f, foot.y - lighting_.shadowGroundY);

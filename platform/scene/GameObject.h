@@ -6,13 +6,42 @@
 #include "platform/scene/Transform.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
 namespace pf {
 
 class Scene;
+class GameObject;
+
+// An object's tag: reads as a string; a new value is reported to the scene, which keeps every
+// tagged object by tag so a search by tag visits only those objects.
+class ObjectTag {
+public:
+  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
+  ObjectTag& operator=(std::string value);
+  ObjectTag& operator=(const char* value) { return *this = std::string(value); }
+
+  const std::string& str() const { return value_; }
+  operator const std::string&() const { return value_; }
+  bool empty() const { return value_.empty(); }
+  const char* c_str() const { return value_.c_str(); }
+
+  friend bool operator==(const ObjectTag& a, const ObjectTag& b) { return a.value_ == b.value_; }
+  friend bool operator==(const ObjectTag& a, const std::string& b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, const char* b) { return a.value_ == b; }
+  friend std::ostream& operator<<(std::ostream& os, const ObjectTag& t) { return os << t.value_; }
+
+private:
+  GameObject* owner_;
+  std::string value_ = "Untagged";
+};
 
 class GameObject {
 public:
@@ -27,7 +56,7 @@ public:
   const Transform& transform() const { return transform_; }
 
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{*this};
   int layer = 0;
   bool compareTag(const std::string& t) const { return tag == t; }
 
