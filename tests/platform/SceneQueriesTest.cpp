@@ -130,4 +130,40 @@ TEST(TransformWorldPass, CachedMatricesEqualTheParentChainAndFollowMovesInTheNex
   check("after re-parenting");
 }
 
+// Lookups by type remember each concrete type's answer: they must still answer as
+// dynamic_cast does for bases, derived types, siblings, a base that is not the first one (the
+// pointer moves) and an interface beside Component (a cross-cast), again and again.
+struct Walker : pf::Component {};
+struct Runner : Walker {};
+struct Swimmer : pf::Component {};
+struct Named {
+  virtual ~Named() = default;
+  int label = 7;
+};
+struct Labelled : Named, Walker {};  // Walker is not at the object's start
+
+TEST(ComponentLookup, AnswersAsDynamicCastForEveryKindOfTypeEachTime) {
+  pf::Scene scene;
+  pf::GameObject& a = scene.createObject("a");
+  Runner& runner = a.addComponent<Runner>();
+  pf::GameObject& b = scene.createObject("b");
+  Swimmer& swimmer = b.addComponent<Swimmer>();
+  Labelled& labelled = b.addComponent<Labelled>();
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a.getComponent<Walker>(), &runner);
+    EXPECT_EQ(a.getComponent<Runner>(), &runner);
+    EXPECT_EQ(a.getComponent<Swimmer>(), nullptr);
+    EXPECT_EQ(b.getComponent<Runner>(), nullptr);
+    EXPECT_EQ(b.getComponent<Swimmer>(), &swimmer);
+    Walker* w = b.getComponent<Walker>();
+    EXPECT_EQ(w, static_cast<Walker*>(&labelled));
+    EXPECT_EQ(b.getComponent<Labelled>(), &labelled);
+    Named* named = b.getComponent<Named>();
+    ASSERT_EQ(named, static_cast<Named*>(&labelled));
+    EXPECT_EQ(named->label, 7);
+    EXPECT_EQ(b.getComponents<pf::Component>().size(), 2u);
+  }
+}
+
 }  // namespace
