@@ -9,7 +9,7 @@
 namespace pf {
 
 GameObject::GameObject(Scene& scene, ObjectRef ref, std::string n)
-    : name(std::move(n)), scene_(&scene), ref_(ref), transform_(*this) {}
+    : scene_(&scene), ref_(ref), transform_(*this), name(std::move(n)) {}
 
 GameObject::~GameObject() = default;
 

@@ -94,6 +94,18 @@ T* componentCast(Component* c) {
 }
 
 class GameObject {
+  // What a pass over many objects reads (animation, physics, the render list) comes first, so
+  // the transform's pose shares its cache lines with the flags rather than with the name.
+  Scene* scene_;
+  ObjectRef ref_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  // activeSelf_ of this object and all its parents. Kept current (before any callback runs) by
+  // every change of an active flag or a parent, so asking is O(1).
+  bool activeInHierarchy_ = true;
+  bool pendingDestroy_ = false;
+
 public:
   GameObject(Scene& scene, ObjectRef ref, std::string name);
   ~GameObject();
@@ -187,15 +199,8 @@ private:
   void propagateActive(bool nowActive);
   void refreshActiveInHierarchy();
 
-  Scene* scene_;
-  ObjectRef ref_;
-  Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
-  bool activeSelf_ = true;
-  // activeSelf_ of this object and all its parents. Kept current (before any callback runs) by
-  // every change of an active flag or a parent, so asking is O(1).
-  bool activeInHierarchy_ = true;
-  bool pendingDestroy_ = false;
+  mutable PassCache pass_;  // the transform's, see Transform::worldMatrix
+
 };
 
 template <typename T>

@@ -15,6 +15,14 @@ namespace pf {
 
 class GameObject;
 
+// A transform's world values cached for one pass (kept at the end of its object, away from the
+// pose that every frame reads and writes).
+struct PassCache {
+  uint32_t stamp = 0;  // 0: never cached (passes start at 1)
+  glm::vec3 scale{1.0f};
+  glm::mat4 world{1.0f};
+};
+
 class Transform {
 public:
   explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -72,12 +80,10 @@ private:
   friend class Scene;
   void adoptChild(Transform* child);
   void refreshPass(uint32_t pass) const;
+  PassCache& cache() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
-  mutable uint32_t passStamp_ = 0;  // 0: never cached (passes start at 1)
-  mutable glm::vec3 passScale_{1.0f};
-  mutable glm::mat4 passWorld_{1.0f};
 };
 
 }  // namespace pf
