@@ -341,9 +341,14 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       }
       if (next.empty()) break;
       // Keep the best few, each a distinct shift, so the beam does not fill with near-copies.
-      std::sort(next.begin(), next.end(), [](const Plan& a, const Plan& b) { return a.score > b.score; });
+      // The plans are large: their places are sorted (the same sort, so ties fall the same way).
+      std::vector<uint32_t>& order = memory.order;
+      order.resize(next.size());
+      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return next[a].score > next[b].score; });
       beam.clear();
-      for (const Plan& q : next) {
+      for (uint32_t k : order) {
+        const Plan& q = next[k];
         if (std::any_of(beam.begin(), beam.end(),
                         [&](const Plan& b) { return std::fabs(b.shift - q.shift) < 0.5f * kStep; }))
           continue;

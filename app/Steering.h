@@ -4,6 +4,7 @@
 #include "platform/physics/ShapeQueries.h"
 #include "platform/scene/ObjectRef.h"
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,7 @@ struct SteerMemory {
   int pickupRescan = 0;                                     // frames until they are looked for again
   std::vector<SteerPlan> beam, nextBeam;                    // scratch
   std::vector<float> shifts;                                // scratch
+  std::vector<uint32_t> order;                              // scratch: the next beam, best first
   float target = 0.0f;                                      // the crowd's shift last aimed at
   // Whether the finger should be off the screen (the crowd waiting for the way to clear), how
   // long it has waited, and where waiting may start again after it gave up.

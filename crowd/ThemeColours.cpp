@@ -16,6 +16,9 @@ namespace themeColours {
 ThemesController* themes(const pf::Scene& scene) {
   if (GameMaster* gm = GameMaster::Instance)
     if (ThemesController* t = gm->themesController.get()) return t;
+  // A level laid without the game (no master) usually has no controller at all: every death
+  // effect would search the whole scene for nothing.
+  if (ThemesController::liveCount() == 0) return nullptr;
   return scene.findComponent<ThemesController>();
 }
 

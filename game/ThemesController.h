@@ -15,6 +15,13 @@ struct Material;
 
 class ThemesController : public pf::Component {
 public:
+  ThemesController() { ++liveCount_; }
+  ~ThemesController() override { --liveCount_; }
+  ThemesController(const ThemesController&) = delete;
+  ThemesController& operator=(const ThemesController&) = delete;
+  // How many exist in any scene: a search for one can be skipped when there are none.
+  static int liveCount() { return liveCount_; }
+
   // Shared materials overwritten with the chosen entries; they live in the material library.
   pf::Material* currentJellyMaterial = nullptr;
   pf::Material* currentEnemyMaterial = nullptr;
@@ -32,4 +39,7 @@ public:
   void ResetColorPalette();
 
   void start() override { ResetColorPalette(); }
+
+private:
+  static inline int liveCount_ = 0;  // main thread only, like the scenes
 };

@@ -101,18 +101,37 @@ def add(row, figure, goal="", met=None):
     rows.append((row, figure, goal, "" if met is None else ("yes" if met else "NO")))
 
 for what, bench in (("running", "CrowdFrame"), ("merging", "BattleMerge"), ("fighting", "BattleFight")):
-    for n in (50, 200, 1000):
+    for n in (50, 200, 1000, 2000, 4000):
         name = find(f"{bench}/{n}")
         v = us(name) if name else None
         goal = "< 1 ms" if n == 1000 else ""
         add(f"frame cost, {n} members {what}", fmt_us(v), goal, (v < 1000) if (n == 1000 and v is not None) else None)
+    a, b = find(f"{bench}/2000"), find(f"{bench}/4000")
+    if a and b:
+        r = us(b) / us(a)
+        add(f"frame cost, 4,000 over 2,000 members {what}", f"{r:.2f}x", "<= 2.2x", r <= 2.2)
+for n in (50, 200, 1000, 2000, 4000):
+    name = find(f"BM_RenderListBuild/{n}")
+    add(f"render list build, {n} members", fmt_us(us(name) if name else None))
 for n in (50, 200, 1000):
     name = find(f"BM_RenderFrame/{n}")
     v = us(name) if name else None
     add(f"render frame (GL, offscreen), {n} members", fmt_us(v))
+tris = {n: runs[find(f"BM_RenderFrame/{n}")]["triangles"] for n in (50, 200, 1000)
+        if find(f"BM_RenderFrame/{n}") and "triangles" in runs[find(f"BM_RenderFrame/{n}")]}
+if tris:
+    add("triangles per frame (50 / 200 / 1,000 members)", " / ".join(f"{tris[n] / 1000:.0f}k" for n in sorted(tris)))
+for n in (1000, 4000):
+    name = find(f"CrowdFrame/{n}")
+    if name and "heapKbPerMember" in runs[name]:
+        kb = runs[name]["heapKbPerMember"]
+        add(f"memory per member (heap in use, {n} members)", f"{kb:.1f} KB", "<= 4 KB", kb <= 4)
 for n in (50, 200, 1000):
     name = find(f"CrowdPhysicsStep/{n}")
     add(f"physics step, {n} members", fmt_us(us(name) if name else None))
+for n in (50, 200, 1000):
+    name = find(f"PhysicsTriggerMembers/{n}")
+    add(f"trigger step, {n} trigger members", fmt_us(us(name) if name else None))
 add("track build (level laid out)", fmt_us(us(find("BM_BuildLevel") or "")))
 add("track generation (modules chosen)", fmt_us(us(find("BM_GenerateTrack") or "")))
 add("store write (one setInt, SQLite)", fmt_us(us(find("BM_SetInt/SqliteNormal") or "")))
@@ -155,7 +174,9 @@ add("peak memory, 1,500 frames offscreen window", "n/a" if pw is None else f"{pw
 calls = {n: runs[find(f"BM_RenderFrame/{n}")]["drawCalls"] for n in (50, 200, 1000)
          if find(f"BM_RenderFrame/{n}") and "drawCalls" in runs[find(f"BM_RenderFrame/{n}")]}
 if calls:
-    flat = max(calls.values()) - min(calls.values()) <= 2
+    # Instanced: the count does not follow the members; a longer crowd only adds the coarser
+    # levels of detail of its round parts (a few batches).
+    flat = max(calls.values()) <= 1.5 * min(calls.values())
     add("draw calls per frame (50 / 200 / 1,000 members)", " / ".join(f"{calls[n]:.0f}" for n in sorted(calls)),
         "flat in the crowd size", flat)
 else:

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -87,6 +88,7 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["drawCalls"] = r.stats().drawCalls;
   state.counters["meshDrawCalls"] = r.stats().sceneDrawCalls;
   state.counters["instances"] = r.stats().instances;
+  state.counters["triangles"] = static_cast<double>(r.stats().triangles);
   state.counters["shadows"] = r.stats().shadowBlobs;
   state.counters["members"] = static_cast<double>(game.parts->crowd->memberCount());
 }
@@ -106,9 +108,13 @@ void BM_RenderListBuild(benchmark::State& state) {
     benchmark::DoNotOptimize(list.instanceCount());
   }
   state.counters["batches"] = static_cast<double>(list.batches().size());
+  // Instances drawn at each level of detail (0 full).
+  double atLod[pf::kMeshLodCount] = {};
+  for (const pf::RenderBatch* b : list.batches()) atLod[b->lod] += static_cast<double>(b->instances.size());
+  for (int l = 0; l < pf::kMeshLodCount; ++l) state.counters["lod" + std::to_string(l)] = atLod[l];
   state.counters["instances"] = static_cast<double>(list.instanceCount());
   state.counters["members"] = static_cast<double>(game.parts->crowd->memberCount());
 }
-BENCHMARK(BM_RenderListBuild)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderListBuild)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -119,7 +119,7 @@ void BattleFight(benchmark::State& state) {
   state.counters["members"] = static_cast<double>(b.members());
 }
 
-BENCHMARK(BattleMerge)->Arg(50)->Arg(200)->Arg(1000)->Iterations(kMergeFrames * 4)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BattleFight)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BattleMerge)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Arg(4000)->Iterations(kMergeFrames * 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BattleFight)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -38,6 +38,8 @@
 #include <cmath>
 #include <memory>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr float kFrameStep = 0.02f;
@@ -63,7 +65,14 @@ public:
     game_ = buildGameScene(scene_, {.buildLevel = false});
     scene_.frame(kFrameStep);  // the crowd resets to its main character
     layTrack();
+    // Memory the members hold (their objects, components, physics and animation state; the
+    // character template's first load is a few hundred kilobytes of it). Heap in use rather
+    // than the resident set: the benchmark builds the scene several times in one process, and
+    // a later build reuses the pages an earlier one freed.
+    const size_t before = heapInUse();
     addMembers(members);
+    for (int i = 0; i < 2; ++i) scene_.frame(kFrameStep);  // first poses, pairs and samples
+    memberBytes_ = heapInUse() - before;
     game_->gameMaster->ClickToStartGame();
     scene_.input().press({270.0f, 480.0f});
     for (int i = 0; i < 5; ++i) frame();
@@ -95,6 +104,14 @@ public:
 
   pf::Scene& scene() { return scene_; }
   GameSceneParts& game() { return *game_; }
+  // Heap kilobytes added per member while the crowd was gathered.
+  double heapKbPerMember() const {
+    return members() > 1 ? static_cast<double>(memberBytes_) / 1024.0 / static_cast<double>(members() - 1) : 0.0;
+  }
+  static size_t heapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+  }
   size_t members() const { return game_->crowd->memberCount(); }
 
 private:
@@ -140,6 +157,7 @@ private:
   int columns_;
   Track track_;
   float trackLength_ = 0.0f;
+  size_t memberBytes_ = 0;
 };
 
 void CrowdFrame(benchmark::State& state) {
@@ -152,6 +170,7 @@ void CrowdFrame(benchmark::State& state) {
   }
   state.counters["members"] = static_cast<double>(b.members());
   state.counters["triggerPairs"] = static_cast<double>(b.game().physics->stats().triggerPairs);
+  state.counters["heapKbPerMember"] = b.heapKbPerMember();
 }
 
 void CrowdFrameHazards(benchmark::State& state) {
@@ -223,7 +242,7 @@ void CrowdAnimation(benchmark::State& state) {
 
 // The part benchmarks run a whole (untimed) frame around each timed part, so they are held
 // to a fixed number of iterations rather than a minimum time.
-BENCHMARK(CrowdFrame)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CrowdFrame)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CrowdFrameHazards)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CrowdMovement)->Arg(50)->Arg(200)->Arg(1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CrowdPhysicsStep)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1500)->Unit(benchmark::kMicrosecond);

@@ -8,12 +8,19 @@ using leveljson::readInt16;
 
 namespace {
 
+// Appended piece by piece: a level saves hundreds of units, and every joined temporary was a
+// heap string.
 void appendUnit(std::string& out, const ArmyUnit& u) {
-  out += "{\"typeEnemy\":" + std::to_string(u.typeEnemy);
-  out += ",\"blood\":" + formatNumberG7(u.blood);
-  out += ",\"power\":" + formatNumberG7(u.power);
-  out += ",\"armor\":" + formatNumberG7(u.armor);
-  out += ",\"originBlood\":" + formatNumberG7(u.originBlood);
+  out += "{\"typeEnemy\":";
+  out += std::to_string(u.typeEnemy);
+  out += ",\"blood\":";
+  out += formatNumberG7(u.blood);
+  out += ",\"power\":";
+  out += formatNumberG7(u.power);
+  out += ",\"armor\":";
+  out += formatNumberG7(u.armor);
+  out += ",\"originBlood\":";
+  out += formatNumberG7(u.originBlood);
   out += "}";
 }
 
@@ -35,6 +42,7 @@ void setAllies(ArmyUnit& allies, const ArmyUnit& from) {
 
 std::string writeSavedArmy(const std::vector<ArmyUnit>& units, const ArmyUnit& allies) {
   std::string out = "{\"enemys\":[";
+  out.reserve(96 * units.size() + 128);
   for (size_t i = 0; i < units.size(); ++i) {
     if (i) out += ",";
     appendUnit(out, units[i]);

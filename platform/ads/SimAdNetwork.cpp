@@ -123,7 +123,8 @@ void SimAdNetwork::drainDue() {
 
 void SimAdNetwork::schedule(int64_t delayMs, Fire fire) {
   pending_.emplace(std::make_pair(now_ + delayMs, seq_++), std::move(fire));
-  wake_.notify_all();
+  // The worker sleeps until an answer is due: one due later is woken for by advanceTo().
+  if (delayMs <= 0) wake_.notify_all();
 }
 
 int SimAdNetwork::latency() {
@@ -296,13 +297,19 @@ SimAdNetwork::Screen SimAdNetwork::screen() const {
 }
 
 void SimAdNetwork::advanceTo(int64_t nowMs) {
+  bool due = false;
   {
     std::lock_guard lock(mutex_);
     if (nowMs <= now_) return;
     now_ = nowMs;
+    due = !pending_.empty() && pending_.begin()->first.first <= now_;
   }
-  wake_.notify_all();
-  if (!def_.threaded) drainDue();
+  // Most frames nothing falls due: waking the worker then would only put it back to sleep.
+  if (!due) return;
+  if (def_.threaded)
+    wake_.notify_all();
+  else
+    drainDue();
 }
 
 void SimAdNetwork::settle() {

@@ -359,9 +359,15 @@ void PhysicsWorld::removeBody(Rigidbody &rb) {
   w.destroyBodyBullet(b);
   b.alive = false;
   b.rb = nullptr;
-  for (uint32_t i = 0; i < w.proxies.size(); ++i)
+  // Its colliders look for a body again, in collider order as a walk over all
+  // of them would find them.
+  std::vector<uint32_t> &linked = b.linked;
+  std::sort(linked.begin(), linked.end());
+  linked.erase(std::unique(linked.begin(), linked.end()), linked.end());
+  for (uint32_t i : linked)
     if (w.proxies[i].alive && w.proxies[i].body == id)
       w.relinkQueue.push_back(i);
+  linked.clear();
   w.deadBodies.push_back(id);
   w.listsDirty = true;
   rb.world_ = nullptr;
@@ -483,9 +489,18 @@ void PhysicsWorld::Impl::relink(uint32_t id) {
   if (body != p.body) {
     if (p.body != kNone && p.body < bodies.size())
       bodies[p.body].shapeDirty = true;
-    if (body != kNone)
-      bodies[body].shapeDirty = true;
     p.body = body;
+    if (body != kNone) {
+      bodies[body].shapeDirty = true;
+      std::vector<uint32_t> &linked = bodies[body].linked;
+      linked.push_back(id);
+      // Stale entries (colliders gone or moved to another body) are dropped now
+      // and then, so a long-lived body's list stays about its size.
+      if (linked.size() >= 64 && (linked.size() & (linked.size() - 1)) == 0)
+        std::erase_if(linked, [&](uint32_t i) {
+          return !proxies[i].alive || proxies[i].body != body;
+        });
+    }
     listsDirty = true;
   }
   const ColliderRole role = roleOf(p);
@@ -690,11 +705,14 @@ void PhysicsWorld::Impl::syncAll() {
   // Incremental insertion of a track laid out in z order builds a chain, and
   // every query would walk it. A top-down rebuild after new leaves (a track
   // module, a wave of pickups) keeps the trees balanced; moved leaves are
-  // touched up a little every step.
+  // touched up a little every step. Bullet's default finishes groups of up to
+  // 128 leaves bottom-up, which is cubic in the group; small groups build a
+  // tree as good for these boxes in a fraction of the time.
   if (treesGrew) {
     treesGrew = false;
-    triggerTree.optimizeTopDown();
-    staticTree.optimizeTopDown();
+    constexpr int kBottomUpBelow = 8;
+    triggerTree.optimizeTopDown(kBottomUpBelow);
+    staticTree.optimizeTopDown(kBottomUpBelow);
   } else {
     triggerTree.optimizeIncremental(1);
   }

@@ -42,15 +42,24 @@ glm::vec3 MeshRenderer::naturalExtent(MeshKind kind) {
   }
 }
 
-glm::mat4 MeshRenderer::modelMatrix() const {
-  glm::vec3 stretch = size / naturalExtent(mesh);
+namespace {
+glm::mat4 placePrimitive(glm::mat4 m, MeshKind mesh, glm::vec3 size, glm::vec3 offset) {
+  glm::vec3 stretch = size / MeshRenderer::naturalExtent(mesh);
   // Flat meshes keep a unit thickness so a zero size on their flat axis cannot collapse the
   // normal transform.
   if (mesh == MeshKind::Plane) stretch.y = 1.0f;
   if (mesh == MeshKind::Quad) stretch.z = 1.0f;
-  glm::mat4 m = gameObject().transform().localToWorld();
   m = glm::translate(m, offset);
   return glm::scale(m, stretch);
+}
+}  // namespace
+
+glm::mat4 MeshRenderer::modelMatrix() const {
+  return placePrimitive(gameObject().transform().localToWorld(), mesh, size, offset);
+}
+
+glm::mat4 MeshRenderer::modelMatrix(uint32_t worldPass) const {
+  return placePrimitive(gameObject().transform().worldMatrix(worldPass), mesh, size, offset);
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::activeIn(const Scene& scene) {

@@ -27,6 +27,8 @@ namespace pf {
 // spikes on a plate, tips up.
 enum class MeshKind : uint8_t { Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad, Saw, Blade, Spikes, Named };
 inline constexpr int kMeshKindCount = 11;
+// Levels of detail of the round meshes: 0 full, then coarser for what is small on screen.
+inline constexpr int kMeshLodCount = 4;
 
 const char* meshKindName(MeshKind kind);
 // Parses "Box", "Sphere", ... (case-sensitive); false for an unknown name.
@@ -56,6 +58,8 @@ public:
 
   // World matrix of the unit primitive: object pose * offset * stretch to `size`.
   glm::mat4 modelMatrix() const;
+  // The same, from the object's world matrix cached for a pass (Transform::newWorldPass).
+  glm::mat4 modelMatrix(uint32_t worldPass) const;
   // Natural bounding box of each unit mesh (a capsule is twice as tall as wide).
   static glm::vec3 naturalExtent(MeshKind kind);
 
@@ -68,7 +72,9 @@ public:
   SceneRegistry<MeshRenderer>::Entry& registryEntry() { return entry_; }
 
 private:
+  friend class RenderList;
   std::optional<glm::vec4> colorOverride_;
+  mutable uint32_t batchHint_ = UINT32_MAX;  // the render list's batch of this renderer last frame
   SceneRegistry<MeshRenderer>::Entry entry_;
 };
 

@@ -12,10 +12,13 @@ namespace pf {
 namespace {
 
 // Characters are a few dozen pixels tall and a thousand of them may be on screen: 16 segments
-// and 5 rings per hemisphere (~350 triangles a capsule) look round without costing a phone's
-// vertex budget.
-constexpr int kSegments = 16;  // around the axis
-constexpr int kRings = 5;      // per hemisphere
+// and 5 rings per hemisphere (~350 triangles a capsule) look round near the camera; the crowd
+// behind, a few pixels a part, is drawn with the coarser levels (140, 80 and 36 triangles).
+struct Detail {
+  int segments;  // around the axis
+  int rings;     // per hemisphere
+};
+constexpr Detail kDetail[kMeshLodCount] = {{16, 5}, {10, 3}, {8, 2}, {6, 1}};
 
 uint16_t addVertex(MeshData& m, glm::vec3 p, glm::vec3 n) {
   m.vertices.push_back({p, n});
@@ -52,18 +55,18 @@ struct ProfilePoint {
   glm::vec2 normal;  // (outward, up)
 };
 
-void revolve(MeshData& m, const std::vector<ProfilePoint>& profile) {
+void revolve(MeshData& m, const std::vector<ProfilePoint>& profile, int segments) {
   const uint16_t base = static_cast<uint16_t>(m.vertices.size());
   for (const ProfilePoint& p : profile)
-    for (int s = 0; s <= kSegments; ++s) {
-      const float a = glm::two_pi<float>() * s / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+      const float a = glm::two_pi<float>() * s / segments;
       const glm::vec3 dir(std::cos(a), 0.0f, std::sin(a));
       addVertex(m, dir * p.radius + glm::vec3(0, p.y, 0),
                 glm::normalize(dir * p.normal.x + glm::vec3(0, p.normal.y, 0)));
     }
-  const int row = kSegments + 1;
+  const int row = segments + 1;
   for (size_t r = 0; r + 1 < profile.size(); ++r)
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
       auto at = [&](size_t rr, int ss) { return static_cast<uint16_t>(base + rr * row + ss); };
       // Angle grows from +x towards +z, so (s, r) -> (s, r+1) -> (s+1, r+1) is counter-clockwise
       // seen from outside.
@@ -71,15 +74,15 @@ void revolve(MeshData& m, const std::vector<ProfilePoint>& profile) {
     }
 }
 
-void disc(MeshData& m, float y, float radius, bool up) {
+void disc(MeshData& m, float y, float radius, bool up, int segments) {
   const glm::vec3 n(0, up ? 1.0f : -1.0f, 0);
   const uint16_t centre = addVertex(m, {0, y, 0}, n);
   const uint16_t first = static_cast<uint16_t>(m.vertices.size());
-  for (int s = 0; s <= kSegments; ++s) {
-    const float a = glm::two_pi<float>() * s / kSegments;
+  for (int s = 0; s <= segments; ++s) {
+    const float a = glm::two_pi<float>() * s / segments;
     addVertex(m, {std::cos(a) * radius, y, std::sin(a) * radius}, n);
   }
-  for (int s = 0; s < kSegments; ++s) {
+  for (int s = 0; s < segments; ++s) {
     const uint16_t a = static_cast<uint16_t>(first + s), b = static_cast<uint16_t>(first + s + 1);
     if (up)
       m.indices.insert(m.indices.end(), {centre, b, a});
@@ -90,35 +93,36 @@ void disc(MeshData& m, float y, float radius, bool up) {
 
 // Sphere or capsule: two hemispheres of radius 0.5, their centres `halfStraight` above and
 // below the origin.
-MeshData roundBody(float halfStraight) {
+MeshData roundBody(float halfStraight, Detail d) {
+  const int rings = d.rings;
   std::vector<ProfilePoint> profile;
-  for (int i = 0; i <= kRings; ++i) {  // bottom hemisphere, pole to equator
-    const float t = -glm::half_pi<float>() + glm::half_pi<float>() * i / kRings;
+  for (int i = 0; i <= rings; ++i) {  // bottom hemisphere, pole to equator
+    const float t = -glm::half_pi<float>() + glm::half_pi<float>() * i / rings;
     profile.push_back({0.5f * std::cos(t), -halfStraight + 0.5f * std::sin(t), {std::cos(t), std::sin(t)}});
   }
-  for (int i = 0; i <= kRings; ++i) {  // top hemisphere, equator to pole
-    const float t = glm::half_pi<float>() * i / kRings;
+  for (int i = 0; i <= rings; ++i) {  // top hemisphere, equator to pole
+    const float t = glm::half_pi<float>() * i / rings;
     profile.push_back({0.5f * std::cos(t), halfStraight + 0.5f * std::sin(t), {std::cos(t), std::sin(t)}});
   }
   MeshData m;
-  revolve(m, profile);
+  revolve(m, profile, d.segments);
   return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(Detail d) {
   MeshData m;
-  revolve(m, {{0.5f, -0.5f, {1, 0}}, {0.5f, 0.5f, {1, 0}}});
-  disc(m, 0.5f, 0.5f, true);
-  disc(m, -0.5f, 0.5f, false);
+  revolve(m, {{0.5f, -0.5f, {1, 0}}, {0.5f, 0.5f, {1, 0}}}, d.segments);
+  disc(m, 0.5f, 0.5f, true, d.segments);
+  disc(m, -0.5f, 0.5f, false, d.segments);
   return m;
 }
 
-MeshData cone() {
+MeshData cone(Detail d) {
   MeshData m;
   // Slope normal of a cone of radius 0.5 and height 1: (1, 0.5) normalised.
   const glm::vec2 n = glm::normalize(glm::vec2(1.0f, 0.5f));
-  revolve(m, {{0.5f, -0.5f, n}, {0.0f, 0.5f, n}});
-  disc(m, -0.5f, 0.5f, false);
+  revolve(m, {{0.5f, -0.5f, n}, {0.0f, 0.5f, n}}, d.segments);
+  disc(m, -0.5f, 0.5f, false, d.segments);
   return m;
 }
 
@@ -245,12 +249,18 @@ MeshData spikes() {
 
 }  // namespace
 
-MeshData buildPrimitive(MeshKind kind) {
+bool hasMeshLods(MeshKind kind) {
+  return kind == MeshKind::Sphere || kind == MeshKind::Capsule || kind == MeshKind::Cylinder ||
+         kind == MeshKind::Cone;
+}
+
+MeshData buildPrimitive(MeshKind kind, int lod) {
+  const Detail d = kDetail[std::clamp(lod, 0, kMeshLodCount - 1)];
   switch (kind) {
-    case MeshKind::Sphere: return roundBody(0.0f);
-    case MeshKind::Capsule: return roundBody(0.5f);
-    case MeshKind::Cylinder: return cylinder();
-    case MeshKind::Cone: return cone();
+    case MeshKind::Sphere: return roundBody(0.0f, d);
+    case MeshKind::Capsule: return roundBody(0.5f, d);
+    case MeshKind::Cylinder: return cylinder(d);
+    case MeshKind::Cone: return cone(d);
     case MeshKind::Plane: return plane();
     case MeshKind::Quad: return quad();
     case MeshKind::Saw: return saw();

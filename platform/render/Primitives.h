@@ -23,6 +23,9 @@ struct MeshData {
 
 // Box: flat faces. Sphere, capsule: smooth. Cylinder, cone: smooth sides, flat caps.
 // Plane: x/z square facing +y. Quad: x/y square facing -z. Named falls back to a box.
-MeshData buildPrimitive(MeshKind kind);
+// lod 0 is the full mesh; the round kinds (hasMeshLods) have coarser ones up to
+// kMeshLodCount - 1 for what is small on screen; the other kinds are the same at every level.
+MeshData buildPrimitive(MeshKind kind, int lod = 0);
+bool hasMeshLods(MeshKind kind);
 
 }  // namespace pf

@@ -1,6 +1,7 @@
 #include "platform/render/RenderList.h"
 
 #include "platform/fx/ParticleSystem.h"
+#include "platform/render/Primitives.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -11,19 +12,38 @@
 
 namespace pf {
 
-RenderBatch& RenderList::batchFor(MeshKind mesh, const Material* material, bool blended) {
+uint8_t RenderList::lodFor(float girth, float distance, const glm::mat4& projection) {
+  // Girth over distance, scaled by the projection: the radius across in half screen heights.
+  // The nearest rows of a crowd (a body about 25 pixels across on a 960-pixel screen) keep the
+  // full mesh.
+  constexpr float kAbove[kMeshLodCount - 1] = {0.024f, 0.012f, 0.006f};
+  const float size = girth * projection[1][1];
+  uint8_t lod = 0;
+  while (lod < kMeshLodCount - 1 && size < kAbove[lod] * distance) ++lod;
+  return lod;
+}
+
+RenderBatch& RenderList::batchFor(MeshKind mesh, const Material* material, bool blended, uint8_t lod,
+                                  uint32_t& hint) {
   auto matches = [&](const RenderBatch& b) {
-    return b.mesh == mesh && b.material == material && b.blended == blended;
+    return b.mesh == mesh && b.material == material && b.blended == blended && b.lod == lod;
   };
-  if (lastBatch_ < pool_.size() && matches(pool_[lastBatch_])) return pool_[lastBatch_];
+  // A renderer usually lands in the batch it did last frame, else in the previous renderer's.
+  if (hint < pool_.size() && matches(pool_[hint])) return pool_[hint];
+  if (lastBatch_ < pool_.size() && matches(pool_[lastBatch_])) {
+    hint = static_cast<uint32_t>(lastBatch_);
+    return pool_[lastBatch_];
+  }
   // A scene has a few dozen keys at most: a linear scan beats hashing here.
   for (size_t i = 0; i < pool_.size(); ++i)
     if (matches(pool_[i])) {
       lastBatch_ = i;
+      hint = static_cast<uint32_t>(i);
       return pool_[i];
     }
-  pool_.push_back({mesh, material, blended, {}});
+  pool_.push_back({mesh, material, blended, lod, {}});
   lastBatch_ = pool_.size() - 1;
+  hint = static_cast<uint32_t>(lastBatch_);
   return pool_.back();
 }
 
@@ -36,28 +56,53 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
   culled_ = 0;
 
   const float cullDistance = lighting_.fogEndDistance;
-  for (const MeshRenderer* r : MeshRenderer::activeIn(scene)) {
+  // Nothing moves while the list is gathered: each object's world matrix is computed once here,
+  // not once per renderer and again for every child below it.
+  const uint32_t pass = Transform::newWorldPass();
+  const std::vector<MeshRenderer*>& renderers = MeshRenderer::activeIn(scene);
+  const size_t n = renderers.size();
+  // Renderers and their objects are scattered over the heap: fetch a renderer well ahead, its
+  // transform once the renderer itself has had time to arrive, then that transform's parent.
+  constexpr size_t kAhead = 24, kAheadObject = 12, kAheadParent = 6;
+  auto fetch = [](const void* addr, size_t bytes) {
+    for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(static_cast<const char*>(addr) + at);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) fetch(renderers[i + kAhead], sizeof(MeshRenderer));
+    if (i + kAheadObject < n) fetch(&renderers[i + kAheadObject]->gameObject().transform(), sizeof(Transform));
+    if (i + kAheadParent < n)
+      if (const Transform* p = renderers[i + kAheadParent]->gameObject().transform().parent())
+        fetch(p, sizeof(Transform));
+    const MeshRenderer* r = renderers[i];
     if (!r->visible) continue;
-    const glm::mat4 model = r->modelMatrix();
+    const glm::mat4 model = r->modelMatrix(pass);
     const glm::vec3 centre(model[3]);
-    // Bounding sphere of the unit primitive under the model matrix.
-    const float radius = 0.87f * std::max({glm::length(glm::vec3(model[0])),
-                                           glm::length(glm::vec3(model[1])),
-                                           glm::length(glm::vec3(model[2]))});
-    if (glm::length(centre - camera.position) - radius > cullDistance) {
+    // Bounding sphere of the unit primitive under the model matrix (the largest axis: one root,
+    // the same value as the largest of three).
+    const float across0 = glm::dot(glm::vec3(model[0]), glm::vec3(model[0]));
+    const float across2 = glm::dot(glm::vec3(model[2]), glm::vec3(model[2]));
+    const float radius =
+        0.87f * std::sqrt(std::max({across0, glm::dot(glm::vec3(model[1]), glm::vec3(model[1])), across2}));
+    const float distance = glm::length(centre - camera.position);
+    if (distance - radius > cullDistance) {
       ++culled_;
       continue;
     }
     if (!r->shadowOnly) {
       const glm::vec4 color = r->color();
-      RenderBatch& batch = batchFor(r->mesh, r->material, color.a < 0.999f);
+      // Round meshes turn about their y axis: their girth (x and z) sets how many segments show.
+      const uint8_t lod =
+          hasMeshLods(r->mesh) ? lodFor(0.5f * std::sqrt(std::max(across0, across2)), distance, camera.projection) : 0;
+      RenderBatch& batch = batchFor(r->mesh, r->material, color.a < 0.999f, lod, r->batchHint_);
       batch.instances.push_back({model, color});
       ++instanceCount_;
     }
 
     if (r->castShadow || r->shadowOnly) {
-      const glm::vec3 foot = r->gameObject().transform().position();
-      const glm::vec3 scale = r->gameObject().transform().lossyScale();
+      const Transform& t = r->gameObject().transform();
+      const glm::vec3 foot =
+          t.parent() ? glm::vec3(t.parent()->worldMatrix(pass) * glm::vec4(t.localPosition, 1.0f)) : t.localPosition;
+      const glm::vec3& scale = t.worldScale(pass);
       float blob = r->shadowRadius > 0.0f ? r->shadowRadius
                                           : 0.5f * std::max(r->size.x * scale.x, r->size.z * scale.z);
       const float height = std::max(0.0f, foot.y - lighting_.shadowGroundY);

@@ -41,13 +41,15 @@ struct RenderBatch {
   MeshKind mesh = MeshKind::Box;
   const Material* material = nullptr;  // null: default white
   bool blended = false;
+  uint8_t lod = 0;  // level of detail of the mesh (0: full), by the instances' size on screen
   std::vector<MeshInstance> instances;
 };
 
 class RenderList {
 public:
   // Gathers the scene's visible renderers. Renderers further from the camera than the fog's
-  // end (where they would be drawn in the fog colour anyway) are skipped.
+  // end (where they would be drawn in the fog colour anyway) are skipped. Round meshes small on
+  // screen take a coarser level of detail (lodFor).
   void build(const Scene& scene, const CameraView& camera);
 
   const FrameLighting& lighting() const { return lighting_; }
@@ -57,10 +59,15 @@ public:
   // Live particles of the scene's world effects (UI effects are drawn by the UI layer).
   const std::vector<ParticleInstance>& particles() const { return particles_; }
   size_t instanceCount() const { return instanceCount_; }
+  // The level of detail of a round mesh of radius `girth` about its axis, `distance` from a
+  // camera of that projection: full while that radius is at least 2.4 % of half the screen's
+  // height (a part about 23 pixels across on a 960-pixel screen), one level coarser below that,
+  // 1.2 % and 0.6 %.
+  static uint8_t lodFor(float girth, float distance, const glm::mat4& projection);
   size_t culledCount() const { return culled_; }
 
 private:
-  RenderBatch& batchFor(MeshKind mesh, const Material* material, bool blended);
+  RenderBatch& batchFor(MeshKind mesh, const Material* material, bool blended, uint8_t lod, uint32_t& hint);
   void gatherParticles(const Scene& scene, const CameraView& camera);
 
   FrameLighting lighting_;

@@ -24,6 +24,7 @@ struct RenderStats {
   int drawCalls = 0;      // GL draw calls issued this frame (3D, shadows, particles, UI)
   int sceneDrawCalls = 0;  // of which the instanced mesh batches
   int instances = 0;      // mesh instances drawn
+  int64_t triangles = 0;  // of those instances, their meshes' triangles
   int shadowBlobs = 0;
   int particles = 0;
   int uiElements = 0;

@@ -1,5 +1,7 @@
 #include "platform/scene/GameObject.h"
 
+#include <utility>
+
 #include "platform/scene/Scene.h"
 
 #include <string_view>
@@ -7,9 +9,16 @@
 namespace pf {
 
 GameObject::GameObject(Scene& scene, ObjectRef ref, std::string n)
-    : name(std::move(n)), scene_(&scene), ref_(ref), transform_(*this) {}
+    : scene_(&scene), ref_(ref), transform_(*this), name(std::move(n)) {}
 
 GameObject::~GameObject() = default;
+
+ObjectTag& ObjectTag::operator=(std::string value) {
+  if (value == value_) return *this;
+  std::string old = std::exchange(value_, std::move(value));
+  owner_->scene().tagChanged(*owner_, old);
+  return *this;
+}
 
 void GameObject::refreshActiveInHierarchy() {
   const Transform* p = transform_.parent();

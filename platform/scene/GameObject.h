@@ -5,16 +5,107 @@
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Transform.h"
 
+#include <cstdint>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace pf {
 
 class Scene;
+class GameObject;
+
+// An object's tag: reads as a string; a new value is reported to the scene, which keeps every
+// tagged object by tag so a search by tag visits only those objects.
+class ObjectTag {
+public:
+  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
+  ObjectTag& operator=(std::string value);
+  ObjectTag& operator=(const char* value) { return *this = std::string(value); }
+
+  const std::string& str() const { return value_; }
+  operator const std::string&() const { return value_; }
+  bool empty() const { return value_.empty(); }
+  const char* c_str() const { return value_.c_str(); }
+
+  friend bool operator==(const ObjectTag& a, const ObjectTag& b) { return a.value_ == b.value_; }
+  friend bool operator==(const ObjectTag& a, const std::string& b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, const char* b) { return a.value_ == b; }
+  friend std::ostream& operator<<(std::ostream& os, const ObjectTag& t) { return os << t.value_; }
+
+private:
+  GameObject* owner_;
+  std::string value_ = "Untagged";
+};
+
+// dynamic_cast<T*> of a component, with each concrete type's answer remembered: a search by
+// type asks the same few dozen component types again and again, and a failed dynamic_cast walks
+// the class tree comparing type names. The answer for one concrete type never changes, and for
+// a component type (a single, non-virtual base chain) the cast is then a static_cast.
+template <typename T>
+T* componentCast(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);  // an interface beside Component: a cross-cast
+  } else {
+    struct Seen {
+      const std::type_info* type = nullptr;
+      bool is = false;
+    };
+    // Open addressing on the type's address, per thread (scenes of tests may run beside each
+    // other); grown at half full.
+    struct Table {
+      std::vector<Seen> slots = std::vector<Seen>(64);
+      size_t used = 0;
+      static size_t hash(const std::type_info* t, size_t mask) {
+        return (reinterpret_cast<uintptr_t>(t) >> 4) * 0x9E3779B97F4A7C15ull >> 20 & mask;
+      }
+      Seen& find(const std::type_info* t) {
+        const size_t mask = slots.size() - 1;
+        for (size_t i = hash(t, mask);; i = (i + 1) & mask)
+          if (slots[i].type == t || !slots[i].type) return slots[i];
+      }
+      void add(const std::type_info* t, bool is) {
+        if (2 * (used + 1) > slots.size()) {
+          std::vector<Seen> old(slots.size() * 2);
+          old.swap(slots);
+          used = 0;
+          for (const Seen& e : old)
+            if (e.type) add(e.type, e.is);
+        }
+        find(t) = {t, is};
+        ++used;
+      }
+    };
+    thread_local Table table;
+    const std::type_info* type = &typeid(*c);
+    Seen& seen = table.find(type);
+    if (seen.type) return seen.is ? static_cast<T*>(c) : nullptr;
+    T* cast = dynamic_cast<T*>(c);
+    table.add(type, cast != nullptr);
+    return cast;
+  }
+}
 
 class GameObject {
+  // What a pass over many objects reads (animation, physics, the render list) comes first, so
+  // the transform's pose shares its cache lines with the flags rather than with the name.
+  Scene* scene_;
+  ObjectRef ref_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  // activeSelf_ of this object and all its parents. Kept current (before any callback runs) by
+  // every change of an active flag or a parent, so asking is O(1).
+  bool activeInHierarchy_ = true;
+  bool pendingDestroy_ = false;
+
 public:
   GameObject(Scene& scene, ObjectRef ref, std::string name);
   ~GameObject();
@@ -27,7 +118,7 @@ public:
   const Transform& transform() const { return transform_; }
 
   std::string name;
-  std::string tag = "Untagged";
+  ObjectTag tag{*this};
   int layer = 0;
   bool compareTag(const std::string& t) const { return tag == t; }
 
@@ -51,7 +142,7 @@ public:
   T* getComponent() const {
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = componentCast<T>(c.get())) return t;
     return nullptr;
   }
   template <typename T>
@@ -59,7 +150,7 @@ public:
     std::vector<T*> out;
     for (auto& c : components_)
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     return out;
   }
   // Self first, then parents upwards.
@@ -83,7 +174,7 @@ public:
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto& c : components_)  // straight into out: no vector per object
       if (!c->destroyed_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = componentCast<T>(c.get())) out.push_back(t);
     for (Transform* ch : transform_.children())
       ch->gameObject().getComponentsInChildren<T>(out, includeInactive);
   }
@@ -108,15 +199,8 @@ private:
   void propagateActive(bool nowActive);
   void refreshActiveInHierarchy();
 
-  Scene* scene_;
-  ObjectRef ref_;
-  Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
-  bool activeSelf_ = true;
-  // activeSelf_ of this object and all its parents. Kept current (before any callback runs) by
-  // every change of an active flag or a parent, so asking is O(1).
-  bool activeInHierarchy_ = true;
-  bool pendingDestroy_ = false;
+  mutable PassCache pass_;  // the transform's, see Transform::worldMatrix
+
 };
 
 template <typename T>

@@ -73,12 +73,44 @@ GameObject* Scene::findObject(const std::string& name) const {
   return nullptr;
 }
 
+namespace {
+const std::string kUntagged = "Untagged";
+}  // namespace
+
 std::vector<GameObject*> Scene::findObjectsWithTag(const std::string& tag) const {
   std::vector<GameObject*> out;
-  for (auto& s : slots_)
-    if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tag == tag)
-      out.push_back(s.obj.get());
+  if (tag == kUntagged) {
+    for (auto& s : slots_)
+      if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tag == tag)
+        out.push_back(s.obj.get());
+    return out;
+  }
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return out;
+  out.reserve(it->second.size());
+  for (uint32_t index : it->second) {
+    GameObject* o = slots_[index].obj.get();
+    if (!o->pendingDestroy_ && o->activeInHierarchy()) out.push_back(o);
+  }
   return out;
+}
+
+void Scene::tagChanged(GameObject& obj, const std::string& oldTag) {
+  if (oldTag != kUntagged) untag(obj, oldTag);
+  if (obj.tag == kUntagged) return;
+  auto& list = tagged_[obj.tag.str()];
+  const uint32_t index = obj.ref().index - 1;
+  list.insert(std::lower_bound(list.begin(), list.end(), index), index);
+}
+
+void Scene::untag(GameObject& obj, const std::string& tag) {
+  auto it = tagged_.find(tag);
+  if (it == tagged_.end()) return;
+  auto& list = it->second;
+  const uint32_t index = obj.ref().index - 1;
+  auto at = std::lower_bound(list.begin(), list.end(), index);
+  if (at != list.end() && *at == index) list.erase(at);
+  if (list.empty()) tagged_.erase(it);
 }
 
 // ---- lifecycle -------------------------------------------------------------------------
@@ -402,6 +434,7 @@ void Scene::flushDestroys() {
         const uint32_t index = g->ref().index - 1;
         g->transform().children_.clear();
         g->transform().parent_ = nullptr;
+        if (g->tag != kUntagged) untag(*g, g->tag);
         slots_[index].obj.reset();
         ++slots_[index].generation;
         freeSlots_.push_back(index);

@@ -49,6 +49,7 @@ public:
   // Root objects in creation order; find by name among every live object (first match).
   std::vector<GameObject*> roots() const;
   GameObject* findObject(const std::string& name) const;
+  // Live, active objects with that tag, in slot order (as a walk over every object finds them).
   std::vector<GameObject*> findObjectsWithTag(const std::string& tag) const;
   size_t objectCount() const { return liveCount_; }
   template <typename T>
@@ -125,6 +126,7 @@ public:
   void componentActivated(Component& c);
   void componentDeactivated(Component& c);
   void objectDeactivated(GameObject& obj);
+  void tagChanged(GameObject& obj, const std::string& oldTag);
 
 private:
   struct Slot {
@@ -169,7 +171,11 @@ private:
     return tick == TickUpdate ? updateList_ : tick == TickFixedUpdate ? fixedList_ : lateList_;
   }
 
+  void untag(GameObject& obj, const std::string& tag);
+
   std::vector<Slot> slots_;
+  // Slot indices of the objects of each tag but the default one, ascending.
+  std::unordered_map<std::string, std::vector<uint32_t>> tagged_;
   std::vector<uint32_t> freeSlots_;
   size_t liveCount_ = 0;
   uint64_t nextSerial_ = 1;

@@ -53,6 +53,55 @@ glm::mat4 Transform::localToWorld() const {
   return parent_ ? parent_->localToWorld() * m : m;
 }
 
+uint32_t Transform::newWorldPass() {
+  // Main thread only, like the scene. Wrapping back to a stamp still cached somewhere would
+  // take 2^32 passes; 0 is skipped since it means "never cached".
+  static uint32_t next = 0;
+  if (++next == 0) ++next;
+  return next;
+}
+
+PassCache& Transform::cache() const { return owner_->pass_; }
+
+void Transform::refreshPass(uint32_t pass) const {
+  // translate * rotate * scale and parent * local without the products by the constant zeros
+  // and ones of those matrices: glm's sums in glm's order (left to right), less the zero terms,
+  // so the result is localToWorld()'s to the bit.
+  const glm::mat3 r = glm::mat3_cast(localRotation);
+  const glm::vec3 c0 = r[0] * localScale.x, c1 = r[1] * localScale.y, c2 = r[2] * localScale.z;
+  const glm::vec3& t = localPosition;
+  PassCache& mine = cache();
+  if (parent_) {
+    PassCache& up = parent_->cache();
+    if (up.stamp != pass) parent_->refreshPass(pass);
+    const glm::mat4& p = up.world;
+    mine.world[0] = (p[0] * c0.x + p[1] * c0.y) + p[2] * c0.z;
+    mine.world[1] = (p[0] * c1.x + p[1] * c1.y) + p[2] * c1.z;
+    mine.world[2] = (p[0] * c2.x + p[1] * c2.y) + p[2] * c2.z;
+    mine.world[3] = ((p[0] * t.x + p[1] * t.y) + p[2] * t.z) + p[3];
+    mine.scale = up.scale * localScale;
+  } else {
+    mine.world[0] = glm::vec4(c0, 0.0f);
+    mine.world[1] = glm::vec4(c1, 0.0f);
+    mine.world[2] = glm::vec4(c2, 0.0f);
+    mine.world[3] = glm::vec4(t, 1.0f);
+    mine.scale = localScale;
+  }
+  mine.stamp = pass;
+}
+
+const glm::mat4& Transform::worldMatrix(uint32_t pass) const {
+  PassCache& c = cache();
+  if (c.stamp != pass) refreshPass(pass);
+  return c.world;
+}
+
+const glm::vec3& Transform::worldScale(uint32_t pass) const {
+  PassCache& c = cache();
+  if (c.stamp != pass) refreshPass(pass);
+  return c.scale;
+}
+
 glm::mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 glm::vec3 Transform::position() const {

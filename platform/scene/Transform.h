@@ -1,16 +1,27 @@
 #pragma once
 // Position, rotation and scale of a scene object relative to its parent. y is up and the
-// track runs along +z. World values are derived from the parent chain on demand (the
-// hierarchies of this game are shallow, so no dirty-flag cache is kept).
+// track runs along +z. World values are derived from the parent chain on demand. A pass that
+// reads many world matrices at once while nothing moves (the render list) takes a fresh
+// `WorldPass` stamp and asks `worldMatrix(pass)`: each object's matrix is then computed once per
+// pass, from its parent's cached one, with the same products as localToWorld().
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <vector>
 
 namespace pf {
 
 class GameObject;
+
+// A transform's world values cached for one pass (kept at the end of its object, away from the
+// pose that every frame reads and writes).
+struct PassCache {
+  uint32_t stamp = 0;  // 0: never cached (passes start at 1)
+  glm::vec3 scale{1.0f};
+  glm::mat4 world{1.0f};
+};
 
 class Transform {
 public:
@@ -36,6 +47,13 @@ public:
   void setRotation(glm::quat world);
   glm::vec3 lossyScale() const;
   glm::mat4 localToWorld() const;
+  // A stamp for one pass of cached world reads; every call gives a new one. The local poses
+  // must not change while a stamp is in use.
+  static uint32_t newWorldPass();
+  // localToWorld(), bit for bit, cached for the pass: parents are computed once per pass.
+  const glm::mat4& worldMatrix(uint32_t pass) const;
+  // lossyScale() cached the same way.
+  const glm::vec3& worldScale(uint32_t pass) const;
   glm::mat4 worldToLocal() const;
   glm::vec3 transformPoint(glm::vec3 local) const;
   glm::vec3 inverseTransformPoint(glm::vec3 world) const;
@@ -61,6 +79,8 @@ public:
 private:
   friend class Scene;
   void adoptChild(Transform* child);
+  void refreshPass(uint32_t pass) const;
+  PassCache& cache() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

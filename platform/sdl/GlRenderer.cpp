@@ -61,11 +61,13 @@ void bindUiAttributes(size_t base, GLsizei stride) {
 
 GlRenderer::~GlRenderer() {
   if (!ready_) return;
-  for (GpuMesh& m : meshes_) {
-    glDeleteVertexArrays(1, &m.vao);
-    GLuint bufs[2] = {m.vertices, m.indices};
-    glDeleteBuffers(2, bufs);
-  }
+  for (auto& levels : meshes_)
+    for (GpuMesh& m : levels) {
+      if (!m.vao) continue;
+      glDeleteVertexArrays(1, &m.vao);
+      GLuint bufs[2] = {m.vertices, m.indices};
+      glDeleteBuffers(2, bufs);
+    }
   GLuint vaos[4] = {skyVao_, quadVao_, particleVao_, uiVao_};
   glDeleteVertexArrays(4, vaos);
   GLuint bufs[2] = {skyVbo_, quadVbo_};
@@ -95,25 +97,26 @@ bool GlRenderer::init(const GlRendererDef& def) {
 }
 
 void GlRenderer::buildMeshes() {
-  for (int k = 0; k < kMeshKindCount; ++k) {
-    const MeshData data = buildPrimitive(static_cast<MeshKind>(k));
-    GpuMesh& m = meshes_[k];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex), data.vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetPtr(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetPtr(offsetof(MeshVertex, normal)));
-    glGenBuffers(1, &m.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint16_t), data.indices.data(),
-                 GL_STATIC_DRAW);
-    m.indexCount = static_cast<GLsizei>(data.indices.size());
-  }
+  for (int k = 0; k < kMeshKindCount; ++k)
+    for (int lod = 0; lod < (hasMeshLods(static_cast<MeshKind>(k)) ? kMeshLodCount : 1); ++lod) {
+      const MeshData data = buildPrimitive(static_cast<MeshKind>(k), lod);
+      GpuMesh& m = meshes_[k][lod];
+      glGenVertexArrays(1, &m.vao);
+      glBindVertexArray(m.vao);
+      glGenBuffers(1, &m.vertices);
+      glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+      glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex), data.vertices.data(),
+                   GL_STATIC_DRAW);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetPtr(offsetof(MeshVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), offsetPtr(offsetof(MeshVertex, normal)));
+      glGenBuffers(1, &m.indices);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint16_t), data.indices.data(),
+                   GL_STATIC_DRAW);
+      m.indexCount = static_cast<GLsizei>(data.indices.size());
+    }
   for (StreamSlot& slot : slots_) glGenBuffers(1, &slot.buffer);
 
   // Full-screen triangle for the sky.
@@ -259,7 +262,7 @@ void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
   const GLint unlit = meshProgram_.uniform("uUnlit");
   for (const RenderBatch* b : list_.batches()) {
     if (b->blended != blended) continue;
-    const GpuMesh& m = meshes_[static_cast<int>(b->mesh)];
+    const GpuMesh& m = meshes_[static_cast<int>(b->mesh)][hasMeshLods(b->mesh) ? b->lod : 0];
     const glm::vec3 e = b->material ? b->material->emissive : glm::vec3(0.0f);
     glUniform3fv(emissive, 1, glm::value_ptr(e));
     glUniform1f(unlit, b->material && b->material->unlit ? 1.0f : 0.0f);
@@ -270,6 +273,7 @@ void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
                             static_cast<GLsizei>(b->instances.size()));
     ++stats_.drawCalls;
     ++stats_.sceneDrawCalls;
+    stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * static_cast<int64_t>(b->instances.size());
   }
 }
 

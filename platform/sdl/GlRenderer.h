@@ -100,7 +100,8 @@ private:
   FrameLighting lighting_;
 
   GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_, worldTextProgram_;
-  std::array<GpuMesh, kMeshKindCount> meshes_{};
+  // Per kind and level of detail; a kind without levels has only level 0 built.
+  std::array<std::array<GpuMesh, kMeshLodCount>, kMeshKindCount> meshes_{};
   GLuint skyVao_ = 0, skyVbo_ = 0;
   GLuint quadVao_ = 0, quadVbo_ = 0;
   GLuint particleVao_ = 0;

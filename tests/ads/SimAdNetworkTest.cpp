@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <tuple>
@@ -53,6 +54,25 @@ TEST(SimAdNetwork, LoadsAnswerAfterTheirLatencyFromTheNetworkThread) {
   EXPECT_EQ(n.at(500), Kinds{Ev::Loaded});
   EXPECT_TRUE(n.net.isInterstitialReady("u"));
   EXPECT_EQ(n.rec.offMain, 1);
+}
+
+// The worker sleeps until an answer falls due: the clock passing its due time must wake it,
+// without settle() (which only waits), and nothing may be sent before.
+TEST(SimAdNetwork, TheClockReachingAnAnswerWakesTheWorkerWithoutSettle) {
+  pf::AdNetworkBehaviour b;
+  b.loadLatencyMinMs = b.loadLatencyMaxMs = 500;
+  Net n(b);
+  n.net.loadInterstitial("u");
+  for (int64_t ms = 16; ms < 500; ms += 16) n.net.advanceTo(ms);  // frames where nothing is due
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(n.rec.take().empty());
+  n.net.advanceTo(500);
+  Kinds got;
+  for (int i = 0; i < 400 && got.empty(); ++i) {  // up to 2 s for the thread to answer
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    got = n.rec.take();
+  }
+  EXPECT_EQ(got, Kinds{Ev::Loaded});
 }
 
 TEST(SimAdNetwork, SettingsDecideFillDisplayAndLostCallbacks) {

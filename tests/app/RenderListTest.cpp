@@ -7,6 +7,8 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 pf::MeshRenderer& addRenderer(pf::Scene& scene, pf::MeshKind kind, pf::Material* mat, glm::vec3 at = {0, 0, 0}) {
@@ -34,12 +36,59 @@ TEST_F(RenderListTest, OneBatchPerMeshAndMaterialWhateverTheCount) {
   for (int i = 0; i < 10; ++i) addRenderer(scene, pf::MeshKind::Box, &road, {0, 0, i * 10.0f});
   addRenderer(scene, pf::MeshKind::Box, &jelly);
   list.build(scene, kCamera);
-  ASSERT_EQ(list.batches().size(), 3u);
-  size_t capsules = 0;
-  for (auto* b : list.batches())
-    if (b->mesh == pf::MeshKind::Capsule) capsules = b->instances.size();
+  // The capsules come in one batch per level of detail at most (the grid runs from near the
+  // camera to far from it); the boxes in one per material.
+  size_t capsules = 0, capsuleBatches = 0, boxBatches = 0;
+  for (auto* b : list.batches()) {
+    if (b->mesh == pf::MeshKind::Capsule) {
+      capsules += b->instances.size();
+      ++capsuleBatches;
+    } else {
+      ++boxBatches;
+    }
+  }
   EXPECT_EQ(capsules, 1000u);
+  EXPECT_LE(capsuleBatches, static_cast<size_t>(pf::kMeshLodCount));
+  EXPECT_EQ(boxBatches, 2u);
   EXPECT_EQ(list.instanceCount(), 1011u);
+}
+
+// Round meshes small on screen are drawn coarser; what is large, and every flat-faced kind, keeps
+// the full mesh. The same renderer moved away takes a coarser batch and moved back the full one.
+TEST_F(RenderListTest, RoundMeshesFarAwayTakeCoarserLevelsOfDetail) {
+  pf::Material& m = lib.get("M");
+  auto lodOf = [&](pf::MeshKind kind) {
+    for (auto* b : list.batches())
+      if (b->mesh == kind) return static_cast<int>(b->lod);
+    return -1;
+  };
+  auto& ball = addRenderer(scene, pf::MeshKind::Sphere, &m, {0, 0, 0});
+  auto& box = addRenderer(scene, pf::MeshKind::Box, &m, {0, 0, 0});
+  int last = -1;
+  for (float z : {-10.0f, 10.0f, 40.0f, 90.0f}) {
+    ball.transform().localPosition.z = z;
+    box.transform().localPosition.z = z;
+    list.build(scene, kCamera);
+    const int lod = lodOf(pf::MeshKind::Sphere);
+    SCOPED_TRACE(z);
+    ASSERT_GE(lod, 0);
+    EXPECT_GE(lod, last);  // never finer further off
+    last = lod;
+    EXPECT_EQ(lodOf(pf::MeshKind::Box), 0);
+  }
+  EXPECT_GE(last, 2);
+  ball.size = glm::vec3(0.2f);  // a small part that far off: the coarsest level
+  list.build(scene, kCamera);
+  EXPECT_EQ(lodOf(pf::MeshKind::Sphere), pf::kMeshLodCount - 1);
+  ball.size = glm::vec3(1.0f);
+  ball.transform().localPosition.z = -10.0f;
+  list.build(scene, kCamera);
+  EXPECT_EQ(lodOf(pf::MeshKind::Sphere), 0);
+  // A big sphere far off is still large on screen.
+  ball.size = glm::vec3(20.0f);
+  ball.transform().localPosition.z = 90.0f;
+  list.build(scene, kCamera);
+  EXPECT_EQ(lodOf(pf::MeshKind::Sphere), 0);
 }
 
 TEST_F(RenderListTest, OnlyVisibleActiveEnabledRenderersAreDrawn) {
@@ -198,28 +247,49 @@ TEST(MaterialLibraryTest, NamesGiveOneSharedMaterial) {
 // Every triangle of every primitive faces the way its vertex normals point (outwards), which
 // back-face culling relies on; every primitive fits its natural extent.
 TEST(PrimitivesTest, TrianglesFaceOutwardsAndFitTheirExtent) {
+  for (int k = 0; k < pf::kMeshKindCount; ++k)
+    for (int lod = 0; lod < pf::kMeshLodCount; ++lod) {
+      const auto kind = static_cast<pf::MeshKind>(k);
+      SCOPED_TRACE(std::string(pf::meshKindName(kind)) + " lod " + std::to_string(lod));
+      const pf::MeshData m = pf::buildPrimitive(kind, lod);
+      ASSERT_FALSE(m.indices.empty());
+      ASSERT_EQ(m.indices.size() % 3, 0u);
+      const glm::vec3 half = pf::MeshRenderer::naturalExtent(kind) * 0.5f + 1e-4f;
+      for (const auto& v : m.vertices) {
+        EXPECT_LE(std::abs(v.position.x), half.x);
+        EXPECT_LE(std::abs(v.position.y), half.y);
+        EXPECT_LE(std::abs(v.position.z), half.z);
+      }
+      int wrong = 0;
+      for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const auto& a = m.vertices[m.indices[i]];
+        const auto& b = m.vertices[m.indices[i + 1]];
+        const auto& c = m.vertices[m.indices[i + 2]];
+        const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+        if (glm::length(face) < 1e-7f) continue;  // degenerate at a pole
+        if (glm::dot(face, a.normal + b.normal + c.normal) <= 0.0f) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+// Each coarser level of a round kind has fewer triangles than the one before; the other kinds
+// are the same mesh at every level; level 0 is the default mesh.
+TEST(PrimitivesTest, CoarserLevelsHaveFewerTrianglesOnlyForRoundKinds) {
   for (int k = 0; k < pf::kMeshKindCount; ++k) {
     const auto kind = static_cast<pf::MeshKind>(k);
     SCOPED_TRACE(pf::meshKindName(kind));
-    const pf::MeshData m = pf::buildPrimitive(kind);
-    ASSERT_FALSE(m.indices.empty());
-    ASSERT_EQ(m.indices.size() % 3, 0u);
-    const glm::vec3 half = pf::MeshRenderer::naturalExtent(kind) * 0.5f + 1e-4f;
-    for (const auto& v : m.vertices) {
-      EXPECT_LE(std::abs(v.position.x), half.x);
-      EXPECT_LE(std::abs(v.position.y), half.y);
-      EXPECT_LE(std::abs(v.position.z), half.z);
+    const pf::MeshData full = pf::buildPrimitive(kind);
+    EXPECT_EQ(pf::buildPrimitive(kind, 0).indices, full.indices);
+    size_t before = full.indices.size();
+    for (int lod = 1; lod < pf::kMeshLodCount; ++lod) {
+      const size_t now = pf::buildPrimitive(kind, lod).indices.size();
+      if (pf::hasMeshLods(kind))
+        EXPECT_LT(now, before) << "lod " << lod;
+      else
+        EXPECT_EQ(now, full.indices.size()) << "lod " << lod;
+      before = now;
     }
-    int wrong = 0;
-    for (size_t i = 0; i < m.indices.size(); i += 3) {
-      const auto& a = m.vertices[m.indices[i]];
-      const auto& b = m.vertices[m.indices[i + 1]];
-      const auto& c = m.vertices[m.indices[i + 2]];
-      const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-      if (glm::length(face) < 1e-7f) continue;  // degenerate at a pole
-      if (glm::dot(face, a.normal + b.normal + c.normal) <= 0.0f) ++wrong;
-    }
-    EXPECT_EQ(wrong, 0);
   }
 }
 

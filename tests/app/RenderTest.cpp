@@ -13,6 +13,7 @@
 #include "platform/fx/ParticleSystem.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/Text3D.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/ui/UICanvas.h"
@@ -26,6 +27,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -244,17 +247,26 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheGamesCrowd) {
   const pf::RenderStats large = runner->renderer().stats();
   ASSERT_EQ(game->crowd->memberCount(), 1000u);
 
-  // What one gathered character draws: its visible mesh renderers.
+  // What one gathered character draws: its visible mesh renderers, and of those the distinct
+  // round meshes (which come in levels of detail).
   int perCharacter = 0;
-  for (const pf::MeshRenderer* m : game->crowd->gameObject().child(1)->getComponentsInChildren<pf::MeshRenderer>())
-    perCharacter += m->visible && !m->shadowOnly ? 1 : 0;  // shadows are blobs, not instances
+  std::set<std::pair<pf::MeshKind, const pf::Material*>> roundKeys;
+  for (const pf::MeshRenderer* m : game->crowd->gameObject().child(1)->getComponentsInChildren<pf::MeshRenderer>()) {
+    if (!m->visible || m->shadowOnly) continue;  // shadows are blobs, not instances
+    ++perCharacter;
+    if (pf::hasMeshLods(m->mesh)) roundKeys.insert({m->mesh, m->material});
+  }
   ASSERT_GT(perCharacter, 0);
 
-  EXPECT_EQ(large.drawCalls, small.drawCalls);
-  EXPECT_EQ(large.sceneDrawCalls, small.sceneDrawCalls);
+  // Everything but the mesh batches is the same; the crowd's parts add at most their coarser
+  // levels (a longer crowd reaches further from the camera), never a call per member.
+  EXPECT_EQ(large.drawCalls - large.sceneDrawCalls, small.drawCalls - small.sceneDrawCalls);
+  EXPECT_GE(large.sceneDrawCalls, small.sceneDrawCalls);
+  EXPECT_LE(large.sceneDrawCalls,
+            small.sceneDrawCalls + (pf::kMeshLodCount - 1) * static_cast<int>(roundKeys.size()));
   EXPECT_EQ(large.instances - small.instances, 950 * perCharacter);
   // The 3D scene (track, scenery, crowd) stays a few dozen batches; the HUD adds its own.
-  EXPECT_LE(large.sceneDrawCalls, 40);
+  EXPECT_LE(large.sceneDrawCalls, 60);
 }
 
 TEST_F(RenderTest, FrameTimeOverlayDrawsWhiteTextNearTheBottomLeft) {
