@@ -38,11 +38,13 @@ inline constexpr LangText openText{"_open", StateCapText::AllCap, "OPEN"};
 inline constexpr LangText chestRoom{"_chestRoom", StateCapText::AllCap, "PICK 3 CHESTS"};
 inline constexpr LangText bestPrize{"_bestPrize", StateCapText::FirstCap, "Best prize"};
 inline constexpr LangText getMoreKeys{"_getMoreKeys", StateCapText::AllCap, "3 MORE KEYS"};
+// Shown by the browser page, not a panel: a phone held on its side.
+inline constexpr LangText turnPhone{"_turnPhone", StateCapText::AllCap, "TURN YOUR PHONE UPRIGHT"};
 
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
                                  holdToRun, attack,        defence,      income,       shop,         owned,
                                  settings,  music,         vibration,    rate,         language,     levelComplete,
                                  levelFailed, total,       bonusGift,    surpriseGift, openText,        chestRoom,
-                                 bestPrize, getMoreKeys};
+                                 bestPrize, getMoreKeys,   turnPhone};
 
 }  // namespace LangKeys

@@ -26,6 +26,8 @@
 #include "platform/store/KeyValueStore.h"
 #include "platform/web/WebStorage.h"
 #include "progression/GameRes.h"
+#include "progression/Language.h"
+#include "services/LogEventApi.h"
 #include "services/ServicesRoot.h"
 #include "services/Sha256.h"
 #include "platform/net/HttpClient.h"
@@ -115,6 +117,15 @@ EMSCRIPTEN_KEEPALIVE void stampede_set_active(int active) {
 EMSCRIPTEN_KEEPALIVE void stampede_resize(int cssWidth, int cssHeight) {
   if (!g || !g->runner || cssWidth <= 0 || cssHeight <= 0) return;
   if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(win, cssWidth, cssHeight);
+}
+
+// The code of the language the game shows its texts in, for the page's own messages.
+EMSCRIPTEN_KEEPALIVE const char* stampede_language() { return languages().currentCode().c_str(); }
+
+// The browser is back online: events kept while offline go out now, oldest first, instead of
+// waiting for the next event the backend confirms.
+EMSCRIPTEN_KEEPALIVE void stampede_back_online() {
+  if (g && g->services) LogEventApi::Instance().pushMemLog();
 }
 
 // Lets the automatic player take over from the next frame (the browser test's level run).
