@@ -13,14 +13,19 @@ const NETWORK_WAIT_MS = 4000;
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const cache = await caches.open(CACHE);
     // The page first: when the server already has a newer build, this page names other files
     // and the install stops here, before anything of two builds lands in one cache.
     const page = await fetch('./', {cache: 'no-cache'});
     if (!page.ok || !(await page.clone().text()).includes(BUILD)) throw new Error(`the server no longer has build ${BUILD}`);
-    await cache.put('./', page);
-    // The page's own fetches just downloaded these; they come from the browser's HTTP cache.
-    await cache.addAll(FILES);
+    const cache = await caches.open(CACHE);
+    try {
+      await cache.put('./', page);
+      // The page's own fetches just downloaded these; they come from the browser's HTTP cache.
+      await cache.addAll(FILES);
+    } catch (e) {
+      await caches.delete(CACHE);  // half a copy is no copy
+      throw e;
+    }
     await self.skipWaiting();
   })());
 });

@@ -482,4 +482,39 @@ describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.j
       server = await startServeWeb(served, server.port);
     }
   });
+
+  // A worker of one build meeting a server that already has the next one (a deployment between
+  // the page's load and the worker's install): it must not cache the new page under its build.
+  it('never caches two builds\' files together: a worker whose build the server no longer has does not install', async () => {
+    const mixed = path.join(work, 'mixed');
+    execFileSync('python3', [path.join(root, 'scripts/web-assemble.py'), rawDir, mixed, '--build-id', 'laterbuild', '--quick']);
+    // The server has the later build's page and keeps the earlier build's files (as deployments
+    // of named files do), and a browser still gets the earlier build's worker.
+    for (const f of fs.readdirSync(mixed).filter((n) => n.startsWith('sw.js'))) fs.rmSync(path.join(mixed, f));
+    for (const f of fs.readdirSync(webDir).filter((n) => n.startsWith('sw.js') || n.startsWith(`stampede.${buildId}.`)))
+      fs.copyFileSync(path.join(webDir, f), path.join(mixed, f));
+    fs.rmSync(served);
+    fs.symlinkSync(mixed, served);
+    const context = await browser.createBrowserContext();
+    try {
+      const p = await context.newPage();
+      await p.setViewport(phone);
+      await openGame(p, 'fixed-step');
+      assert.equal(await p.evaluate(() => window.stampede.build), 'laterbuild');
+      await p.waitForFunction(() => window.stampede.offlineFailed || window.stampede.offlineReady,
+                              {timeout: 60000, polling: 100});
+      assert.equal(await p.evaluate(() => window.stampede.offlineFailed), true, 'the worker gave up');
+      const registration = await p.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return r && r.active ? r.active.scriptURL : null;
+      });
+      assert.equal(registration, null, 'no worker took over');
+      assert.deepEqual(await p.evaluate(() => caches.keys()), [], 'nothing cached, under either build\'s name');
+      assert.equal(await p.evaluate(() => window.stampede.offlineReady), false);
+    } finally {
+      await context.close();
+      fs.rmSync(served);
+      fs.symlinkSync(webDir, served);
+    }
+  });
 });
