@@ -99,6 +99,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             super().log_message(fmt, *args)
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        # A browser closing a connection it no longer needs is no server error.
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument('--port', type=int, default=8080)
@@ -109,7 +119,7 @@ def main():
         sys.exit(f'serve-web: no web build in {a.dir}; run bash scripts/web.sh')
     Handler.answers_log = a.log
     handler = lambda *args, **kw: Handler(*args, directory=a.dir, **kw)
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', a.port), handler)
+    server = Server(('127.0.0.1', a.port), handler)
     print(f'serve-web: http://127.0.0.1:{server.server_address[1]}/ (Ctrl-C stops)', flush=True)
     try:
         server.serve_forever()
