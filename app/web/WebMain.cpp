@@ -70,6 +70,16 @@ struct WebGame {
 
 WebGame* g = nullptr;
 
+// The first screen plays no sound, and opening the browser's audio costs a cold start tens of
+// milliseconds: the device opens right after the first frame.
+void openSound() {
+  g->sound = std::make_unique<pf::SdlAudioBackend>(*g->resources);
+  if (g->sound->open())
+    pf::setAudioBackend(g->sound.get());
+  else
+    pf::log::warn("sound: no audio device; playing silent");
+}
+
 void frame() {
   if (!g || !g->runner) return;
   pf::WindowRunner& runner = *g->runner;
@@ -89,6 +99,7 @@ void frame() {
   if (!g->firstFrameShown) {
     g->firstFrameShown = true;
     EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    openSound();
   }
 }
 
@@ -274,11 +285,6 @@ int main(int argc, char** argv) {
     EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, g->runner->lastError().c_str());
     return 1;
   }
-  g->sound = std::make_unique<pf::SdlAudioBackend>(*g->resources);
-  if (g->sound->open())
-    pf::setAudioBackend(g->sound.get());
-  else
-    pf::log::warn("sound: no audio device; playing silent");
   g->store = pf::web::openPersistentUserStore();
   g->adNetworks = AdNetworks::create(
       {.settingsJson = readAdNetworkSettings("Ads/networks").value_or(""), .seed = def.seed});
