@@ -2,7 +2,7 @@
 // together under that build's name on the first visit; the build's own files have the build id
 // in their names, so two builds can never be mixed: a page of one build only ever asks for its
 // own files. A new build's worker fills its cache, takes over and removes every older cache.
-// scripts/web-assemble.sh fills in the build id and the file list.
+// scripts/web-assemble.py fills in the build id and the file list.
 'use strict';
 const BUILD = '@BUILD_ID@';
 const CACHE = 'stampede-' + BUILD;
