@@ -121,7 +121,10 @@ console.log(`build files                    ${(raw / 1e6).toFixed(2)} MB raw`);
 
 const builds = [{label: 'this build: build/web through scripts/serve-web.py', dir: webDir, serve: (d) => startServeWeb(d)}];
 if (beforeDir) builds.unshift({label: `before: ${beforeDir}, python's plain server`, dir: path.resolve(beforeDir), serve: startPlainServer});
+const load = () => os.loadavg().map((l) => l.toFixed(1)).join(' ');
+console.log(`load average ${load()} before the start measurements`);
 await startMeasures(builds);
+console.log(`load average ${load()} after them`);
 
 // The game's own time per frame, on this build.
 const server = await startServeWeb(webDir);
