@@ -51,7 +51,9 @@ def turn_texts():
     texts = {l['code']: l['texts']['_turnPhone'] for l in doc['languages'] if '_turnPhone' in l.get('texts', {})}
     if doc.get('default') not in texts:
         sys.exit('web-assemble: the language table has no _turnPhone text in its default language')
-    return json.dumps({'default': doc['default'], 'texts': texts}, ensure_ascii=False, separators=(',', ':'))
+    # Goes inside the page's script: no text may close it ("</script>").
+    return json.dumps({'default': doc['default'], 'texts': texts}, ensure_ascii=False,
+                      separators=(',', ':')).replace('<', '\\u003c')
 
 
 def compress(folder, brotli):
