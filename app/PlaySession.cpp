@@ -110,17 +110,20 @@ PlaySession::PlaySession(const PlaySessionDef& def, const pf::WindowRunnerDef& w
     return;
   }
   if (wd.fixedStepSec > 0.0f) pf::setOperationSeedOrigin(wd.clockStartMs);
-  if (def_.sounds) {
-    sound_ = std::make_unique<pf::SdlAudioBackend>(*def_.sounds);
-    if (sound_->open())
-      pf::setAudioBackend(sound_.get());
-    else
-      pf::log::warn("sound: no audio device; playing silent");
-  }
+  if (!def_.soundAfterFirstFrame) openSound();
   openStore();
   networks_ = AdNetworks::create({.settingsJson = readAdNetworkSettings(def_.adSettings).value_or(""),
                                   .seed = def_.clock.seed});
   build();
+}
+
+void PlaySession::openSound() {
+  if (!window_ || !def_.sounds || sound_) return;
+  sound_ = std::make_unique<pf::SdlAudioBackend>(*def_.sounds);
+  if (sound_->open())
+    pf::setAudioBackend(sound_.get());
+  else
+    pf::log::warn("sound: no audio device; playing silent");
 }
 
 void PlaySession::openStore() {

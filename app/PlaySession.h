@@ -85,6 +85,9 @@ struct PlaySessionDef {
   int screenWidth = 540;   // headless screen
   int screenHeight = 960;
   pf::Resources* sounds = nullptr;  // window: where the sounds are read (outlives the session)
+  // The browser's first screen plays no sound, and opening its audio costs a cold start tens of
+  // milliseconds: the tab opens it after its first frame (openSound()).
+  bool soundAfterFirstFrame = false;
   // Called once the store is open and before anything reads it (the kill test's journal).
   std::function<void(pf::KeyValueStore&)> onStoreOpened{};
   // Called when the session closes, after the last save was tried.
@@ -106,6 +109,8 @@ public:
   PlaySession& operator=(const PlaySession&) = delete;
 
   bool isOpen() const { return game_ != nullptr; }
+  // Opens the window's sound device once (a window session with sounds; no-op otherwise).
+  void openSound();
   const std::string& error() const { return error_; }
 
   pf::Scene& scene();

@@ -39,11 +39,13 @@ inline constexpr LangText chestRoom{"_chestRoom", StateCapText::AllCap, "PICK 3 
 inline constexpr LangText bestPrize{"_bestPrize", StateCapText::FirstCap, "Best prize"};
 inline constexpr LangText getMoreKeys{"_getMoreKeys", StateCapText::AllCap, "3 MORE KEYS"};
 inline constexpr LangText update{"_update", StateCapText::AllCap, "UPDATE"};
+// Shown by the browser page, not a panel: a phone held on its side.
+inline constexpr LangText turnPhone{"_turnPhone", StateCapText::AllCap, "TURN YOUR PHONE UPRIGHT"};
 
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
                                  holdToRun, attack,        defence,      income,       shop,         owned,
                                  settings,  music,         vibration,    rate,         language,     levelComplete,
                                  levelFailed, total,       bonusGift,    surpriseGift, openText,        chestRoom,
-                                 bestPrize, getMoreKeys, update};
+                                 bestPrize, getMoreKeys,   update,       turnPhone};
 
 }  // namespace LangKeys

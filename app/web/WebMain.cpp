@@ -20,6 +20,8 @@
 #include "platform/resource/Resources.h"
 #include "platform/sdl/WindowRunner.h"
 #include "progression/GameRes.h"
+#include "progression/Language.h"
+#include "services/LogEventApi.h"
 #include "services/Sha256.h"
 #include "platform/net/HttpClient.h"
 #include "platform/store/KeyValueStore.h"
@@ -60,6 +62,10 @@ struct WebGame {
 
 WebGame* g = nullptr;
 
+// The first screen plays no sound, and opening the browser's audio costs a cold start tens of
+// milliseconds: the device opens right after the first frame.
+void openSound() { g->session->openSound(); }
+
 void frame() {
   if (!g || !g->runner) return;
   pf::WindowRunner& runner = *g->runner;
@@ -81,6 +87,7 @@ void frame() {
   if (!g->firstFrameShown) {
     g->firstFrameShown = true;
     EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    openSound();
   }
 }
 
@@ -98,6 +105,15 @@ EMSCRIPTEN_KEEPALIVE void stampede_set_active(int active) {
 EMSCRIPTEN_KEEPALIVE void stampede_resize(int cssWidth, int cssHeight) {
   if (!g || !g->runner || cssWidth <= 0 || cssHeight <= 0) return;
   if (SDL_Window* win = SDL_GL_GetCurrentWindow()) SDL_SetWindowSize(win, cssWidth, cssHeight);
+}
+
+// The code of the language the game shows its texts in, for the page's own messages.
+EMSCRIPTEN_KEEPALIVE const char* stampede_language() { return languages().currentCode().c_str(); }
+
+// The browser is back online: events kept while offline go out now, oldest first, instead of
+// waiting for the next event the backend confirms.
+EMSCRIPTEN_KEEPALIVE void stampede_back_online() {
+  if (g && g->session) LogEventApi::Instance().pushMemLog();
 }
 
 // Lets the automatic player take over from the next frame (the browser test's level run).
@@ -240,6 +256,7 @@ int main(int argc, char** argv) {
   def.window.vsync = false;  // the browser paces the frames
   def.showFrameTime = args.fps;
   args.session.sounds = g->resources.get();
+  args.session.soundAfterFirstFrame = true;
   g->session = std::make_unique<app::PlaySession>(args.session, def);
   if (!g->session->isOpen()) {
     pf::log::error("web: {}", g->session->error());

@@ -1,7 +1,10 @@
 // The web build (build/web) in headless Chromium with software WebGL, on a phone-sized
-// touch screen: the menu's first frame, a touch-and-drag run, the automatic player's level
-// and the store across a page reload. Runs with fixed-step frames, so what happens depends on
-// frame counts, never on how fast this machine draws; waits only have generous limits.
+// touch screen, served by scripts/serve-web.py as a person would serve it: the menu's first
+// frame, a touch-and-drag run, the automatic player's level, the store across a page reload,
+// the phone turned on its side, and the installable app: compressed downloads, the manifest,
+// a level played with the server gone, and a new build taking over the offline copy. Runs
+// with fixed-step frames, so what happens depends on frame counts, never on how fast this
+// machine draws; waits only have generous limits.
 //
 //   node --test tests/web/browser-test.mjs        (after bash scripts/web.sh)
 // STAMPEDE_CHROMIUM names the browser when it is not `chromium` on PATH;
@@ -11,12 +14,17 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import http from 'node:http';
+import zlib from 'node:zlib';
+import {execFileSync} from 'node:child_process';
 import {fileURLToPath} from 'node:url';
 import {serveFolder} from './serve.mjs';
-import {launchBrowser} from './browser-test-support.mjs';
+import {launchBrowser, startServeWeb} from './browser-test-support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webDir = path.resolve(here, '../../build/web');
+const root = path.resolve(here, '../..');
+const webDir = path.join(root, 'build/web');
+const rawDir = path.join(root, 'build/web-out');  // the compiler's output, for a second build
 const phone = {width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true};
 const shotsDir = process.env.STAMPEDE_WEB_SHOTS || '';
 
@@ -25,6 +33,10 @@ const storeDump = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._
 
 async function openGame(page, query) {
   await page.goto(`${server.url}/?${query}`, {waitUntil: 'load'});
+  await gameShown(page);
+}
+
+async function gameShown(page) {
   await page.waitForFunction(() => window.stampede && (window.stampede.firstFrameMs || window.stampede.error),
                              {timeout: 120000});
   const failure = await page.evaluate(() => window.stampede.error);
@@ -67,14 +79,45 @@ function share(img, top, bottom, match) {
   return hits / all;
 }
 
+// The result of level 1 is either panel, whichever the automatic player comes to.
+const levelOver = () => page.waitForFunction(() => {
+  const s = JSON.parse(UTF8ToString(Module._stampede_state()));
+  return s.state === 'lost' || s.resultPanel;
+}, {timeout: 540000, polling: 250});
+
+// Waits for the last copy of the store to IndexedDB to finish, as a closed tab would have it.
+const persisted = () => page.waitForFunction(() => Module.stampedePersist && Module.stampedePersist.done > 0 &&
+                                                   !Module.stampedePersist.busy, {timeout: 60000, polling: 50});
+
+// One GET straight to the server (no browser, the path sent as written): status, headers and
+// the body as sent.
+function rawGet(pathName, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    const headers = acceptEncoding === null ? {} : {'Accept-Encoding': acceptEncoding};
+    http.get({host: '127.0.0.1', port: server.port, path: pathName, headers}, (res) => {
+      const parts = [];
+      res.on('data', (c) => parts.push(c));
+      res.on('end', () => resolve({status: res.statusCode, headers: res.headers, body: Buffer.concat(parts)}));
+    }).on('error', reject);
+  });
+}
+
+const decode = {br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b};
+
 let server, browser, page;
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-web-'));
+// The folder the server serves is a link, so a second build can replace the first at the
+// same address, as a deployment does.
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-web-served-'));
+const served = path.join(work, 'served');
+const buildId = fs.existsSync(path.join(webDir, 'build-id')) ? fs.readFileSync(path.join(webDir, 'build-id'), 'utf8').trim() : '';
 
-describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 'stampede.wasm')) &&
+describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.join(rawDir, 'stampede.wasm'))) &&
                                           'no web build (run bash scripts/web.sh)'}, () => {
   before(async () => {
     if (shotsDir) fs.mkdirSync(shotsDir, {recursive: true});
-    server = await serveFolder(webDir);
+    fs.symlinkSync(webDir, served);
+    server = await startServeWeb(served);
     browser = await launchBrowser(profile);
     page = await browser.newPage();
     page.on('pageerror', (e) => console.error(`page error: ${e.message}`));
@@ -83,8 +126,9 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
 
   after(async () => {
     await browser?.close();
-    await server?.close();
+    await server?.stop();
     fs.rmSync(profile, {recursive: true, force: true});
+    fs.rmSync(work, {recursive: true, force: true});
   });
 
   it('opens on the menu, the portrait canvas filling the screen at the device pixel ratio', async () => {
@@ -184,10 +228,7 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
   // battle. Either way the level comes to its end and a panel waits for the player.
   it('lets the automatic player play level 1 to its end', {timeout: 600000}, async () => {
     await openGame(page, 'fixed-step&bot');
-    await page.waitForFunction(() => {
-      const s = JSON.parse(UTF8ToString(Module._stampede_state()));
-      return s.state === 'lost' || s.resultPanel;
-    }, {timeout: 540000, polling: 250});
+    await levelOver();
     const s = await state(page);
     console.log(`level 1 by the automatic player: ${JSON.stringify(s)}`);
     assert.ok(s.mostMembers > 1, 'the crowd gathered someone on the way');
@@ -209,9 +250,7 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
   });
 
   it('keeps the stored progress across a page reload', async () => {
-    // Wait until the last copy to IndexedDB has finished, as a closed tab would have it.
-    await page.waitForFunction(() => Module.stampedePersist && Module.stampedePersist.done > 0 &&
-                                     !Module.stampedePersist.busy, {timeout: 60000, polling: 50});
+    await persisted();
     const progress = await state(page);
     const before = await storeDump(page);
     assert.ok(Object.keys(before).length > 0, 'the game stored something');
@@ -241,17 +280,99 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     await waitFrames(page, 2);  // frames go on again
   });
 
-  it('letter-boxes the portrait canvas when the window turns landscape', async () => {
-    // Same touch flags (changing them would reload the page): the running game is resized.
-    await page.setViewport({...phone, width: 1280, height: 720, deviceScaleFactor: 1});
-    await waitFrames(page, 3);
-    const rect = await page.evaluate(() => {
-      const r = document.getElementById('canvas').getBoundingClientRect();
-      return [r.left, r.top, r.width, r.height];
+  // What the server sent for the first visit and everything since: the page, script, module
+  // and data once each, compressed; the offline copy's worker read them from the browser's
+  // cache instead of downloading them again.
+  it('sends compressed bodies with cache headers, so a first visit moves about 3 MB, not 8', async () => {
+    const names = ['js', 'wasm', 'data'].map((e) => `/stampede.${buildId}.${e}`);
+    let raw = 0;
+    for (const name of names) {
+      const sent = server.answers.filter((a) => a.path === name && a.status === 200);
+      assert.equal(sent.length, 1, `${name} downloaded once: ${JSON.stringify(sent)}`);
+      assert.equal(sent[0].coding, 'br', name);
+      raw += fs.statSync(path.join(webDir, name)).size;
+    }
+    const moved = server.answers.reduce((n, a) => n + a.bytes, 0);
+    console.log(`transferred ${(moved / 1e6).toFixed(2)} MB for ${(raw / 1e6).toFixed(2)} MB of build files`);
+    assert.ok(raw > 7e6 && moved < 3.2e6, `moved ${moved} bytes for ${raw}`);
+
+    // Each coding the browser may accept, straight from the server: the body decodes to the file.
+    const cases = [
+      // [path, Accept-Encoding, coding sent, type, cache]
+      [names[1], 'gzip, deflate, br', 'br', 'application/wasm', /immutable/],
+      [names[1], 'gzip', 'gzip', 'application/wasm', /max-age=31536000/],
+      [names[2], 'br;q=0, gzip', 'gzip', 'application/octet-stream', /immutable/],
+      [names[0], null, undefined, 'text/javascript', /immutable/],
+      ['/', 'br', 'br', 'text/html', /^no-cache$/],
+      ['/sw.js', 'gzip', 'gzip', 'text/javascript', /^no-cache$/],
+      ['/manifest.webmanifest', 'br', 'br', 'application/manifest+json', /^no-cache$/],
+      ['/icons/icon-192.png', 'br, gzip', undefined, 'image/png', /^no-cache$/],
+    ];
+    for (const [name, accept, coding, type, cache] of cases) {
+      const what = `${name} for ${JSON.stringify(accept)}`;
+      const r = await rawGet(name, accept);
+      assert.equal(r.status, 200, what);
+      assert.equal(r.headers['content-encoding'], coding, what);
+      assert.ok(r.headers['content-type'].startsWith(type), `${what}: ${r.headers['content-type']}`);
+      assert.match(r.headers['cache-control'], cache, what);
+      assert.equal(Number(r.headers['content-length']), r.body.length, what);
+      const file = fs.readFileSync(path.join(webDir, name === '/' ? 'index.html' : name));
+      assert.ok(decode[coding](r.body).equals(file), `${what}: the body decodes to the file`);
+      if (coding) assert.ok(r.body.length < file.length * 0.6, `${what}: ${r.body.length} of ${file.length}`);
+    }
+    assert.equal((await rawGet(`/stampede.${buildId}.wasm.br`, 'br')).status, 404, 'no coded file by its own name');
+    assert.equal((await rawGet('/../../etc/passwd', null)).status, 404, 'nothing outside the build');
+  });
+
+  it('asks, in the game\'s language, to turn a phone held on its side, and plays on upright again', async () => {
+    const table = JSON.parse(fs.readFileSync(path.join(root, 'assets/Language/Languages.json'), 'utf8'));
+    const turn = () => page.evaluate(() => {
+      const t = document.getElementById('turn');
+      const top = document.elementFromPoint(innerWidth / 2, innerHeight / 2);
+      return {shown: getComputedStyle(t).display !== 'none', covers: t.contains(top),
+              text: document.getElementById('turn-text').textContent, language: UTF8ToString(Module._stampede_language())};
     });
-    assert.deepEqual(rect, [Math.round((1280 - 405) / 2), 0, 405, 720]);
+    // Same touch flags (changing them would reload the page): the running game is resized.
+    await page.setViewport({...phone, width: phone.height, height: phone.width});
+    await waitFrames(page, 3);
+    const sideways = await turn();
+    assert.equal(sideways.shown, true, 'the turn message shows');
+    assert.equal(sideways.covers, true, 'the message lies over the game, not a strip beside it');
+    const language = table.languages.find((l) => l.code === sideways.language);
+    assert.ok(language, `the game's language ${sideways.language}`);
+    assert.equal(sideways.text, language.texts._turnPhone);
+    await screenshotPixels(page, 'turn');
+    assert.equal((await state(page)).paused, false, 'turning the phone is not leaving the app');
+
+    await page.setViewport(phone);
+    await waitFrames(page, 3);
+    assert.equal((await turn()).shown, false, 'upright, the message goes');
     const s = await state(page);
-    assert.deepEqual([s.width, s.height], [405, 720]);
+    assert.deepEqual([s.width, s.height], [phone.width * 2, phone.height * 2]);
+    // Every language of the table has its text in the page, for a player who never chose one.
+    const html = await (await fetch(`${server.url}/`)).text();
+    for (const l of table.languages) assert.ok(html.includes(JSON.stringify(l.texts._turnPhone)), l.code);
+  });
+
+  it('letter-boxes the portrait canvas in a desktop\'s wide window, with no turn message', async () => {
+    // A context of its own: another tab of the same store would write over this one's.
+    const context = await browser.createBrowserContext();
+    try {
+      const desk = await context.newPage();
+      await desk.setViewport({width: 1280, height: 720, deviceScaleFactor: 1});
+      await openGame(desk, 'fixed-step');
+      await waitFrames(desk, 3);
+      const rect = await desk.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+      });
+      assert.deepEqual(rect, [Math.round((1280 - 405) / 2), 0, 405, 720]);
+      const s = await state(desk);
+      assert.deepEqual([s.width, s.height], [405, 720]);
+      assert.equal(await desk.evaluate(() => getComputedStyle(document.getElementById('turn')).display), 'none');
+    } finally {
+      await context.close();
+    }
   });
 
   // The browser build's own pieces behind the services' seams (the desktop has libcurl,
@@ -314,5 +435,131 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
     // The simulated ad networks have no thread here: their answers come from the frames.
     await page.waitForFunction(() => Number(Module.ccall('stampede_check', 'string', ['string', 'string'],
                                                          ['adevents', ''])) > 0, {timeout: 60000, polling: 50});
+  });
+
+  it('validates as an installable app: the manifest, its icons at their sizes, the browser\'s check', async () => {
+    const manifest = await (await fetch(`${server.url}/manifest.webmanifest`)).json();
+    assert.equal(manifest.name, 'Stampede');
+    assert.ok(manifest.short_name && manifest.short_name.length <= 12, 'a short name a launcher shows whole');
+    assert.equal(manifest.display, 'fullscreen');
+    assert.equal(manifest.orientation, 'portrait');
+    for (const key of ['theme_color', 'background_color']) assert.match(manifest[key], /^#[0-9A-Fa-f]{6}$/, key);
+    const sizes = manifest.icons.map((i) => i.sizes);
+    for (const wanted of ['192x192', '512x512']) assert.ok(sizes.includes(wanted), `an icon of ${wanted}`);
+    assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'), 'an icon a launcher may mask');
+    for (const icon of manifest.icons) {
+      const png = Buffer.from(await (await fetch(new URL(icon.src, `${server.url}/`))).arrayBuffer());
+      assert.equal(png.subarray(1, 4).toString(), 'PNG', icon.src);
+      // The PNG's header chunk holds its width and height.
+      assert.equal(`${png.readUInt32BE(16)}x${png.readUInt32BE(20)}`, icon.sizes, icon.src);
+    }
+    const cdp = await page.createCDPSession();
+    try {
+      const {errors, url} = await cdp.send('Page.getAppManifest');
+      assert.equal(url, `${server.url}/manifest.webmanifest`, 'the page links the manifest');
+      assert.deepEqual(errors, []);
+      const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    } finally {
+      await cdp.detach();
+    }
+  });
+
+  // The network gone: the server stopped, the page offline. The offline copy starts the game,
+  // the automatic player plays the next level to its end, and what the store kept stays across a reload.
+  it('starts and plays a level to its end offline, and keeps the progress made there', {timeout: 600000}, async () => {
+    await page.waitForFunction(() => window.stampede.offlineReady, {timeout: 60000, polling: 100});
+    await server.stop();
+    await page.setOfflineMode(true);
+    try {
+      await openGame(page, 'fixed-step&bot');
+      assert.equal(await page.evaluate(() => navigator.onLine), false);
+      await levelOver();
+      const s = await state(page);
+      console.log(`a level offline: ${JSON.stringify(s)}`);
+      await waitFrames(page, 400);
+      await screenshotPixels(page, 'offline-end');
+      await persisted();
+      assert.equal(await page.evaluate(() => Module.ccall('stampede_store_set_int', 'number',
+                                                          ['string', 'number'], ['WebOfflineMark', 77])), 1);
+      await page.waitForFunction(() => !Module.stampedePersist.busy, {timeout: 60000, polling: 20});
+      const progress = await state(page);
+      const before = await storeDump(page);
+      await openGame(page, 'fixed-step');
+      const afterReload = await storeDump(page);
+      const reloaded = await state(page);
+      assert.equal(afterReload.WebOfflineMark, 77);
+      assert.deepEqual([reloaded.level, reloaded.gold], [progress.level, progress.gold]);
+      assert.deepEqual(Object.keys(before).filter((k) => !(k in afterReload)), []);
+      assert.equal(reloaded.state, 'menu');
+    } finally {
+      await page.setOfflineMode(false);
+      server = await startServeWeb(served, server.port);
+    }
+  });
+
+  it('lets a new build\'s first visit replace the offline copy, and plays the new build offline', {timeout: 300000}, async () => {
+    const next = path.join(work, 'next');
+    execFileSync('python3', [path.join(root, 'scripts/web-assemble.py'), rawDir, next, '--build-id', 'nextbuild', '--quick']);
+    fs.rmSync(served);
+    fs.symlinkSync(next, served);
+    await openGame(page, 'fixed-step');
+    assert.equal(await page.evaluate(() => window.stampede.build), 'nextbuild', 'the new build plays on its first visit');
+    await waitFrames(page, 10);
+    assert.equal((await state(page)).state, 'menu');
+    await page.waitForFunction(() => window.stampede.offlineReady, {timeout: 60000, polling: 100});
+    assert.deepEqual(await page.evaluate(() => caches.keys()), ['stampede-nextbuild'], 'the old copy is gone');
+    const files = await page.evaluate(async () => (await (await caches.open('stampede-nextbuild')).keys())
+      .map((r) => new URL(r.url).pathname));
+    assert.ok(files.every((f) => !f.includes(`.${buildId}.`)), `no file of the old build: ${files}`);
+    for (const e of ['js', 'wasm', 'data']) assert.ok(files.includes(`/stampede.nextbuild.${e}`), e);
+
+    await server.stop();
+    await page.setOfflineMode(true);
+    try {
+      await openGame(page, 'fixed-step');
+      assert.equal(await page.evaluate(() => window.stampede.build), 'nextbuild');
+      await waitFrames(page, 10);
+    } finally {
+      await page.setOfflineMode(false);
+      fs.rmSync(served);
+      fs.symlinkSync(webDir, served);
+      server = await startServeWeb(served, server.port);
+    }
+  });
+
+  // A worker of one build meeting a server that already has the next one (a deployment between
+  // the page's load and the worker's install): it must not cache the new page under its build.
+  it('never caches two builds\' files together: a worker whose build the server no longer has does not install', async () => {
+    const mixed = path.join(work, 'mixed');
+    execFileSync('python3', [path.join(root, 'scripts/web-assemble.py'), rawDir, mixed, '--build-id', 'laterbuild', '--quick']);
+    // The server has the later build's page and keeps the earlier build's files (as deployments
+    // of named files do), and a browser still gets the earlier build's worker.
+    for (const f of fs.readdirSync(mixed).filter((n) => n.startsWith('sw.js'))) fs.rmSync(path.join(mixed, f));
+    for (const f of fs.readdirSync(webDir).filter((n) => n.startsWith('sw.js') || n.startsWith(`stampede.${buildId}.`)))
+      fs.copyFileSync(path.join(webDir, f), path.join(mixed, f));
+    fs.rmSync(served);
+    fs.symlinkSync(mixed, served);
+    const context = await browser.createBrowserContext();
+    try {
+      const p = await context.newPage();
+      await p.setViewport(phone);
+      await openGame(p, 'fixed-step');
+      assert.equal(await p.evaluate(() => window.stampede.build), 'laterbuild');
+      await p.waitForFunction(() => window.stampede.offlineFailed || window.stampede.offlineReady,
+                              {timeout: 60000, polling: 100});
+      assert.equal(await p.evaluate(() => window.stampede.offlineFailed), true, 'the worker gave up');
+      const registration = await p.evaluate(async () => {
+        const r = await navigator.serviceWorker.getRegistration();
+        return r && r.active ? r.active.scriptURL : null;
+      });
+      assert.equal(registration, null, 'no worker took over');
+      assert.deepEqual(await p.evaluate(() => caches.keys()), [], 'nothing cached, under either build\'s name');
+      assert.equal(await p.evaluate(() => window.stampede.offlineReady), false);
+    } finally {
+      await context.close();
+      fs.rmSync(served);
+      fs.symlinkSync(webDir, served);
+    }
   });
 });

@@ -4,11 +4,11 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-if [ ! -f "$root/build/web/stampede.wasm" ]; then
+if [ ! -f "$root/build/web/build-id" ] || [ ! -f "$root/build/web-out/stampede.wasm" ]; then
   echo "web.browser: skipped: no web build in build/web (run: bash scripts/web.sh)"
   exit 77
 fi
-if ! command -v node >/dev/null || { [ -z "${STAMPEDE_CHROMIUM:-}" ] && ! command -v chromium >/dev/null; }; then
+if ! command -v node >/dev/null || ! command -v python3 >/dev/null || { [ -z "${STAMPEDE_CHROMIUM:-}" ] && ! command -v chromium >/dev/null; }; then
   echo "web.browser: skipped: needs node and chromium (bash scripts/bootstrap-web.sh)"
   exit 77
 fi
