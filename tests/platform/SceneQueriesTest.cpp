@@ -22,18 +22,22 @@ std::vector<pf::GameObject*> walkForTag(const std::vector<pf::GameObject*>& all,
 struct SceneTags : ::testing::Test {
   pf::Scene scene;
   std::vector<pf::GameObject*> bySlot;  // index: slot, null once freed
+  std::vector<pf::ObjectRef> refs;      // the same slots' handles, read without the object
 
   pf::GameObject& make(const std::string& name, pf::GameObject* parent = nullptr) {
     pf::GameObject& g = scene.createObject(name, parent);
     const size_t slot = g.ref().index - 1;
     if (bySlot.size() <= slot) bySlot.resize(slot + 1, nullptr);
+    if (refs.size() <= slot) refs.resize(slot + 1);
     bySlot[slot] = &g;
+    refs[slot] = g.ref();
     return g;
   }
   void flush() {
     scene.frame(0.0f);
-    for (auto& o : bySlot)
-      if (o && !scene.isAlive(o->ref())) o = nullptr;
+    // A freed object must not be touched: its handle says whether it is gone.
+    for (size_t i = 0; i < bySlot.size(); ++i)
+      if (bySlot[i] && !scene.isAlive(refs[i])) bySlot[i] = nullptr;
   }
   void expectSameAsWalk(const char* when) {
     for (const char* tag : {"Coin", "Wall", "Enemy", "Untagged", "Missing"})
