@@ -206,6 +206,9 @@ describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.j
   // and its language from the browser's language.
   it('takes the device\'s country from the browser\'s language', async () => {
     const context = await browser.createBrowserContext();
+    // Another install on another phone: its downloads are not this visit's (see the
+    // compressed-bodies case, which counts what one install moved).
+    const answersBefore = server.answers.length;
     try {
       const german = await context.newPage();
       await german.setViewport(phone);
@@ -220,6 +223,7 @@ describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.j
       assert.equal(stored.mem_languageCode, 'de');
     } finally {
       await context.close();
+      server.answers.splice(answersBefore);
     }
   });
 

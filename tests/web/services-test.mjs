@@ -52,7 +52,8 @@ const consoleLines = [];
 const state = () => page.evaluate(() => JSON.parse(UTF8ToString(Module._stampede_state())));
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stampede-web-services-'));
 
-describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'stampede.wasm')) &&
+// The assembled build names its files by the build's id (build/web/build-id).
+describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'build-id')) &&
                                    'no web build (run bash scripts/web.sh)'}, () => {
   before(async () => {
     server = await serveFolder(webDir);
