@@ -138,6 +138,18 @@ ReadResult parse(std::string_view text, int64_t nowMs) {
   return out;
 }
 
+
+// write() may take less than it is given; a short or failed write is a failed save.
+static bool writeKeepText(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 bool appendLines(const std::filesystem::path& file, const std::vector<std::string>& lines, bool durable) {
   std::string text;
   for (const auto& l : lines) text += l + "\n";
@@ -152,16 +164,7 @@ bool appendLines(const std::filesystem::path& file, const std::vector<std::strin
   char last = '\n';
   if (const off_t size = ::lseek(fd, 0, SEEK_END); size > 0 && ::pread(fd, &last, 1, size - 1) == 1 && last != '\n')
     text.insert(text.begin(), '\n');
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  bool ok = writeKeepText(fd, text);
   if (ok && durable) ok = ::fdatasync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) pf::log::warn("mysdk: {} append failed", file.filename().string());
@@ -177,16 +180,7 @@ bool writeTextAtomic(const std::filesystem::path& file, const std::string& text)
     pf::log::warn("mysdk: {} not written: cannot create {}", name, tmp.string());
     return false;
   }
-  size_t done = 0;
-  bool ok = true;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
+  bool ok = writeKeepText(fd, text);
   ok = ok && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = std::rename(tmp.c_str(), file.c_str()) == 0;

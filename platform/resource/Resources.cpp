@@ -142,18 +142,13 @@ const std::string* Resources::loadText(std::string_view path) {
   });
 }
 
-bool readCachedPicture(const std::filesystem::path& file, Image& out, std::string* error) {
-  const std::string name = file.filename().string();
-  bool named = name.size() == 6 + 64 + 4 && name.rfind("image_", 0) == 0 && name.substr(70) == ".dat";
-  for (size_t i = 6; named && i < 70; ++i) named = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
-  if (!named) {
-    if (error) *error = fmt::format("{}: not a cached picture", name.substr(0, 80));
-    return false;
-  }
+// Decodes a PNG or JPEG file into RGBA rows; shown names the file in the error.
+static bool decodePicture(const std::filesystem::path& file, const std::string& shown, Image& out,
+                          std::string* error) {
   int w = 0, h = 0, n = 0;
   unsigned char* pixels = stbi_load(file.string().c_str(), &w, &h, &n, 4);
   if (!pixels) {
-    if (error) *error = fmt::format("{}: not a readable picture ({})", name, stbi_failure_reason());
+    if (error) *error = fmt::format("{}: not a readable picture ({})", shown, stbi_failure_reason());
     return false;
   }
   out.width = w;
@@ -163,6 +158,17 @@ bool readCachedPicture(const std::filesystem::path& file, Image& out, std::strin
   return true;
 }
 
+bool readCachedPicture(const std::filesystem::path& file, Image& out, std::string* error) {
+  const std::string name = file.filename().string();
+  bool named = name.size() == 6 + 64 + 4 && name.rfind("image_", 0) == 0 && name.substr(70) == ".dat";
+  for (size_t i = 6; named && i < 70; ++i) named = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+  if (!named) {
+    if (error) *error = fmt::format("{}: not a cached picture", name.substr(0, 80));
+    return false;
+  }
+  return decodePicture(file, name, out, error);
+}
+
 bool Resources::readImage(std::string_view path, Image& out, std::string* error) const {
   if (path.substr(0, kCachedPicturePrefix.size()) == kCachedPicturePrefix)
     return readCachedPicture(std::filesystem::path(path.substr(kCachedPicturePrefix.size())), out, error);
@@ -170,18 +176,11 @@ bool Resources::readImage(std::string_view path, Image& out, std::string* error)
   std::optional<fs::path> file;
   for (const char* ext : {".png", ".jpg"})
     if ((file = locate(path, ext, &why))) break;
-  int w = 0, h = 0, n = 0;
-  unsigned char* pixels = file ? stbi_load(file->string().c_str(), &w, &h, &n, 4) : nullptr;
-  if (file && !pixels) why = fmt::format("{}: not a readable picture ({})", file->string(), stbi_failure_reason());
-  if (!pixels) {
+  if (!file) {
     if (error) *error = why;
     return false;
   }
-  out.width = w;
-  out.height = h;
-  out.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
-  stbi_image_free(pixels);
-  return true;
+  return decodePicture(*file, file->string(), out, error);
 }
 
 const Image* Resources::loadImage(std::string_view path) {
