@@ -10,12 +10,15 @@
 //   PhysicsTriggers/N        members carry solid capsules
 //   PhysicsTriggerMembers/N  members carry trigger capsules on a layer that
 //                            ignores itself, as the game's crowd does
-//   PhysicsTriggerReference/N the same scene and the same events from the best
-//                            design we know, written straight on Bullet: the
-//                            trigger volumes in one btDbvt built once, each
-//                            member's capsule a query against it, an exact
-//                            capsule-box test, a sorted overlap list per member
-//                            (the figure PhysicsTriggerMembers is held to)
+//   PhysicsTriggerReference/N/R the same scene and the same events from the
+//                            best design we know, written straight on Bullet:
+//                            the trigger volumes in one btDbvt built once, each
+//                            member's capsule a query against it (again only
+//                            once it has moved R tenths of a unit from where
+//                            it last asked; R = 0: every step), an exact
+//                            capsule-box test, a sorted overlap list per
+//                            member. The fastest R at 1,000 members is the
+//                            figure PhysicsTriggerMembers is held to.
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/Scene.h"
@@ -173,11 +176,22 @@ void PhysicsTriggerReference(benchmark::State &state) {
   std::vector<std::vector<uint16_t>> was(static_cast<size_t>(n)),
       now(static_cast<size_t>(n));
   EventCount events;
-  // Each member's query walks the tree with a stack on the frame (Bullet's
-  // collideTV allocates one per call) and tests the leaves it reaches exactly.
-  auto query = [&](const btVector3 &at, std::vector<uint16_t> &out) {
-    const btVector3 ext(kRadius, kRadius + kHalfSegment, kRadius);
-    const btDbvtVolume volume = btDbvtVolume::FromMM(at - ext, at + ext);
+  // Each member keeps the boxes that touch its capsule's box grown by
+  // kReach (found by walking the tree with a stack on the frame: Bullet's
+  // collideTV allocates one per call) and walks the tree again only once its
+  // capsule leaves that grown box; each step tests those few boxes exactly.
+  const float kReach = static_cast<float>(state.range(1)) / 10.0f;
+  struct Reach {
+    btDbvtVolume box;
+    std::vector<uint16_t> near;
+    bool valid = false;
+  };
+  std::vector<Reach> reach(static_cast<size_t>(n));
+  const btVector3 ext(kRadius, kRadius + kHalfSegment, kRadius);
+  int64_t walks = 0;
+  auto walk = [&](const btDbvtVolume &volume, std::vector<uint16_t> &out) {
+    ++walks;
+    out.clear();
     const btDbvtNode *stack[64];
     int top = 0;
     if (tree.m_root) stack[top++] = tree.m_root;
@@ -189,18 +203,25 @@ void PhysicsTriggerReference(benchmark::State &state) {
         stack[top++] = node->childs[1];
         continue;
       }
-      const int i = static_cast<int>(reinterpret_cast<intptr_t>(node->data));
-      const Box &b = boxes[static_cast<size_t>(i)];
+      out.push_back(static_cast<uint16_t>(reinterpret_cast<intptr_t>(node->data)));
+    }
+    std::sort(out.begin(), out.end());
+  };
+  auto query = [&](const btVector3 &at, Reach &r, std::vector<uint16_t> &out) {
+    const btDbvtVolume tight = btDbvtVolume::FromMM(at - ext, at + ext);
+    if (!r.valid || !r.box.Contain(tight)) {
+      const btVector3 grow(kReach, kReach, kReach);
+      r.box = btDbvtVolume::FromMM(at - ext - grow, at + ext + grow);
+      walk(r.box, r.near);
+      r.valid = true;
+    }
+    for (uint16_t i : r.near) {  // sorted, so out is too
+      const Box &b = boxes[i];
       // Upright segment against an axis-aligned box: each axis apart.
       const float dx = std::max(std::fabs(at.x() - b.centre.x()) - b.half.x(), 0.0f);
       const float dz = std::max(std::fabs(at.z() - b.centre.z()) - b.half.z(), 0.0f);
       const float dy = std::max(std::fabs(at.y() - b.centre.y()) - b.half.y() - kHalfSegment, 0.0f);
-      if (dx * dx + dy * dy + dz * dz <= kRadius * kRadius) {
-        // Insertion: a member touches one or two boxes at a time.
-        out.push_back(static_cast<uint16_t>(i));
-        for (size_t k = out.size() - 1; k > 0 && out[k - 1] > out[k]; --k)
-          std::swap(out[k - 1], out[k]);
-      }
+      if (dx * dx + dy * dy + dz * dz <= kRadius * kRadius) out.push_back(i);
     }
   };
   auto step = [&] {
@@ -208,7 +229,7 @@ void PhysicsTriggerReference(benchmark::State &state) {
     for (size_t m = 0; m < standards.size(); ++m) {
       const glm::vec4 p = standards[m]->worldMatrix(pass)[3];
       now[m].clear();
-      query(btVector3(p.x, p.y, p.z), now[m]);
+      query(btVector3(p.x, p.y, p.z), reach[m], now[m]);
       size_t a = 0, b = 0;
       const std::vector<uint16_t> &before = was[m], &after = now[m];
       while (a < before.size() || b < after.size()) {
@@ -252,6 +273,8 @@ void PhysicsTriggerReference(benchmark::State &state) {
   state.counters["enters"] = static_cast<double>(events.enters);
   state.counters["stays"] = static_cast<double>(events.stays);
   state.counters["exits"] = static_cast<double>(events.exits);
+  state.counters["walks_per_step"] =
+      static_cast<double>(walks) / static_cast<double>(samples.size() + 1);
 }
 
 void PhysicsTriggers(benchmark::State &state) { crossTrack(state, false); }
@@ -265,9 +288,13 @@ BENCHMARK(PhysicsTriggers)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(PhysicsTriggerReference)
-    ->Arg(50)
-    ->Arg(200)
-    ->Arg(1000)
+    ->Args({50, 10})
+    ->Args({200, 10})
+    ->Args({1000, 0})
+    ->Args({1000, 5})
+    ->Args({1000, 10})
+    ->Args({1000, 20})
+    ->Args({1000, 40})
     ->Iterations(1100)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
