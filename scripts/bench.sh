@@ -132,6 +132,12 @@ for n in (50, 200, 1000):
 for n in (50, 200, 1000):
     name = find(f"PhysicsTriggerMembers/{n}")
     add(f"trigger step, {n} trigger members", fmt_us(us(name) if name else None))
+# The reference design at its best reach (one figure per reach: PhysicsTriggerReference/1000/R).
+a = find("PhysicsTriggerMembers/1000")
+refs = [us(n) for n in runs if n.startswith("PhysicsTriggerReference/1000/")]
+if a and refs:
+    r = us(a) / min(refs)
+    add("trigger step over the reference design, 1000 members", f"{r:.2f}x", "<= 1.0x", r <= 1.0)
 add("track build (level laid out)", fmt_us(us(find("BM_BuildLevel") or "")))
 add("track generation (modules chosen)", fmt_us(us(find("BM_GenerateTrack") or "")))
 add("store write (one setInt, SQLite)", fmt_us(us(find("BM_SetInt/SqliteNormal") or "")))

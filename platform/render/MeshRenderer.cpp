@@ -1,5 +1,6 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/Float4.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 
@@ -49,8 +50,13 @@ glm::mat4 placePrimitive(glm::mat4 m, MeshKind mesh, glm::vec3 size, glm::vec3 o
   // normal transform.
   if (mesh == MeshKind::Plane) stretch.y = 1.0f;
   if (mesh == MeshKind::Quad) stretch.z = 1.0f;
-  m = glm::translate(m, offset);
-  return glm::scale(m, stretch);
+  // glm::scale(glm::translate(m, offset), stretch), four lanes at a time in glm's order.
+  const Float4 m0 = loadFloat4(m[0]), m1 = loadFloat4(m[1]), m2 = loadFloat4(m[2]);
+  storeFloat4(m[3], ((m0 * offset.x + m1 * offset.y) + m2 * offset.z) + loadFloat4(m[3]));
+  storeFloat4(m[0], m0 * stretch.x);
+  storeFloat4(m[1], m1 * stretch.y);
+  storeFloat4(m[2], m2 * stretch.z);
+  return m;
 }
 }  // namespace
 

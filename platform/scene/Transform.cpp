@@ -1,5 +1,6 @@
 #include "platform/scene/Transform.h"
 
+#include "platform/core/Float4.h"
 #include "platform/scene/GameObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -74,11 +75,12 @@ void Transform::refreshPass(uint32_t pass) const {
   if (parent_) {
     PassCache& up = parent_->cache();
     if (up.stamp != pass) parent_->refreshPass(pass);
-    const glm::mat4& p = up.world;
-    mine.world[0] = (p[0] * c0.x + p[1] * c0.y) + p[2] * c0.z;
-    mine.world[1] = (p[0] * c1.x + p[1] * c1.y) + p[2] * c1.z;
-    mine.world[2] = (p[0] * c2.x + p[1] * c2.y) + p[2] * c2.z;
-    mine.world[3] = ((p[0] * t.x + p[1] * t.y) + p[2] * t.z) + p[3];
+    // Column sums four lanes at a time (the same products and sums, in the same order).
+    const Float4 p0 = loadFloat4(up.world[0]), p1 = loadFloat4(up.world[1]), p2 = loadFloat4(up.world[2]);
+    storeFloat4(mine.world[0], (p0 * c0.x + p1 * c0.y) + p2 * c0.z);
+    storeFloat4(mine.world[1], (p0 * c1.x + p1 * c1.y) + p2 * c1.z);
+    storeFloat4(mine.world[2], (p0 * c2.x + p1 * c2.y) + p2 * c2.z);
+    storeFloat4(mine.world[3], ((p0 * t.x + p1 * t.y) + p2 * t.z) + loadFloat4(up.world[3]));
     mine.scale = up.scale * localScale;
   } else {
     mine.world[0] = glm::vec4(c0, 0.0f);

@@ -5,8 +5,10 @@
 #include "platform/scene/Scene.h"
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -221,6 +223,45 @@ TEST(MeshRendererTest, SizeIsTheBoundingBoxOfThePrimitive) {
   EXPECT_TRUE(pf::parseMeshKind("Cylinder", kind));
   EXPECT_EQ(kind, pf::MeshKind::Cylinder);
   EXPECT_FALSE(pf::parseMeshKind("cylinder", kind));
+}
+
+// The render list's matrices (from the pass cache, the placement done four lanes at a time) must
+// be the plain glm products to the bit, or pictures would shift between builds.
+TEST(MeshRendererTest, PassMatricesAreGlmsProductsToTheBit) {
+  struct Case {
+    pf::MeshKind mesh;
+    glm::vec3 size, offset;
+  };
+  const Case cases[] = {
+      {pf::MeshKind::Capsule, {0.5f, 1.0f, 0.5f}, {0.0f, 0.5f, 0.0f}},
+      {pf::MeshKind::Plane, {3.0f, 0.0f, 7.0f}, {0.1f, -0.3f, 2.7f}},
+      {pf::MeshKind::Quad, {1.3f, 0.7f, 0.0f}, {-1.1f, 0.2f, 0.0f}},
+      {pf::MeshKind::Sphere, {0.37f, 0.37f, 0.37f}, {0.013f, 1.7f, -0.9f}},
+  };
+  pf::Scene scene;
+  pf::GameObject& root = scene.createObject("root");
+  root.transform().localPosition = {12.3f, -0.7f, 140.1f};
+  root.transform().setLocalEulerAngles({3.0f, 37.0f, -11.0f});
+  root.transform().localScale = {1.3f, 0.9f, 1.1f};
+  pf::GameObject& arm = scene.createObject("arm", &root);
+  arm.transform().localPosition = {0.31f, 1.17f, -0.05f};
+  arm.transform().setLocalEulerAngles({-47.0f, 5.0f, 71.0f});
+  for (const Case& c : cases) {
+    auto& r = arm.addComponent<pf::MeshRenderer>();
+    r.mesh = c.mesh;
+    r.size = c.size;
+    r.offset = c.offset;
+    glm::vec3 stretch = c.size / pf::MeshRenderer::naturalExtent(c.mesh);
+    if (c.mesh == pf::MeshKind::Plane) stretch.y = 1.0f;
+    if (c.mesh == pf::MeshKind::Quad) stretch.z = 1.0f;
+    const glm::mat4 want = glm::scale(glm::translate(arm.transform().localToWorld(), c.offset), stretch);
+    const glm::mat4 got = r.modelMatrix(pf::Transform::newWorldPass());
+    for (int col = 0; col < 4; ++col)
+      for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(got[col][row], want[col][row]) << pf::meshKindName(c.mesh) << " [" << col << "][" << row << "]";
+    const glm::mat4 plain = r.modelMatrix();
+    EXPECT_EQ(0, std::memcmp(&plain, &want, sizeof want)) << pf::meshKindName(c.mesh);
+  }
 }
 
 TEST(MaterialLibraryTest, NamesGiveOneSharedMaterial) {
