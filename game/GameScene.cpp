@@ -167,8 +167,8 @@ void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui
   panelObj.addComponent<pf::UIRect>().stretch();
   ui.battleUI = panelObj.ref();
   BattlePanel& panel = canvas.addComponent<BattlePanel>();  // on the canvas: alive while hidden
-  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -170}, {0.25f, 0.62f, 1.0f, 1.0f}, "YOU");
-  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -170}, {0.92f, 0.22f, 0.2f, 1.0f}, "BOSS");
+  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -270}, {0.25f, 0.62f, 1.0f, 1.0f}, "YOU");
+  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -270}, {0.92f, 0.22f, 0.2f, 1.0f}, "BOSS");
 
   pf::UIRect& btnRect = pf::addUIRect(panelObj, BattlePanel::ATTACK_BUTTON_NAME, {0.5f, 0.0f}, {0, 300}, {420, 200});
   btnRect.raycastTarget = true;
@@ -264,7 +264,8 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   UIController& ui = canvas.addComponent<UIController>();
   pf::GameObject& safe = addPanel(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
-  canvas.addComponent<UiForAndroid>().hud = safe.ref();
+  UiForAndroid& bannerRoom = canvas.addComponent<UiForAndroid>();
+  bannerRoom.hud = safe.ref();
   ui.menuUI = scene.createObject("MainMenu", &safe).ref();
   ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();
@@ -307,6 +308,9 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   // Last, so it is drawn over the rest of the HUD.
   addOutfitShop(menu, safe, ui);
   ui.settingOption = addSettings(safe).ref();
+  // The shop and the settings centre their cards in what the banner leaves.
+  for (const char* name : {"OutfitShop", "SettingOption"})
+    if (pf::GameObject* p = safe.find(name)) bannerRoom.roomPanels.push_back(p->ref());
   parts.ui = &ui;
 }
 

@@ -39,10 +39,31 @@ inline constexpr LangText chestRoom{"_chestRoom", StateCapText::AllCap, "PICK 3 
 inline constexpr LangText bestPrize{"_bestPrize", StateCapText::FirstCap, "Best prize"};
 inline constexpr LangText getMoreKeys{"_getMoreKeys", StateCapText::AllCap, "3 MORE KEYS"};
 
+// The simulated ads' creatives and the viewer around them.
+inline constexpr LangText adTagline{"_adTagline", StateCapText::None, "Gather the crowd. Beat the boss!"};
+inline constexpr LangText adPlay{"_adPlay", StateCapText::AllCap, "PLAY NOW"};
+inline constexpr LangText adLabel{"_adLabel", StateCapText::FirstCap, "Ad"};
+inline constexpr LangText advertisement{"_advertisement", StateCapText::AllCap, "ADVERTISEMENT"};
+inline constexpr LangText rewardedAd{"_rewardedAd", StateCapText::AllCap, "REWARDED AD"};
+// "{0}" stands for the seconds left.
+inline constexpr LangText rewardIn{"_rewardIn", StateCapText::None, "Reward in {0} s"};
+inline constexpr LangText adEndsIn{"_adEndsIn", StateCapText::None, "Ad ends in {0} s"};
+inline constexpr LangText adOver{"_adOver", StateCapText::None, "Ad over"};
+inline constexpr LangText rewardEarned{"_rewardEarned", StateCapText::None, "Reward earned"};
+inline constexpr LangText closeToContinue{"_closeToContinue", StateCapText::None, "Close the ad to continue"};
+inline constexpr LangText closeEarnsNothing{"_closeEarnsNothing", StateCapText::None, "Closing now earns nothing"};
+// The pause panel, the battle-lost title, the keys line.
+inline constexpr LangText paused{"_paused", StateCapText::AllCap, "PAUSED"};
+inline constexpr LangText resume{"_resume", StateCapText::AllCap, "RESUME"};
+inline constexpr LangText battleLost{"_battleLost", StateCapText::AllCap, "KNOCKED OUT!"};
+inline constexpr LangText keys{"_keys", StateCapText::FirstCap, "Keys"};
+
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
                                  holdToRun, attack,        defence,      income,       shop,         owned,
                                  settings,  music,         vibration,    rate,         language,     levelComplete,
                                  levelFailed, total,       bonusGift,    surpriseGift, openText,        chestRoom,
-                                 bestPrize, getMoreKeys};
+                                 bestPrize, getMoreKeys, adTagline,     adPlay,       adLabel,      advertisement,
+                                 rewardedAd, rewardIn,     adEndsIn,     adOver,       rewardEarned, closeToContinue,
+                                 closeEarnsNothing, paused, resume,      battleLost,   keys};
 
 }  // namespace LangKeys
