@@ -14,7 +14,10 @@
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -125,6 +128,11 @@ private:
 
   bool battleStarted_ = false;
   bool bossLoopStarted_ = false;
+  // The fight camera keeps both fighters in the picture, from their first frame on it.
+  void frameFight();
+  // The attack button is up exactly while a tap can punch.
+  void showAttackButton();
+  std::optional<glm::vec3> fightOffset_;  // the arena's authored camera-from-focus offset
   bool endGameStarted_ = false;
   bool slowApplied_ = false;
 };

@@ -15,6 +15,7 @@
 #include "game/ResultPanels.h"
 #include "game/OutfitShop.h"
 #include "game/SettingsController.h"
+#include "game/ButtonController.h"
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
 #include "game/UiForAndroid.h"
@@ -148,40 +149,43 @@ pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
 
 // One health bar: a dark frame, the fill (what the battle sets) and a caption above it.
 pf::UIImage& addHealthBar(pf::GameObject& parent, const char* name, glm::vec2 pos, glm::vec4 fillColour,
-                          const char* caption) {
+                          const LangText& caption) {
   pf::GameObject& bar = addPanel(parent, name, {0.5f, 1.0f}, pos, {440, 46});
-  bar.addComponent<pf::UIImage>().color = {0.08f, 0.08f, 0.12f, 0.75f};
-  pf::GameObject& fill = pf::addUIRect(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {428, 34}).gameObject();
+  hud::addSliced(bar, "UI/PanelDark", 22.0f);
+  pf::GameObject& fill = pf::addUIRect(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {420, 30}).gameObject();
   auto& image = fill.addComponent<pf::UIImage>();
   image.color = fillColour;
   pf::GameObject& label = addPanel(bar, "Caption", {0.5f, 1.0f}, {0, 34}, {440, 50});
-  addLabel(label, caption, 40);
+  addLabel(label, "", 40);
+  label.addComponent<LocalizedText>().set(caption);
   return image;
 }
 
-// The end battle's HUD: the two health bars at the top, the big attack button low in the
-// middle with its hint above it, Hidden until the battle opens it.
+// The end battle's HUD: the two health bars under the keys, the big attack button low in the
+// middle (shown while a tap can punch) with its hint above it. Hidden until the battle opens it.
 void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui) {
   pf::Scene& scene = canvas.scene();
   pf::GameObject& panelObj = scene.createObject("BattleUI", &safe);
   panelObj.addComponent<pf::UIRect>().stretch();
   ui.battleUI = panelObj.ref();
   BattlePanel& panel = canvas.addComponent<BattlePanel>();  // on the canvas: alive while hidden
-  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -270}, {0.25f, 0.62f, 1.0f, 1.0f}, "YOU");
-  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -270}, {0.92f, 0.22f, 0.2f, 1.0f}, "BOSS");
+  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -270}, {0.25f, 0.62f, 1.0f, 1.0f}, LangKeys::you);
+  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -270}, {0.92f, 0.22f, 0.2f, 1.0f}, LangKeys::boss);
 
-  pf::UIRect& btnRect = pf::addUIRect(panelObj, BattlePanel::ATTACK_BUTTON_NAME, {0.5f, 0.0f}, {0, 300}, {420, 200});
-  btnRect.raycastTarget = true;
-  pf::GameObject& btn = btnRect.gameObject();
-  btn.addComponent<pf::UIImage>().color = {1.0f, 0.55f, 0.1f, 1.0f};
-  panel.attackBtn = &btn.addComponent<pf::UIButton>();
-  pf::GameObject& btnLabel = pf::addUIRect(btn, "Label", {0.5f, 0.5f}, {0, 0}, {420, 200}).gameObject();
-  addLabel(btnLabel, "PUNCH!", 84);
+  pf::GameObject& btn = hud::addButton(panelObj, {.name = BattlePanel::ATTACK_BUTTON_NAME,
+                                                  .anchor = {0.5f, 0.0f},
+                                                  .position = {0, 300},
+                                                  .size = {520, 210},
+                                                  .color = hud::ButtonColor::Orange,
+                                                  .label = LangKeys::punch,
+                                                  .fontSize = 90});
+  panel.attackBtn = btn.getComponent<ButtonController>();
+  btn.setActive(false);
 
-  pf::GameObject& hint = addPanel(panelObj, "Tutorial", {0.5f, 0.0f}, {0, 500}, {1000, 100});
-  addLabel(hint, "TAP TO PUNCH!", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
+  pf::GameObject& hint = addPanel(panelObj, "Tutorial", {0.5f, 0.0f}, {0, 520}, {1000, 100});
+  addLabel(hint, "", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
+  hint.addComponent<LocalizedText>().set(LangKeys::tapToPunch);
   panel.tutorial = hint.ref();
-
 }
 
 // The settings panel: music and vibration toggles, the language switch, the rating page and

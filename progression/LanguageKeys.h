@@ -57,6 +57,11 @@ inline constexpr LangText paused{"_paused", StateCapText::AllCap, "PAUSED"};
 inline constexpr LangText resume{"_resume", StateCapText::AllCap, "RESUME"};
 inline constexpr LangText battleLost{"_battleLost", StateCapText::AllCap, "KNOCKED OUT!"};
 inline constexpr LangText keys{"_keys", StateCapText::FirstCap, "Keys"};
+// The battle's HUD.
+inline constexpr LangText punch{"_punch", StateCapText::AllCap, "PUNCH!"};
+inline constexpr LangText tapToPunch{"_tapToPunch", StateCapText::AllCap, "TAP TO PUNCH!"};
+inline constexpr LangText you{"_you", StateCapText::AllCap, "YOU"};
+inline constexpr LangText boss{"_boss", StateCapText::AllCap, "BOSS"};
 
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
                                  holdToRun, attack,        defence,      income,       shop,         owned,
@@ -64,6 +69,7 @@ inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgai
                                  levelFailed, total,       bonusGift,    surpriseGift, openText,        chestRoom,
                                  bestPrize, getMoreKeys, adTagline,     adPlay,       adLabel,      advertisement,
                                  rewardedAd, rewardIn,     adEndsIn,     adOver,       rewardEarned, closeToContinue,
-                                 closeEarnsNothing, paused, resume,      battleLost,   keys};
+                                 closeEarnsNothing, paused, resume,      battleLost,   keys,         punch,
+                                 tapToPunch, you,          boss};
 
 }  // namespace LangKeys
