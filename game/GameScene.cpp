@@ -278,6 +278,15 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addLabel(level, "", 84);
   ui.levelDisplay = level.ref();
 
+  // In the run's HUD: shown by the controller on a bonus level only.
+  pf::GameObject& bonusTitle = addPanel(*scene.get(ui.ingameUI), "BonusTitle", {0.5f, 1.0f}, {0, -250}, {760, 130});
+  hud::addText(bonusTitle, 88, {1.0f, 0.82f, 0.25f, 1.0f});
+  bonusTitle.addComponent<LocalizedText>().set(LangKeys::bonusLevelTitle);
+  hud::addPicture(bonusTitle, "Chest", {0.0f, 0.5f}, {-40, 0}, {120, 110}, "UI/Chest");
+  hud::addPicture(bonusTitle, "Chest2", {1.0f, 0.5f}, {40, 0}, {120, 110}, "UI/Chest");
+  ui.bonusTitle = bonusTitle.ref();
+  bonusTitle.setActive(false);
+
   ui.processLevelBar = hud::addProgressBar(safe, {0.5f, 1.0f}, {0, -370}, {600, 56}).ref();
 
   // Gold, keys and settings along the top of the menu.

@@ -95,10 +95,14 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& root = screenRoot(safe, "WinPanel", {0.02f, 0.04f, 0.12f, 0.6f});
   pf::GameObject& panel = card(root, {920, 1180});
   auto& check = root.addComponent<CheckReward>();
+  // First in the card, so the confetti falls behind every text and button (a win only).
+  confetti(panelBox(panel, "Confetti", {0.5f, 1.0f}, {0, -120}, {780, 120}));
   pf::GameObject& winTitle = title(panel, LangKeys::levelComplete, -120, kGold);
   check.winTitle = winTitle.ref();
-  hud::addPicture(panel, "CoinBig", {0.5f, 1.0f}, {-170, -330}, {170, 170}, "UI/Coin");
-  check.bonusCoinDisplay = text(panel, "BonusCoin", {0.5f, 1.0f}, {90, -330}, {380, 150}, 110, kGold).ref();
+  // The level's gold, counted down into the total and then put away (a zero says nothing).
+  pf::GameObject& row = panelBox(panel, "BonusRow", {0.5f, 1.0f}, {0, -330}, {720, 170});
+  hud::addPicture(row, "CoinBig", {0.5f, 0.5f}, {-170, 0}, {170, 170}, "UI/Coin");
+  check.bonusCoinDisplay = text(row, "BonusCoin", {0.5f, 0.5f}, {90, 0}, {380, 150}, 110, kGold).ref();
   pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -540}, {720, 140});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   pf::GameObject& totalLabel = text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60);
@@ -108,7 +112,6 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   check.watchAdsButton = adButton(panel, "WatchAds", {0, 400}, LangText{}, &check.adAmountText).ref();
   check.continueButton = wideButton(panel, "Continue", {0, 160}, hud::ButtonColor::Green, LangKeys::continueText).ref();
   check.skipButton = wideButton(panel, "Skip", {0, 160}, hud::ButtonColor::Grey, LangKeys::nothanks).ref();
-  confetti(winTitle);  // with the title: a win only
   ui.winPanel = root.ref();
   ui.continueBtn = check.continueButton;
   ui.noThanksBtn = check.skipButton;

@@ -115,7 +115,10 @@ void CheckReward::SetReward(int bonus, int havest) {
   havestCoin = havest;
   temp = static_cast<float>(bonus);
   setText(scene(), bonusCoinDisplay, "+" + std::to_string(totalCoin));
-  setText(scene(), totalCoinDisplay, "+ 0");
+  setText(scene(), totalCoinDisplay, "+0");
+  // The big number shows until it has counted into the total, and the total from then on.
+  showParent(bonusCoinDisplay, totalCoin > 0);
+  showParent(totalCoinDisplay, totalCoin <= 0);
   adRewardBonus = 3 * totalCoin;
   setText(scene(), adAmountText, "+" + std::to_string(adRewardBonus));
   // Paid before the panel shows, so closing it early loses nothing.
@@ -140,6 +143,7 @@ pf::Sequence CheckReward::skipDelay() {
 
 pf::Sequence CheckReward::countUp() {
   co_await pf::waitUnscaledSeconds(COUNT_DELAY_SEC);
+  showParent(totalCoinDisplay, true);
   float t = 0.0f;
   while (!isWatchAd) {
     t = std::min(1.0f, t + scene().time().unscaledDeltaTime);
@@ -148,6 +152,11 @@ pf::Sequence CheckReward::countUp() {
     if (t >= 1.0f) break;
     co_await pf::nextFrame();
   }
+  showParent(bonusCoinDisplay, false);
+}
+
+void CheckReward::showParent(pf::ObjectRef text, bool shown) {
+  if (pf::GameObject* t = scene().get(text); t && rewards::parentOf(t)) rewards::parentOf(t)->setActive(shown);
 }
 
 void CheckReward::WatchAdsToGetBonus() {
@@ -161,7 +170,8 @@ void CheckReward::WatchAdsToGetBonus() {
     adRewardBonus += totalCoin;  // four times the total: all this panel paid
     startSequence([](CheckReward* self) -> pf::Sequence {
       co_await pf::waitUnscaledSeconds(0.5f);
-      setText(self->scene(), self->bonusCoinDisplay, "0");
+      self->showParent(self->bonusCoinDisplay, false);
+      self->showParent(self->totalCoinDisplay, true);
       setText(self->scene(), self->totalCoinDisplay, "+" + std::to_string(self->adRewardBonus));
     }(this));
     show(scene(), continueButton, true);

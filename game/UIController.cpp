@@ -205,6 +205,7 @@ void UIController::OpenIngameUI() {
   setShown(ingameUI, true);
   // The level label belongs to normal levels; a bonus level has no number to show.
   setShown(levelDisplay, PlayerPrefsUtil::memIdxbonusMap() < -1);
+  setShown(bonusTitle, PlayerPrefsUtil::memIdxbonusMap() >= -1);
 }
 
 UIController::Reward UIController::endGameReward(bool isWin, bool isBonus, int level, int coinValue) {
@@ -322,7 +323,15 @@ void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
   const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
   const Reward r = endGameReward(isWin, isBonus, GameRes::Level(), v);
   if (auto* check = win ? win->getComponent<CheckReward>() : nullptr) {
-    setShown(check->winTitle, isWin);
+    // Every result has its title: the level complete, or the fighter knocked out.
+    if (pf::GameObject* t = resolve(check->winTitle)) {
+      t->setActive(true);
+      if (auto* text = t->getComponent<LocalizedText>()) text->set(isWin ? LangKeys::levelComplete : LangKeys::battleLost);
+      if (auto* text = t->getComponent<pf::UIText>())
+        text->color = isWin ? glm::vec4(1.0f, 0.86f, 0.25f, 1.0f) : glm::vec4(1.0f, 0.42f, 0.32f, 1.0f);
+      if (pf::GameObject* confetti = t->transform().parent() ? t->transform().parent()->gameObject().find("Confetti") : nullptr)
+        confetti->setActive(isWin);
+    }
     if (pf::GameObject* skip = resolve(check->skipButton))
       if (pf::GameObject* label = skip->find("Label"))
         if (auto* text = label->getComponent<LocalizedText>())

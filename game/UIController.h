@@ -21,6 +21,8 @@ public:
   pf::ObjectRef menuUI;
   pf::ObjectRef losePanel;
   pf::ObjectRef levelDisplay;
+  // A bonus level's title during its run, where a normal level shows its number.
+  pf::ObjectRef bonusTitle;
   // Run progress bar; the image on its first child is filled by the game master.
   pf::ObjectRef processLevelBar;
   pf::ObjectRef tutorial;

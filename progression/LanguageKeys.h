@@ -62,6 +62,7 @@ inline constexpr LangText punch{"_punch", StateCapText::AllCap, "PUNCH!"};
 inline constexpr LangText tapToPunch{"_tapToPunch", StateCapText::AllCap, "TAP TO PUNCH!"};
 inline constexpr LangText you{"_you", StateCapText::AllCap, "YOU"};
 inline constexpr LangText boss{"_boss", StateCapText::AllCap, "BOSS"};
+inline constexpr LangText bonusLevelTitle{"_bonusLevelTitle", StateCapText::AllCap, "BONUS LEVEL!"};
 
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
                                  holdToRun, attack,        defence,      income,       shop,         owned,
@@ -70,6 +71,6 @@ inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgai
                                  bestPrize, getMoreKeys, adTagline,     adPlay,       adLabel,      advertisement,
                                  rewardedAd, rewardIn,     adEndsIn,     adOver,       rewardEarned, closeToContinue,
                                  closeEarnsNothing, paused, resume,      battleLost,   keys,         punch,
-                                 tapToPunch, you,          boss};
+                                 tapToPunch, you,          boss,         bonusLevelTitle};
 
 }  // namespace LangKeys
