@@ -88,6 +88,15 @@ const View kViews[] = {
        return 240;  // the fighter formed, the bell rung, the first punches
      },
      true, true},
+    {"pause",
+     [](GameSceneParts& g, pf::WindowRunner& r) {
+       gatherCrowdOf(g, 12);
+       addBot(r.scene());
+       r.run(120);
+       r.scene().setPaused(true);  // what Escape and a window left behind do
+       return 40;
+     },
+     false, true},
     {"result-win",
      [](GameSceneParts& g, pf::WindowRunner&) {
        g.ui->OpenBattleUI();

@@ -215,6 +215,29 @@ pf::GameObject& addSettings(pf::GameObject& safe) {
   return root;
 }
 
+// The pause panel over a dimmed game: its title, resume and the settings. The controller shows
+// it while the scene is paused; resume (or Escape again) lifts the pause.
+pf::GameObject& addPausePanel(pf::GameObject& safe) {
+  pf::GameObject& root = safe.scene().createObject("PausePanel", &safe);
+  auto& r = root.addComponent<pf::UIRect>();
+  r.stretch();
+  r.sizeDelta = {600, 600};  // past the safe area's edges
+  r.raycastTarget = true;    // the game under it takes no tap
+  root.addComponent<pf::UIImage>().color = {0.02f, 0.04f, 0.12f, 0.65f};
+  pf::GameObject& panel = addPanel(root, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 760});
+  hud::addSliced(panel, "UI/Panel", 90.0f);
+  pf::GameObject& title = addPanel(panel, "Title", {0.5f, 1.0f}, {0, -120}, {700, 120});
+  hud::addText(title, 96, {0.95f, 0.6f, 0.15f, 1.0f});
+  title.addComponent<LocalizedText>().set(LangKeys::paused);
+  hud::addButton(panel, {.name = "Resume", .anchor = {0.5f, 0.0f}, .position = {0, 370}, .size = {560, 170},
+                         .color = hud::ButtonColor::Green, .label = LangKeys::resume, .fontSize = 72});
+  hud::addButton(panel, {.name = "Settings", .anchor = {0.5f, 0.0f}, .position = {0, 150}, .size = {560, 150},
+                         .color = hud::ButtonColor::Blue, .label = LangKeys::settings, .icon = "UI/Gear",
+                         .fontSize = 64});
+  root.setActive(false);
+  return root;
+}
+
 // The menu's three stat-upgrade buttons in the grid "GroupBtUpdate" (sized for wide screens by
 // UIController::setSafeArea). Children by index, as the stats display fills them: 0 the level,
 // 1 the stat's name, 2 the price plate, 3 the coin or video icon, 4 the price.
@@ -320,6 +343,7 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addResultPanels(safe, ui);
   // Last, so it is drawn over the rest of the HUD.
   addOutfitShop(menu, safe, ui);
+  ui.pausePanel = addPausePanel(safe).ref();
   ui.settingOption = addSettings(safe).ref();
   // The shop and the settings centre their cards in what the banner leaves.
   for (const char* name : {"OutfitShop", "SettingOption"})

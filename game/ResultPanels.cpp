@@ -100,10 +100,17 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& winTitle = title(panel, LangKeys::levelComplete, -120, kGold);
   check.winTitle = winTitle.ref();
   // The level's gold, counted down into the total and then put away (a zero says nothing).
-  pf::GameObject& row = panelBox(panel, "BonusRow", {0.5f, 1.0f}, {0, -330}, {720, 170});
+  // A column that closes up when one of the two is put away.
+  pf::GameObject& amounts = panelBox(panel, "Amounts", {0.5f, 1.0f}, {0, -435}, {720, 400});
+  auto& column = amounts.addComponent<pf::UIGridLayoutGroup>();
+  column.cellSize = {720, 160};
+  column.spacing = {0, 50};
+  column.constraintCount = 1;
+  column.childAlignment = {0.5f, 0.5f};
+  pf::GameObject& row = panelBox(amounts, "BonusRow", {0.5f, 0.5f}, {0, 0}, {720, 160});
   hud::addPicture(row, "CoinBig", {0.5f, 0.5f}, {-170, 0}, {170, 170}, "UI/Coin");
   check.bonusCoinDisplay = text(row, "BonusCoin", {0.5f, 0.5f}, {90, 0}, {380, 150}, 110, kGold).ref();
-  pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -540}, {720, 140});
+  pf::GameObject& totalPlate = panelBox(amounts, "TotalPlate", {0.5f, 0.5f}, {0, 0}, {720, 160});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   pf::GameObject& totalLabel = text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60);
   totalLabel.addComponent<LocalizedText>().set(LangKeys::total);

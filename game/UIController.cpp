@@ -9,6 +9,7 @@
 #include "game/HudStyle.h"
 #include "game/RewardPanels.h"
 #include "crowd/AudioManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/UIImage.h"
 #include "progression/PlayerStats.h"
@@ -59,7 +60,36 @@ void UIController::awake() {
   pf::claimInstance(Instance, this);
   wireButtons();
   if (pf::GameObject* panel = resolve(settingOption))
-    if (auto* settings = panel->getComponent<SettingsController>()) settings->onClose = [this] { BackToMenuUI(); };
+    if (auto* settings = panel->getComponent<SettingsController>())
+      settings->onClose = [this] {
+        // Opened from the pause panel: back to it, the run still under it.
+        if (scene().isPaused())
+          setShown(settingOption, false);
+        else
+          BackToMenuUI();
+      };
+  if (pf::GameObject* pause = resolve(pausePanel)) {
+    pf::Scene* s = &scene();
+    if (pf::GameObject* b = pause->find("Panel/Resume"))
+      if (auto* button = b->getComponent<ButtonController>()) button->CallFunc = [s] { s->setPaused(false); };
+    if (pf::GameObject* b = pause->find("Panel/Settings"))
+      if (auto* button = b->getComponent<ButtonController>())
+        button->CallFunc = [this] { setShown(settingOption, true); };
+  }
+}
+
+void UIController::followPause() {
+  const bool paused = scene().isPaused();
+  if (paused == pauseShown_) return;
+  pauseShown_ = paused;
+  setShown(pausePanel, paused);
+  if (paused)
+    pf::audio().pauseAll();
+  else
+    pf::audio().resumeAll();
+  // The settings opened from the pause go with it, unless the menu is what is under it.
+  if (!paused && GameMaster::Instance && GameMaster::Instance->gameStates != GAME_STATES::MENU)
+    setShown(settingOption, false);
 }
 
 void UIController::onDestroy() { pf::releaseInstance(Instance, this); }
@@ -80,6 +110,8 @@ void UIController::update() {
   // The store may lose or regain its file at any time (it retries by itself): one cheap
   // question per frame, no file access.
   showSaveWarning(!pf::store().canSave());
+  followPause();
+  if (pauseShown_) return;  // no run starts under the pause panel
   // The start panel is one full-screen tap area: the press itself starts the run, so the
   // finger that tapped is already holding the crowd forward.
   const pf::Pointer& pointer = scene().input().pointer();
@@ -345,6 +377,7 @@ void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
 void UIController::OpenSettingOptions() {
   if (GameMaster* gm = GameMaster::Instance) gm->gameStates = GAME_STATES::MENU;
   setShown(settingOption, true);
+  setShown(panelStart, false);  // the prompt would show at the panel's sides
   setShown(menuUI, false);
   setShown(ingameUI, false);
 }

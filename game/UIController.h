@@ -71,6 +71,8 @@ public:
   pf::ObjectRef saveWarning;
   // The key counter: three slots carrying KeyDisplay.
   pf::ObjectRef keysDisplay;
+  // Shown while the scene is paused (children "Panel/Resume", "Panel/Settings").
+  pf::ObjectRef pausePanel;
   // Opens the settings panel (a ButtonController).
   pf::ObjectRef settingButton;
   static inline UIController* Instance = nullptr;  // the first one created
@@ -126,10 +128,13 @@ private:
   void setShown(pf::ObjectRef r, bool shown) const;
   pf::Sequence waitForNewPlay();
   void showSaveWarning(bool shown);
+  // Follows the scene's pause: the panel, the sounds, the settings opened from it.
+  void followPause();
   void wireButtons();
   void showUpgradeTutorial();
   void askRating();
   void refreshPromotion();
 
   bool saveWarningShown_ = false;
+  bool pauseShown_ = false;
 };

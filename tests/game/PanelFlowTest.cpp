@@ -125,14 +125,14 @@ TEST_F(PanelFlow, AWonBattlePaysOnceThenTheGiftBarThenTheMenuWithoutAnAd) {
   pf::GameObject* skip = child(g->ui->winPanel, "Panel/Skip");
   EXPECT_FALSE(skip->activeInHierarchy());
   // The level's gold shows big, no total yet (a "+0" says nothing) ...
-  EXPECT_TRUE(child(g->ui->winPanel, "Panel/BonusRow")->activeSelf());
-  EXPECT_FALSE(child(g->ui->winPanel, "Panel/TotalPlate")->activeSelf());
-  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/BonusRow/BonusCoin")), "+260");
+  EXPECT_TRUE(child(g->ui->winPanel, "Panel/Amounts/BonusRow")->activeSelf());
+  EXPECT_FALSE(child(g->ui->winPanel, "Panel/Amounts/TotalPlate")->activeSelf());
+  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Amounts/BonusRow/BonusCoin")), "+260");
   wait(3.5f);
   // ... then it has counted into the total and is put away, not left at "+0".
-  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/TotalPlate/TotalCoin")), "+260");
-  EXPECT_TRUE(child(g->ui->winPanel, "Panel/TotalPlate")->activeSelf());
-  EXPECT_FALSE(child(g->ui->winPanel, "Panel/BonusRow")->activeSelf());
+  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Amounts/TotalPlate/TotalCoin")), "+260");
+  EXPECT_TRUE(child(g->ui->winPanel, "Panel/Amounts/TotalPlate")->activeSelf());
+  EXPECT_FALSE(child(g->ui->winPanel, "Panel/Amounts/BonusRow")->activeSelf());
   EXPECT_EQ(text(child(skip->ref(), "Label")), langText(LangKeys::nothanks));
   // No ad today: the offer pays nothing and the way on stays.
   tap(child(g->ui->winPanel, "Panel/WatchAds"));
@@ -158,7 +158,7 @@ TEST_F(PanelFlow, TheAdvertOnTheResultPanelPaysThreeTimesMoreOnceAndShowsFourTim
   ads->pay();  // the ad layer reporting twice
   EXPECT_EQ(GameRes::Gold(), 260 + 780);
   wait(0.6f);
-  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/TotalPlate/TotalCoin")), "+1040");
+  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Amounts/TotalPlate/TotalCoin")), "+1040");
   EXPECT_TRUE(child(g->ui->winPanel, "Panel/Continue")->activeInHierarchy());
   EXPECT_FALSE(child(g->ui->winPanel, "Panel/Skip")->activeInHierarchy());
   tap(child(g->ui->winPanel, "Panel/Continue"));
