@@ -107,7 +107,9 @@ void CameraController::ShottingGateScene() {
   const pf::GameObject* t = target();
   if (!t) return;
   const float z = t->transform().position().z;
-  shot({anchorX(), 5.0f, z + 25.0f}, 3.0f, {20.0f, heading(), 0.0f}, 3.0f);
+  // Closer, lower and steeper than the run's view, so the chest and the punch fill the picture
+  // instead of the sky.
+  shot({anchorX(), GATE_SHOT_TARGET.y, z + GATE_SHOT_TARGET.z}, 3.0f, {GATE_SHOT_PITCH_DEG, heading(), 0.0f}, 3.0f);
 }
 
 void CameraController::BonusWinningScene() {

@@ -45,6 +45,8 @@ public:
   void RecordWinningScene();
   void RecordLoseScene();
   void ShottingGateScene();
+  static constexpr float GATE_SHOT_PITCH_DEG = 36.0f;
+  static constexpr glm::vec3 GATE_SHOT_TARGET{0.0f, 2.0f, 29.0f};  // height, and ahead of the crowd
   void BonusWinningScene();
   void BonusLosingScene();
   // Widens the view from 75 to 90 deg within one second and holds it for another.
