@@ -2,6 +2,7 @@
 // a phone (9:16), a tablet (3:4) and a tall phone (9:21) screen, in every language of the
 // table, so a designer sees at once whether a text spills out of its box. Needs a GL context
 // (a display, xvfb or SDL_VIDEODRIVER=offscreen). The player's store is never touched.
+#include "ads/AdsSetup.h"
 #include "app/Commands.h"
 #include "app/PictureWindow.h"
 #include "game/GameMaster.h"
@@ -141,13 +142,18 @@ int renderAll(const std::string& outDir) {
     for (const Shot& screen : kScreens)
       for (const char* view : {"menu", "settings", "lose", "gallery"}) {
         pf::WindowRunnerDef def = pictureWindow(resources, screen.width, screen.height);
+        auto networks = AdNetworks::create({});  // outlives the window's scene
         auto runner = std::make_unique<pf::WindowRunner>();
         if (!runner->open(def)) {
           std::fprintf(stderr, "stampede: %s; cannot render the gallery\n", runner->lastError().c_str());
           return 1;
         }
+        // The game's screens with the top banner a player sees three seconds in; the widget
+        // gallery alone.
+        const bool gameScreen = std::string(view) != "gallery";
+        if (gameScreen) addAdsObjects(runner->scene(), *networks);
         const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
-        runner->run(3);
+        runner->run(gameScreen ? 250 : 3);
         if (std::string(view) == "lose" && game->ui) {
           if (game->gameMaster) game->gameMaster->ClickToStartGame();
           game->ui->OnGameOver();

@@ -62,6 +62,7 @@ inline constexpr LangText punch{"_punch", StateCapText::AllCap, "PUNCH!"};
 inline constexpr LangText tapToPunch{"_tapToPunch", StateCapText::AllCap, "TAP TO PUNCH!"};
 inline constexpr LangText you{"_you", StateCapText::AllCap, "YOU"};
 inline constexpr LangText boss{"_boss", StateCapText::AllCap, "BOSS"};
+inline constexpr LangText freeGold{"_freeGold", StateCapText::AllCap, "FREE GOLD"};
 inline constexpr LangText bonusLevelTitle{"_bonusLevelTitle", StateCapText::AllCap, "BONUS LEVEL!"};
 
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
@@ -71,6 +72,6 @@ inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgai
                                  bestPrize, getMoreKeys, adTagline,     adPlay,       adLabel,      advertisement,
                                  rewardedAd, rewardIn,     adEndsIn,     adOver,       rewardEarned, closeToContinue,
                                  closeEarnsNothing, paused, resume,      battleLost,   keys,         punch,
-                                 tapToPunch, you,          boss,         bonusLevelTitle};
+                                 tapToPunch, you,          boss,         bonusLevelTitle, freeGold};
 
 }  // namespace LangKeys
