@@ -99,14 +99,17 @@ Texts buildCard(pf::GameObject& card) {
 Texts buildNative(pf::GameObject& box) {
   Texts t;
   picture(box, "UI/Panel", 50.0f);
-  picture(part(box, "Icon", {0.03f, 0.12f}, {0.25f, 0.88f}), "UI/Chest");
+  // The icon keeps the picture's shape whatever the rectangle's.
+  pf::GameObject& icon = part(box, "Icon", {0.14f, 0.5f}, {0.14f, 0.5f});
+  icon.getComponent<pf::UIRect>()->sizeDelta = {200.0f, 175.0f};
+  picture(icon, "UI/Chest");
   pf::GameObject& title = part(box, "Title", {0.28f, 0.52f}, {0.7f, 0.9f});
   words(title, 56, kOrange).align = pf::UITextAlign::Left;
   t.title = title.ref();
   pf::GameObject& tagline = part(box, "Tagline", {0.28f, 0.14f}, {0.7f, 0.5f});
-  words(tagline, 36, kInk).align = pf::UITextAlign::Left;
+  words(tagline, 40, kInk).align = pf::UITextAlign::Left;
   t.tagline = tagline.ref();
-  t.action = action(box, {0.72f, 0.22f}, {0.97f, 0.78f}, 44, 36);
+  t.action = action(box, {0.72f, 0.3f}, {0.97f, 0.7f}, 44, 36);
   pf::GameObject& small = part(box, "SmallPrint", {0.72f, 0.82f}, {0.97f, 0.98f});
   words(small, 22, {0.45f, 0.4f, 0.35f, 1.0f}).align = pf::UITextAlign::Right;
   t.smallPrint = small.ref();

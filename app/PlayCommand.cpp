@@ -289,6 +289,8 @@ int runWindow(const PlayOptions& opt) {
   def.seed = opt.seed;
   def.showFrameTime = opt.fps;
   AdsSession ads;  // its networks outlive the window's scene
+  // So does the store: a sequence that ends with the scene (a chest's count) still commits.
+  StoreSession store;
   auto runner = std::make_unique<pf::WindowRunner>();
   if (!runner->open(def)) {
     if (shot) {
@@ -313,7 +315,6 @@ int runWindow(const PlayOptions& opt) {
     pf::setAudioBackend(&sound);
   else
     pf::log::warn("sound: no audio device; playing silent");
-  StoreSession store;
   openStore(store, opt);
   // The automatic player also watches the ads it meets, unless the run is for a picture of one.
   ads.open(runner->scene(), opt,
