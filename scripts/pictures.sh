@@ -69,7 +69,7 @@ echo "pictures: $shots/gallery-*.png, settings-es-phone.png, lose-es-phone.png"
 if [ -f build/web/stampede.wasm ] && command -v node >/dev/null && command -v chromium >/dev/null; then
   mkdir -p "$tmp/web"
   (cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error; } &&
-    STAMPEDE_WEB_SHOTS="$tmp/web" node --test browser-test.mjs >/dev/null)
+    STAMPEDE_WEB_SHOTS="$tmp/web" node --test --test-name-pattern="opens on the menu|runs the crowd" browser-test.mjs >/dev/null)
   cp "$tmp/web/run.png" docs/screenshot-web-phone.png
   echo "pictures: docs/screenshot-web-phone.png"
 else
