@@ -75,11 +75,18 @@ void AdsOverlay::awake() {
   pf::GameObject& hint = child(full, "Hint", {0.5f, 0.0f}, {0, 200}, {1000, 80});
   hint_ = &label(hint, "", 40, {0.8f, 0.8f, 0.85f, 1.0f});
   pf::GameObject& close = child(full, "Close", {1.0f, 1.0f}, {-110, -110}, {150, 150});
-  close.addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.9f};
+  {
+    auto& img = close.addComponent<pf::UIImage>();
+    img.sprite = "UI/Button_Grey";  // the game's own round button
+    img.sliceFraction = 48.0f / 128.0f;
+    img.sliceCanvasPx = 50.0f;
+    img.color = {1.0f, 1.0f, 1.0f, 0.9f};
+  }
   auto& button = close.addComponent<pf::UIButton>();
   button.addListener([this] { pressClose(); });
   pf::GameObject& closeText = child(close, "Text", {0.5f, 0.5f}, {0, 0}, {150, 150});
-  closeLabel_ = &label(closeText, "X", 80, {0.1f, 0.1f, 0.1f, 1.0f});
+  closeLabel_ = &label(closeText, "\u2715", 72);
+  closeLabel_->dropShadow = true;
   closeButton_ = close.ref();
   full_ = full.ref();
   full.setActive(false);

@@ -18,6 +18,7 @@
 #include "platform/render/UiLayout.h"
 #include "platform/resource/Resources.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 #include "platform/sdl/WindowRunner.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/ui/UIButton.h"
@@ -153,21 +154,31 @@ const View kViews[] = {
 };
 
 // [x, y, w, h] in the picture's pixels (top-left origin) from a layout rectangle.
-nlohmann::json pictureRect(const pf::UiNode& n, int height) {
+nlohmann::ordered_json pictureRect(const pf::UiNode& n, int height) {
   return {std::lround(n.min.x), std::lround(static_cast<float>(height) - n.max.y), std::lround(n.max.x - n.min.x),
           std::lround(n.max.y - n.min.y)};
 }
 
 // The banner and every widget a player can see or touch, as the UI's layout placed them.
-nlohmann::json describe(const pf::Scene& scene, const std::string& file, int width, int height) {
+nlohmann::ordered_json describe(const pf::Scene& scene, const std::string& file, int width, int height) {
   std::vector<pf::UiNode> nodes;
   pf::layoutUi(scene, nodes);
-  nlohmann::json banner = nullptr;
-  nlohmann::json widgets = nlohmann::json::array();
+  nlohmann::ordered_json banner = nullptr;
+  nlohmann::ordered_json widgets = nlohmann::ordered_json::array();
+  const pf::GameObject* bannerObject = nullptr;
   for (const pf::UiNode& n : nodes) {
     const pf::GameObject& o = *n.object;
     if (n.alpha <= 0.0f || n.max.x <= n.min.x || n.max.y <= n.min.y) continue;
-    if (o.name == "AdBanner") banner = pictureRect(n, height);
+    if (o.name == "AdBanner") {
+      banner = pictureRect(n, height);
+      bannerObject = &o;
+      continue;
+    }
+    // The banner's own pictures and texts are the banner, not widgets of the game.
+    bool inBanner = false;
+    for (const pf::Transform* t = o.transform().parent(); t && bannerObject && !inBanner; t = t->parent())
+      inBanner = &t->gameObject() == bannerObject;
+    if (inBanner) continue;
     const bool interactive = (o.getComponent<pf::UIButton>() && o.getComponent<pf::UIButton>()->interactable) ||
                              o.getComponent<pf::UISlider>() != nullptr;
     const auto* text = o.getComponent<pf::UIText>();
@@ -195,7 +206,7 @@ int renderScreens(const std::string& outDir) {
   } reset;
   const Shape phone{540, 960, ""};
   const Shape others[] = {{390, 844, "-390x844"}, {320, 480, "-320x480"}};
-  nlohmann::json layout = nlohmann::json::array();
+  nlohmann::ordered_json layout = nlohmann::ordered_json::array();
   const std::vector<std::string> codes = languages().codes();
   auto render = [&](const View& view, const std::string& code, const Shape& shape) -> bool {
     pf::MemoryStore store;  // a new player for every picture; outlives the scene below

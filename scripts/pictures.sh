@@ -69,8 +69,8 @@ echo "pictures: $shots/gallery-*.png, settings-es-phone.png, lose-es-phone.png"
 if [ -f build/web/stampede.wasm ] && command -v node >/dev/null && command -v chromium >/dev/null; then
   mkdir -p "$tmp/web"
   (cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error; } &&
-    STAMPEDE_WEB_SHOTS="$tmp/web" node --test --test-name-pattern="opens on the menu|runs the crowd" browser-test.mjs >/dev/null)
-  cp "$tmp/web/run.png" docs/screenshot-web-phone.png
+    STAMPEDE_WEB_SHOTS="$tmp/web" node --test --test-name-pattern="bold face" browser-test.mjs >/dev/null)
+  cp "$tmp/web/bot-run.png" docs/screenshot-web-phone.png
   echo "pictures: docs/screenshot-web-phone.png"
 else
   echo "pictures: docs/screenshot-web-phone.png left as it is (needs build/web from scripts/web.sh, node and chromium)"

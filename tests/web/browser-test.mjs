@@ -145,6 +145,7 @@ describe('the game in a phone browser', {skip: !fs.existsSync(path.join(webDir, 
       await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._stampede_state())).state === 'running',
                                  {timeout: 120000, polling: 100});
       await waitFrames(page, 600);
+      await screenshotPixels(page, 'bot-run');  // the run under the top banner (README picture)
     } finally {
       page.off('console', listen);
     }
