@@ -105,6 +105,11 @@ const View kViews[] = {
        return 220;  // counted up, the skip button out
      },
      true},
+    {"result-bonus",
+     [](GameSceneParts& g, pf::WindowRunner&) {
+       g.ui->OpenEndGamePanel(true, true);
+       return 220;
+     }},
     {"result-lost",
      [](GameSceneParts& g, pf::WindowRunner&) {
        g.ui->OpenEndGamePanel(false, false);
@@ -140,7 +145,8 @@ const View kViews[] = {
        PlayerPrefsUtil::CurrentKeyPlayer(3);
        g.ui->OpenChestRewardUI();
        return 90;
-     }},
+     },
+     true},
     {"chests-opened",
      [](GameSceneParts& g, pf::WindowRunner& r) {
        PlayerPrefsUtil::CurrentKeyPlayer(3);

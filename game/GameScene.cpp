@@ -345,8 +345,8 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addOutfitShop(menu, safe, ui);
   ui.pausePanel = addPausePanel(safe).ref();
   ui.settingOption = addSettings(safe).ref();
-  // The shop and the settings centre their cards in what the banner leaves.
-  for (const char* name : {"OutfitShop", "SettingOption"})
+  // The shop, the settings and the chest room lay out in what the banner leaves.
+  for (const char* name : {"OutfitShop", "SettingOption", "ChestRewardPanel"})
     if (pf::GameObject* p = safe.find(name)) bannerRoom.roomPanels.push_back(p->ref());
   parts.ui = &ui;
 }

@@ -218,7 +218,11 @@ pf::GameObject& addChest(pf::GameObject& grid, int i) {
 
 void addChestRoom(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& root = screenRoot(safe, "ChestRewardPanel", {0.08f, 0.12f, 0.3f, 0.96f});
-  pf::GameObject& panel = panelBox(root, "Room", {0.5f, 0.5f}, {0, 0}, {1040, 1800});
+  // As tall as the safe area (the root reaches 300 past each edge) less the banner's room,
+  // which the root gives up at its top: the title always sits below the banner.
+  pf::GameObject& panel = panelBox(root, "Room", {0.5f, 0.5f}, {0, 0}, {1040, -600});
+  panel.getComponent<pf::UIRect>()->anchorMin.y = 0.0f;
+  panel.getComponent<pf::UIRect>()->anchorMax.y = 1.0f;
   auto& room = root.addComponent<ChestPanelController>();
   title(panel, LangKeys::chestRoom, -90, kGold);
   pf::GameObject& best = panelBox(panel, "BestPrize", {0.5f, 1.0f}, {0, -290}, {560, 200});

@@ -16,6 +16,7 @@
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
+#include "progression/PlayerPrefsUtil.h"
 #include "services/FIRhelper.h"
 
 #include <gtest/gtest.h>
@@ -76,9 +77,16 @@ TEST(UiForAndroid, NoButtonOrCounterOfAnyPanelEndsUnderTheBanner) {
       {"result", [](UIController& ui, pf::Scene&) { ui.OpenEndGamePanel(true, false); }},
       {"lose", [](UIController& ui, pf::Scene&) { ui.OnGameOver(); }},
       {"settings", [](UIController& ui, pf::Scene&) { ui.OpenSettingOptions(); }},
+      {"gift", [](UIController& ui, pf::Scene&) { ui.OpenBonusGift(); }},
+      {"pause", [](UIController&, pf::Scene& s) { s.setPaused(true); }},
       {"shop",
        [](UIController& ui, pf::Scene& s) {
          if (pf::GameObject* shop = s.get(ui.menuUI)->transform().parent()->gameObject().find("OutfitShop")) shop->setActive(true);
+       }},
+      {"chests",
+       [](UIController& ui, pf::Scene&) {
+         PlayerPrefsUtil::CurrentKeyPlayer(3);
+         ui.OpenChestRewardUI();
        }},
   };
   for (const Shape& shape : shapes) {
@@ -108,6 +116,7 @@ TEST(UiForAndroid, NoButtonOrCounterOfAnyPanelEndsUnderTheBanner) {
                             << n.object->name << " top " << n.max.y << " under the banner's bottom " << banner->min.y;
       }
       EXPECT_GT(checked, 3) << panel.name;
+      g.runner.scene().setPaused(false);
     }
   }
 }
