@@ -5,6 +5,7 @@
 // small one. DIR/layout.json lists, for every picture, the banner's rectangle and every widget
 // a player can see or touch, in the picture's pixels, from the UI's own layout. Needs a GL
 // context (a display, xvfb or SDL_VIDEODRIVER=offscreen). The player's store is never touched.
+#include "ads/AdsOverlay.h"
 #include "ads/AdsSetup.h"
 #include "app/Bot.h"
 #include "app/Commands.h"
@@ -228,7 +229,9 @@ int renderScreens(const std::string& outDir) {
       std::fprintf(stderr, "stampede: %s; cannot render the screens\n", runner->lastError().c_str());
       return false;
     }
-    addAdsObjects(runner->scene(), *networks);
+    // The interstitial a death or a battle asks for is closed at once: the pictures are of
+    // the panels behind it.
+    addAdsObjects(runner->scene(), *networks).overlay->viewer = AdsOverlay::Viewer::CloseAtOnce;
     const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
     if (view.shortTrack) useTestTrack(*game, {"Modules/Jump_01"});
     runner->run(kBannerFrames);
