@@ -111,11 +111,13 @@ void buildGallery(pf::Scene& scene) {
 
   hud::addButton(panel, {.name = "Watch", .anchor = {0.5f, 0.0f}, .position = {0, 470}, .size = {620, 170},
                          .color = hud::ButtonColor::Purple, .label = LangKeys::getMoreKeys, .icon = "UI/Video"});
-  hud::addButton(panel, {.name = "Start", .anchor = {0.5f, 0.0f}, .position = {-215, 260}, .size = {400, 170},
-                         .color = hud::ButtonColor::Green, .label = LangKeys::holdToRun});
-  hud::addButton(panel, {.name = "Skip", .anchor = {0.5f, 0.0f}, .position = {215, 260}, .size = {400, 170},
+  // The long prompt gets a row of its own, as wide as the game gives it; a half row shrank
+  // the Spanish one past reading.
+  hud::addButton(panel, {.name = "Start", .anchor = {0.5f, 0.0f}, .position = {0, 270}, .size = {620, 160},
+                         .color = hud::ButtonColor::Green, .label = LangKeys::holdToRun, .fontSize = 60});
+  hud::addButton(panel, {.name = "Skip", .anchor = {0.5f, 0.0f}, .position = {-215, 90}, .size = {400, 150},
                          .color = hud::ButtonColor::Grey, .label = LangKeys::nothanks});
-  hud::addButton(panel, {.name = "Continue", .anchor = {0.5f, 0.0f}, .position = {0, 90}, .size = {560, 150},
+  hud::addButton(panel, {.name = "Continue", .anchor = {0.5f, 0.0f}, .position = {215, 90}, .size = {400, 150},
                          .color = hud::ButtonColor::Orange, .label = LangKeys::continueText});
 
   // Sparkles behind the reward, confetti over everything: the authored UI effects.
