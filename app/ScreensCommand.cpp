@@ -120,7 +120,7 @@ const View kViews[] = {
      [](GameSceneParts& g, pf::WindowRunner&) {
        g.gameMaster->ClickToStartGame();
        g.gameMaster->OnGameOver();
-       return 60 + 150;  // the death's wait, then the fade
+       return 60 + 360 + 150;  // the death's wait, the interstitial's countdown, then the fade
      }},
     {"gift",
      [](GameSceneParts& g, pf::WindowRunner&) {

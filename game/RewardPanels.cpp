@@ -206,10 +206,11 @@ pf::Sequence LosePanel::fadeAndCount() {
   }
   if (group) group->alpha = 1.0f;
   float t = 0.0f;
-  while (t < 2.0f) {
+  while (true) {
     const float k = std::min(t, 1.0f);
     setText(scene(), bonusCoinsText, "+" + std::to_string(static_cast<int>(totalcoins * (1.0f - k))));
     setText(scene(), totalCoinsText, "+" + std::to_string(static_cast<int>(totalcoins * k)));
+    if (k >= 1.0f) break;  // counted into the total: the row goes at once, no "+0" left standing
     co_await pf::nextFrame();
     t += scene().time().unscaledDeltaTime;
   }

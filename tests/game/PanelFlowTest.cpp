@@ -202,7 +202,13 @@ TEST_F(PanelFlow, ADeathOnTheRoadPaysTheConsolationOnceAndTryAgainLeadsToTheMenu
   EXPECT_EQ(tracked, (std::vector<std::string>{"fail_level", "fail_level:5:dead"}));
   g->ui->OnGameOver();
   EXPECT_EQ(GameRes::Gold(), 23) << "one consolation per death";
-  wait(4.5f);  // fade and count-up
+  // Fade and count-up: once the total is whole, no "+0" is left standing above it.
+  for (int frame = 0; frame < 270; ++frame) {
+    g->runner.runFrames(1);
+    if (text(child(g->ui->losePanel, "Panel/TotalPlate/TotalCoins")) == "+23") {
+      ASSERT_FALSE(child(g->ui->losePanel, "Panel/BonusRow")->activeSelf()) << "frame " << frame;
+    }
+  }
   EXPECT_EQ(text(child(g->ui->losePanel, "Panel/TotalPlate/TotalCoins")), "+23");
   tap(child(g->ui->losePanel, "Panel/TryAgain"));
   EXPECT_EQ(panels(), (std::set<std::string>{"menu"}));
