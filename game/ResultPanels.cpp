@@ -132,10 +132,17 @@ void addLosePanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& panel = card(root, {880, 960});
   auto& lose = root.addComponent<LosePanel>();
   title(panel, LangKeys::levelFailed, -120, {1.0f, 0.42f, 0.32f, 1.0f});
-  pf::GameObject& row = panelBox(panel, "BonusRow", {0.5f, 1.0f}, {0, -320}, {700, 150});
+  // A column that closes up once the consolation has counted into the total.
+  pf::GameObject& amounts = panelBox(panel, "Amounts", {0.5f, 1.0f}, {0, -420}, {700, 360});
+  auto& column = amounts.addComponent<pf::UIGridLayoutGroup>();
+  column.cellSize = {700, 150};
+  column.spacing = {0, 50};
+  column.constraintCount = 1;
+  column.childAlignment = {0.5f, 0.5f};
+  pf::GameObject& row = panelBox(amounts, "BonusRow", {0.5f, 0.5f}, {0, 0}, {700, 150});
   lose.iconBonus = hud::addPicture(row, "Coin", {0.5f, 0.5f}, {-150, 0}, {140, 140}, "UI/Coin").ref();
   lose.bonusCoinsText = text(row, "BonusCoins", {0.5f, 0.5f}, {90, 0}, {320, 140}, 100, kGold).ref();
-  pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -520}, {700, 140});
+  pf::GameObject& totalPlate = panelBox(amounts, "TotalPlate", {0.5f, 0.5f}, {0, 0}, {700, 150});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60).addComponent<LocalizedText>().set(LangKeys::total);
   hud::addPicture(totalPlate, "Coin", {0.5f, 0.5f}, {30, 0}, {90, 90}, "UI/Coin");

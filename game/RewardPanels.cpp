@@ -190,6 +190,8 @@ void LosePanel::SetReward(int bonus, int havesCoin) {
   temp = bonus;
   setText(scene(), bonusCoinsText, "+" + std::to_string(totalcoins));
   setText(scene(), totalCoinsText, "+0");
+  // The total shows from the count on, so "+0" never stands on its own.
+  if (pf::GameObject* t = scene().get(totalCoinsText); t && rewards::parentOf(t)) rewards::parentOf(t)->setActive(false);
   rewards::pay(totalcoins, "LoseLevel");
 }
 
@@ -205,6 +207,7 @@ pf::Sequence LosePanel::fadeAndCount() {
     group->alpha = std::min(1.0f, duration > 0.0f ? counter / duration : 1.0f);
   }
   if (group) group->alpha = 1.0f;
+  if (pf::GameObject* txt = scene().get(totalCoinsText); txt && rewards::parentOf(txt)) rewards::parentOf(txt)->setActive(true);
   float t = 0.0f;
   while (true) {
     const float k = std::min(t, 1.0f);

@@ -205,11 +205,11 @@ TEST_F(PanelFlow, ADeathOnTheRoadPaysTheConsolationOnceAndTryAgainLeadsToTheMenu
   // Fade and count-up: once the total is whole, no "+0" is left standing above it.
   for (int frame = 0; frame < 270; ++frame) {
     g->runner.runFrames(1);
-    if (text(child(g->ui->losePanel, "Panel/TotalPlate/TotalCoins")) == "+23") {
-      ASSERT_FALSE(child(g->ui->losePanel, "Panel/BonusRow")->activeSelf()) << "frame " << frame;
+    if (text(child(g->ui->losePanel, "Panel/Amounts/TotalPlate/TotalCoins")) == "+23") {
+      ASSERT_FALSE(child(g->ui->losePanel, "Panel/Amounts/BonusRow")->activeSelf()) << "frame " << frame;
     }
   }
-  EXPECT_EQ(text(child(g->ui->losePanel, "Panel/TotalPlate/TotalCoins")), "+23");
+  EXPECT_EQ(text(child(g->ui->losePanel, "Panel/Amounts/TotalPlate/TotalCoins")), "+23");
   tap(child(g->ui->losePanel, "Panel/TryAgain"));
   EXPECT_EQ(panels(), (std::set<std::string>{"menu"}));
 }
