@@ -162,7 +162,7 @@ int renderAll(const std::string& outDir) {
         }
         if (std::string(view) == "gallery") buildGallery(runner->scene());
         if (std::string(view) == "settings" && game->ui) game->ui->OpenSettingOptions();
-        runner->run(60);
+        runner->run(std::string(view) == "lose" ? 200 : 60);  // the lose panel fades in and counts
         pf::PixelBuffer image;
         const std::string file =
             outDir + "/" + view + "-" + code + "-" + screen.name + ".png";
