@@ -355,10 +355,11 @@ void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
   const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
   const Reward r = endGameReward(isWin, isBonus, GameRes::Level(), v);
   if (auto* check = win ? win->getComponent<CheckReward>() : nullptr) {
-    // Every result has its title: the level complete, or the fighter knocked out.
+    // Every result has its title: the level complete, the fighter knocked out, the bonus missed.
     if (pf::GameObject* t = resolve(check->winTitle)) {
       t->setActive(true);
-      if (auto* text = t->getComponent<LocalizedText>()) text->set(isWin ? LangKeys::levelComplete : LangKeys::battleLost);
+      if (auto* text = t->getComponent<LocalizedText>())
+        text->set(isWin ? LangKeys::levelComplete : isBonus ? LangKeys::levelFailed : LangKeys::battleLost);
       if (auto* text = t->getComponent<pf::UIText>())
         text->color = isWin ? glm::vec4(1.0f, 0.86f, 0.25f, 1.0f) : glm::vec4(1.0f, 0.42f, 0.32f, 1.0f);
       if (pf::GameObject* confetti = t->transform().parent() ? t->transform().parent()->gameObject().find("Confetti") : nullptr)

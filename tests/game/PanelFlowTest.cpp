@@ -173,7 +173,7 @@ TEST_F(PanelFlow, LostBattleAndBonusStageHaveTheirAmountsAndSkipTexts) {
     LangText skip;
     LangText title;  // every result has one
   } cases[] = {{false, false, 208, LangKeys::tryAgain, LangKeys::battleLost},
-               {false, true, 208, LangKeys::continueText, LangKeys::battleLost},
+               {false, true, 208, LangKeys::continueText, LangKeys::levelFailed},
                {true, true, 460, LangKeys::nothanks, LangKeys::levelComplete}};
   for (const Case& c : cases) {
     open(5);
