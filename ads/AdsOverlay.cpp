@@ -1,5 +1,7 @@
 #include "ads/AdsOverlay.h"
 
+#include "ads/AdCreative.h"
+
 #include "ads/AdsSetup.h"
 #include "platform/core/Clock.h"
 #include "platform/scene/GameObject.h"
@@ -10,6 +12,8 @@
 #include "platform/ui/UIImage.h"
 #include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
+#include "progression/Language.h"
+#include "progression/LanguageKeys.h"
 
 #include <fmt/format.h>
 
@@ -37,25 +41,21 @@ void AdsOverlay::awake() {
   auto& canvas = root.addComponent<pf::UICanvas>();
   canvas.sortOrder = 1000;  // above every game canvas
 
-  // Banner strip across the top; its height follows the network's banner size.
+  // Banner strip across the top, below any notch; its height follows the network's banner size.
   pf::GameObject& banner = child(root, "AdBanner", {0.5f, 1.0f}, {0, 0}, {0, 0});
   auto* br = banner.getComponent<pf::UIRect>();
   br->anchorMin = {0.0f, 1.0f};
   br->anchorMax = {1.0f, 1.0f};
   br->pivot = {0.5f, 1.0f};
   br->raycastTarget = true;
-  banner.addComponent<pf::UIImage>().color = {0.13f, 0.45f, 0.85f, 1.0f};
-  pf::GameObject& bannerLabel = child(banner, "Text", {0.5f, 0.5f}, {0, 0}, {1000, 120});
-  bannerText_ = &label(bannerLabel, "", 40);
+  bannerTexts_ = adcreative::buildBanner(banner);
   banner_ = banner.ref();
   banner.setActive(false);
 
   // The native ad: placed in its rectangle each frame.
   pf::GameObject& native = child(root, "AdNative", {0.0f, 0.0f}, {0, 0}, {0, 0});
   native.getComponent<pf::UIRect>()->pivot = {0.0f, 0.0f};
-  native.addComponent<pf::UIImage>().color = {0.95f, 0.93f, 0.85f, 1.0f};
-  pf::GameObject& nativeLabel = child(native, "Text", {0.5f, 0.5f}, {0, 0}, {900, 200});
-  label(nativeLabel, "Sponsored: Stampede Deluxe", 44, {0.2f, 0.2f, 0.2f, 1.0f});
+  nativeTexts_ = adcreative::buildNative(native);
   native_ = native.ref();
   native.setActive(false);
 
@@ -65,28 +65,39 @@ void AdsOverlay::awake() {
   fr->stretch();
   fr->raycastTarget = true;
   full.addComponent<pf::UIImage>().color = {0.08f, 0.09f, 0.14f, 0.97f};
-  pf::GameObject& card = child(full, "Card", {0.5f, 0.5f}, {0, 80}, {900, 900});
-  card.addComponent<pf::UIImage>().color = {0.98f, 0.62f, 0.16f, 1.0f};
-  pf::GameObject& cardText = child(card, "Text", {0.5f, 0.5f}, {0, 0}, {860, 300});
-  label(cardText, "STAMPEDE DELUXE", 76, {0.1f, 0.1f, 0.15f, 1.0f});
-  pf::GameObject& cardSub = child(card, "Sub", {0.5f, 0.0f}, {0, 140}, {860, 120});
-  label(cardSub, "PLAY NOW", 64, {0.1f, 0.1f, 0.15f, 1.0f});
+  pf::GameObject& card = child(full, "Card", {0.5f, 0.5f}, {0, 60}, {900, 1100});
+  cardTexts_ = adcreative::buildCard(card);
+  card_ = card.ref();
   pf::GameObject& title = child(full, "Title", {0.5f, 1.0f}, {0, -260}, {1000, 100});
-  title_ = &label(title, "ADVERTISEMENT", 60);
+  title_ = &label(title, "", 60);
   pf::GameObject& count = child(full, "Countdown", {0.5f, 0.0f}, {0, 300}, {1000, 100});
   countdown_ = &label(count, "", 56);
   pf::GameObject& hint = child(full, "Hint", {0.5f, 0.0f}, {0, 200}, {1000, 80});
   hint_ = &label(hint, "", 40, {0.8f, 0.8f, 0.85f, 1.0f});
   pf::GameObject& close = child(full, "Close", {1.0f, 1.0f}, {-110, -110}, {150, 150});
-  close.addComponent<pf::UIImage>().color = {1.0f, 1.0f, 1.0f, 0.9f};
+  {
+    auto& img = close.addComponent<pf::UIImage>();
+    img.sprite = "UI/Button_Grey";  // the game's own round button
+    img.sliceFraction = 48.0f / 128.0f;
+    img.sliceCanvasPx = 50.0f;
+    img.color = {1.0f, 1.0f, 1.0f, 0.9f};
+  }
   auto& button = close.addComponent<pf::UIButton>();
   button.addListener([this] { pressClose(); });
   pf::GameObject& closeText = child(close, "Text", {0.5f, 0.5f}, {0, 0}, {150, 150});
-  closeLabel_ = &label(closeText, "X", 80, {0.1f, 0.1f, 0.1f, 1.0f});
+  closeLabel_ = &label(closeText, "\u2715", 72);
+  closeLabel_->dropShadow = true;
   closeButton_ = close.ref();
   full_ = full.ref();
   full.setActive(false);
 }
+
+float AdsOverlay::dpPx(const pf::Screen& s) {
+  // A phone's density does not change when it turns: the short side is the 360 dp one.
+  return static_cast<float>(std::min(s.width, s.height)) / DP_ACROSS;
+}
+
+float AdsOverlay::standardBannerPx(const pf::Screen& s) { return std::round(STANDARD_BANNER_DP * dpPx(s)); }
 
 void AdsOverlay::onDestroy() { pf::releaseInstance(Instance, this); }
 
@@ -120,7 +131,12 @@ void AdsOverlay::lateUpdate() {
   const pf::Screen& screen = s.screen();
   const pf::UICanvas* canvas = gameObject().getComponent<pf::UICanvas>();
   const float canvasPx = canvas->scaleFactor({static_cast<float>(screen.width), static_cast<float>(screen.height)});
-  const float dp = static_cast<float>(screen.width) / DP_ACROSS;  // screen pixels per dp
+  const float dp = dpPx(screen);
+  // The creatives' texts follow the language (and the network that shows them).
+  const bool newLanguage = languages().revision() != textsRevision_;
+  textsRevision_ = languages().revision();
+  if (newLanguage)
+    if (pf::GameObject* n = s.get(native_)) adcreative::fill(*n, nativeTexts_, networks->admob().name());
 
   // Full-screen ad.
   pf::SimAdNetwork* showing = networks->showing();
@@ -130,16 +146,21 @@ void AdsOverlay::lateUpdate() {
   if (full) {
     const float left = countdownLeftSec();
     const int secs = static_cast<int>(std::ceil(left));
-    title_->text = full->rewarded ? "REWARDED AD" : "ADVERTISEMENT";
+    const auto seconds = [secs](const LangText& t) {
+      std::string text = langText(t);
+      if (const size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(secs));
+      return text;
+    };
+    title_->text = langText(full->rewarded ? LangKeys::rewardedAd : LangKeys::advertisement);
     if (full->rewarded) {
-      countdown_->text = left > 0 ? fmt::format("Reward in {} s", secs)
-                                  : std::string(full->rewardPaid ? "Reward earned" : "Ad over");
-      hint_->text = left > 0 ? "Closing now earns nothing" : "Close the ad to continue";
+      countdown_->text = left > 0 ? seconds(LangKeys::rewardIn)
+                                  : langText(full->rewardPaid ? LangKeys::rewardEarned : LangKeys::adOver);
+      hint_->text = langText(left > 0 ? LangKeys::closeEarnsNothing : LangKeys::closeToContinue);
     } else {
-      countdown_->text = left > 0 ? fmt::format("Ad ends in {} s", secs) : std::string("Ad over");
-      hint_->text = left > 0 ? "" : "Close the ad to continue";
+      countdown_->text = left > 0 ? seconds(LangKeys::adEndsIn) : langText(LangKeys::adOver);
+      hint_->text = left > 0 ? "" : langText(LangKeys::closeToContinue);
     }
-    hint_->text += fmt::format("  ({})", showing->name());
+    if (pf::GameObject* c = s.get(card_)) adcreative::fill(*c, cardTexts_, showing->name());
     if (pf::GameObject* c = s.get(closeButton_)) {
       const bool canClose = full->rewarded || left <= 0.0f;
       c->getComponent<pf::UIImage>()->color.a = canClose ? 0.9f : 0.3f;
@@ -159,12 +180,18 @@ void AdsOverlay::lateUpdate() {
     for (const auto& b : n->screen().banners) {
       if (!b.top || topInsetPx_ > 0.0f) continue;
       topInsetPx_ = std::round(static_cast<float>(b.height) * dp);
-      bannerText_->text = fmt::format("AD - {} banner {}x{}", n->name(), b.width, b.height);
+      if (newLanguage || bannerNetwork_ != n->name()) {
+        bannerNetwork_ = n->name();
+        if (pf::GameObject* strip = s.get(banner_)) adcreative::fill(*strip, bannerTexts_, bannerNetwork_);
+      }
     }
   }
   if (pf::GameObject* b = s.get(banner_)) {
     b->setActive(topInsetPx_ > 0.0f);
-    b->getComponent<pf::UIRect>()->sizeDelta = {0.0f, topInsetPx_ / canvasPx};
+    auto* r = b->getComponent<pf::UIRect>();
+    r->sizeDelta = {0.0f, topInsetPx_ / canvasPx};
+    // Below the notch, where a phone puts a top banner.
+    r->anchoredPosition.y = -static_cast<float>(screen.height - screen.safeY - screen.safeH) / canvasPx;
   }
 
   // Native ad, in screen pixels from the top left.

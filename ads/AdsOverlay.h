@@ -3,14 +3,17 @@
 // or rewarded ad with its countdown and close button, the banner strip, the native ad in its
 // rectangle. The close button is the viewer's: a rewarded ad closed before its countdown ends
 // pays nothing. Headless, a viewer policy stands in for the player.
+#include "ads/AdCreative.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
 
 #include <cstdint>
+#include <string>
 
 class AdNetworks;
 namespace pf {
 class UIText;
+struct Screen;
 }
 
 class AdsOverlay : public pf::Component {
@@ -24,8 +27,12 @@ public:
 
   AdNetworks* networks = nullptr;  // not owned; outlives the scene
   Viewer viewer = Viewer::Player;
-  // Density-independent units across the screen's width (a phone is 360 wide).
+  // Density-independent units across the screen's short side (a phone is 360 wide).
   static constexpr float DP_ACROSS = 360.0f;
+  static constexpr float STANDARD_BANNER_DP = 50.0f;  // a standard banner's height
+  static float dpPx(const pf::Screen& s);              // screen pixels per dp
+  // Screen pixels a standard top banner covers on this screen, below the notch.
+  static float standardBannerPx(const pf::Screen& s);
 
   // Screen pixels the top banner covers now (0 without one): the HUD moves down by this.
   float topInsetPx() const { return topInsetPx_; }
@@ -48,6 +55,9 @@ private:
   pf::UIText* countdown_ = nullptr;
   pf::UIText* hint_ = nullptr;
   pf::UIText* closeLabel_ = nullptr;
-  pf::UIText* bannerText_ = nullptr;
+  pf::ObjectRef card_;
+  adcreative::Texts bannerTexts_, nativeTexts_, cardTexts_;
+  int textsRevision_ = -1;
+  std::string bannerNetwork_;
   float topInsetPx_ = 0.0f;
 };

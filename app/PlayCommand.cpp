@@ -293,9 +293,9 @@ int runLevels(const PlayOptions& opt) {
     if (opt.json) {
       tape.line(levelLine(r));
     } else {
-      tape.line(fmt::format("level {} ({}): {}, {} of {} gathered, gold {} -> {}, {} keys, {:.1f} s", r.level,
+      tape.line(fmt::format("level {} ({}): {}, {} of {} gathered, gold {} -> {}, {} key{}, {:.1f} s", r.level,
                             levelKindName(r.kind), levelResultName(r.result), r.gathered, r.neutrals, r.goldBefore,
-                            r.goldAfter, r.keys, r.gameSeconds));
+                            r.goldAfter, r.keys, r.keys == 1 ? "" : "s", r.gameSeconds));
     }
     if (r.result == LevelResult::CutOff) break;
   }
@@ -427,6 +427,14 @@ int playRecord(const RunRecord& record, const ReplayPlace& place) {
 
 CommandRun addPlayCommand(CLI::App& root) {
   auto opt = std::make_shared<PlayOptions>();
+  const CLI::Validator levelCount(
+      [](const std::string& text) {
+        long long n = 0;
+        return CLI::detail::lexical_cast(text, n) && n >= 1 && n <= std::numeric_limits<int>::max()
+                   ? std::string()
+                   : "'" + text + "' is not a level count (1 or more)";
+      },
+      "LEVELS");
   root.footer(
       "Exit status of a play run: 0 done; 1 progress not saved (the data folder or store cannot be written, or a "
       "save failed during the run: the game plays on in memory and says so on stderr) or the screenshot failed; "
@@ -480,7 +488,7 @@ CommandRun addPlayCommand(CLI::App& root) {
                 "(always on headless)");
   root.add_option("--levels", opt->levels,
                   "headless: play this many whole levels with the automatic player and sum each up")
-      ->check(CLI::PositiveNumber);
+      ->check(levelCount);
   root.add_flag("--json", opt->json, "with --levels: one JSON line per level, then a summary line");
   root.add_option("--ads", opt->ads, "ad network settings file (fill rate, latency, failures; default: healthy)")
       ->capture_default_str();
@@ -489,7 +497,7 @@ CommandRun addPlayCommand(CLI::App& root) {
   root.add_option("--until-level", opt->untilLevel,
                   "headless: play whole levels until the stored level reaches this one (bound: --levels, else "
                   "five tries a level; exit status 4 when the bound comes first)")
-      ->check(CLI::PositiveNumber);
+      ->check(levelCount);
   root.add_option("--policy", opt->policy, "the automatic player's answer to rewarded offers: none, all or random")
       ->capture_default_str()
       ->check(CLI::IsMember({"none", "all", "random"}));
@@ -509,6 +517,10 @@ CommandRun addPlayCommand(CLI::App& root) {
     }
     const pf::DataDirResult dir = pf::dataDir(opt->dataDir);
     if (!dir.ok()) pf::log::warn("data folder {}: {}", dir.path.string(), dir.error);
+    if (opt->json && opt->levels == 0 && opt->untilLevel == 0) {
+      std::fprintf(stderr, "stampede: --json describes whole levels; it needs --levels N or --until-level L\n");
+      return 2;
+    }
     if (opt->headless || opt->levels > 0 || opt->untilLevel > 0) {
       if (!opt->screenshot.empty()) {
         std::fprintf(stderr, "stampede: --screenshot needs a renderer; it cannot go with --headless or --levels\n");

@@ -3,6 +3,7 @@
 // the first page (items for sale, one owned and worn, the rest hidden), the next page after a
 // swipe, the page after a purchase (prices up by 250), the gold tab, and the settings panel.
 // Needs a GL context (a display, xvfb or SDL_VIDEODRIVER=offscreen); the store is in memory.
+#include "ads/AdsSetup.h"
 #include "app/Commands.h"
 #include "app/PictureWindow.h"
 #include "game/ButtonController.h"
@@ -70,13 +71,15 @@ int renderShopScreens(const std::string& outDir) {
   PlayerPrefsUtil::CoinHavestLevel(3);
 
   pf::WindowRunnerDef def = pictureWindow(resources, 540, 960);
+  auto networks = AdNetworks::create({});  // outlives the window's scene
   auto runner = std::make_unique<pf::WindowRunner>();
   if (!runner->open(def)) {
     std::fprintf(stderr, "stampede: %s; cannot render the shop\n", runner->lastError().c_str());
     return 1;
   }
+  addAdsObjects(runner->scene(), *networks);
   const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
-  runner->run(3);
+  runner->run(250);  // the top banner up, as a player sees the menu three seconds in
   auto swipeBy = [](pf::Scene& s, float dx) {
     if (pf::GameObject* v = findNamed(s, "View"))
       if (auto* sw = v->getComponent<SwipeMenu>()) {

@@ -2,6 +2,7 @@
 // a phone (9:16), a tablet (3:4) and a tall phone (9:21) screen, in every language of the
 // table, so a designer sees at once whether a text spills out of its box. Needs a GL context
 // (a display, xvfb or SDL_VIDEODRIVER=offscreen). The player's store is never touched.
+#include "ads/AdsSetup.h"
 #include "app/Commands.h"
 #include "app/PictureWindow.h"
 #include "game/GameMaster.h"
@@ -110,11 +111,13 @@ void buildGallery(pf::Scene& scene) {
 
   hud::addButton(panel, {.name = "Watch", .anchor = {0.5f, 0.0f}, .position = {0, 470}, .size = {620, 170},
                          .color = hud::ButtonColor::Purple, .label = LangKeys::getMoreKeys, .icon = "UI/Video"});
-  hud::addButton(panel, {.name = "Start", .anchor = {0.5f, 0.0f}, .position = {-215, 260}, .size = {400, 170},
-                         .color = hud::ButtonColor::Green, .label = LangKeys::holdToRun});
-  hud::addButton(panel, {.name = "Skip", .anchor = {0.5f, 0.0f}, .position = {215, 260}, .size = {400, 170},
+  // The long prompt gets a row of its own, as wide as the game gives it; a half row shrank
+  // the Spanish one past reading.
+  hud::addButton(panel, {.name = "Start", .anchor = {0.5f, 0.0f}, .position = {0, 270}, .size = {620, 160},
+                         .color = hud::ButtonColor::Green, .label = LangKeys::holdToRun, .fontSize = 60});
+  hud::addButton(panel, {.name = "Skip", .anchor = {0.5f, 0.0f}, .position = {-215, 90}, .size = {400, 150},
                          .color = hud::ButtonColor::Grey, .label = LangKeys::nothanks});
-  hud::addButton(panel, {.name = "Continue", .anchor = {0.5f, 0.0f}, .position = {0, 90}, .size = {560, 150},
+  hud::addButton(panel, {.name = "Continue", .anchor = {0.5f, 0.0f}, .position = {215, 90}, .size = {400, 150},
                          .color = hud::ButtonColor::Orange, .label = LangKeys::continueText});
 
   // Sparkles behind the reward, confetti over everything: the authored UI effects.
@@ -141,20 +144,25 @@ int renderAll(const std::string& outDir) {
     for (const Shot& screen : kScreens)
       for (const char* view : {"menu", "settings", "lose", "gallery"}) {
         pf::WindowRunnerDef def = pictureWindow(resources, screen.width, screen.height);
+        auto networks = AdNetworks::create({});  // outlives the window's scene
         auto runner = std::make_unique<pf::WindowRunner>();
         if (!runner->open(def)) {
           std::fprintf(stderr, "stampede: %s; cannot render the gallery\n", runner->lastError().c_str());
           return 1;
         }
+        // The game's screens with the top banner a player sees three seconds in; the widget
+        // gallery alone.
+        const bool gameScreen = std::string(view) != "gallery";
+        if (gameScreen) addAdsObjects(runner->scene(), *networks);
         const std::unique_ptr<GameSceneParts> game = buildGameScene(runner->scene());
-        runner->run(3);
+        runner->run(gameScreen ? 250 : 3);
         if (std::string(view) == "lose" && game->ui) {
           if (game->gameMaster) game->gameMaster->ClickToStartGame();
           game->ui->OnGameOver();
         }
         if (std::string(view) == "gallery") buildGallery(runner->scene());
         if (std::string(view) == "settings" && game->ui) game->ui->OpenSettingOptions();
-        runner->run(60);
+        runner->run(std::string(view) == "lose" ? 200 : 60);  // the lose panel fades in and counts
         pf::PixelBuffer image;
         const std::string file =
             outDir + "/" + view + "-" + code + "-" + screen.name + ".png";

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   app::CommandRun shopScreens = app::addShopScreensCommand(root);
   app::CommandRun balance = app::addBalanceCommand(root);
   app::CommandRun replay = app::addReplayCommand(root);
+  // The game's own options (--data-dir, --assets, ...) may come after a subcommand's name too.
+  for (CLI::App* sub : root.get_subcommands({})) sub->fallthrough();
   CLI11_PARSE(root, argc, argv);
   if (root.got_subcommand("level")) return level();
   if (root.got_subcommand("validate-assets")) return validate();

@@ -153,7 +153,7 @@ void EndGameBattle::PreBattle(pf::GameObject* /*unused: the fighter is the crowd
     for (pf::GameObject* m : crowd->AlliesCrowd()) listAlly.push_back(m->ref());
   if (BattlePanel* panel = BattlePanel::Instance)
     if (pf::UIButton* btn = panel->attackBtn.get()) {
-      btn->gameObject().setActive(true);
+      btn->gameObject().setActive(false);  // shown once a punch can land (update)
       btn->removeAllListeners();
       pf::Ref<EndGameBattle> self(this);
       btn->addListener([self] {
@@ -338,6 +338,7 @@ pf::Sequence EndGameBattle::StartBattle() {
   co_await pf::waitSeconds(1.5f);
   battleState = BattleState::Battle;
   showTutorial(true);
+  showAttackButton();
   const bool firstLevel = GameRes::Level() < 2;
   co_await pf::waitSeconds(firstLevel ? 3.0f : 0.5f);
   // On the first level the boss waits for the player's first tap, or these 3 s.
@@ -399,7 +400,9 @@ void EndGameBattle::update() {
       cam->transform().setPosition({0.0f, p.y + 15.0f, p.z - 35.0f});
       cam->transform().setEulerAngles({30.0f, 0.0f, 0.0f});
     }
-  // 4. The health bars.
+  // 4. The health bars, and the attack button while a tap can punch.
+  showAttackButton();
+  if (battleState != BattleState::Finish) frameFight();
   if (player)
     if (BattlePanel* panel = BattlePanel::Instance) {
       if (pf::UIImage* bar = panel->enemyHPBar.get())
@@ -622,6 +625,28 @@ void EndGameBattle::requestInterstitial(bool win) {
 
 void EndGameBattle::showTutorial(bool shown) {
   if (BattlePanel* panel = BattlePanel::Instance) panel->showTutorial(shown);
+}
+
+void EndGameBattle::showAttackButton() {
+  if (BattlePanel* panel = BattlePanel::Instance)
+    if (pf::UIButton* btn = panel->attackBtn.get()) btn->gameObject().setActive(battleState == BattleState::Battle);
+}
+
+void EndGameBattle::frameFight() {
+  pf::VirtualCamera* cam = battleDollyCamera.get();
+  pf::GameObject* focus = cam ? scene().get(cam->lookAt) : nullptr;
+  pf::GameObject* f = fighter();
+  BossController* boss = enemy.get();
+  if (!cam || !focus || !f || !boss) return;
+  if (!fightOffset_) fightOffset_ = cam->transform().position() - focus->transform().position();
+  const pf::Screen& s = scene().screen();
+  const float aspect = s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 0.5625f;
+  // The fighter grows to three times a member's size; the boss stands about four metres tall.
+  const float body = std::max(4.0f, 2.2f * f->transform().localScale.y);
+  const FightFrame frame = frameFighters(f->transform().position(), boss->transform().position(), *fightOffset_,
+                                         focus->transform().position().y, body, cam->fieldOfView, aspect);
+  focus->transform().setPosition(frame.focus);
+  cam->transform().setPosition(frame.position);
 }
 
 pf::VirtualCamera* EndGameBattle::mainCamera() const {

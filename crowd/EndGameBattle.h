@@ -15,7 +15,10 @@
 #include "platform/scene/ObjectRef.h"
 #include "platform/template/TemplateRef.h"
 
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+
+#include <optional>
 
 #include <functional>
 #include <memory>
@@ -128,6 +131,11 @@ private:
 
   bool battleStarted_ = false;
   bool bossLoopStarted_ = false;
+  // The fight camera keeps both fighters in the picture, from their first frame on it.
+  void frameFight();
+  // The attack button is up exactly while a tap can punch.
+  void showAttackButton();
+  std::optional<glm::vec3> fightOffset_;  // the arena's authored camera-from-focus offset
   bool endGameStarted_ = false;
   bool slowApplied_ = false;
 };

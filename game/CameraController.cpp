@@ -1,5 +1,10 @@
 #include "game/CameraController.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/geometric.hpp>
+
+#include <cmath>
+
 #include "crowd/AlliesController.h"
 #include "crowd/AlliesMovement.h"
 #include "platform/camera/VirtualCamera.h"
@@ -102,7 +107,9 @@ void CameraController::ShottingGateScene() {
   const pf::GameObject* t = target();
   if (!t) return;
   const float z = t->transform().position().z;
-  shot({anchorX(), 5.0f, z + 25.0f}, 3.0f, {20.0f, heading(), 0.0f}, 3.0f);
+  // Closer, lower and steeper than the run's view, so the chest and the punch fill the picture
+  // instead of the sky.
+  shot({anchorX(), GATE_SHOT_TARGET.y, z + GATE_SHOT_TARGET.z}, 3.0f, {GATE_SHOT_PITCH_DEG, heading(), 0.0f}, 3.0f);
 }
 
 void CameraController::BonusWinningScene() {
@@ -131,4 +138,29 @@ pf::Sequence CameraController::LerpFOV() {
 void CameraController::lateUpdate() {
   if (!rotating) return;
   if (pf::VirtualCamera* vc = virtualCamera.get()) vc->transform().setEulerAngles(rotation);
+}
+
+FightFrame frameFighters(glm::vec3 a, glm::vec3 b, glm::vec3 offset, float focusHeight, float bodyHeight,
+                         float fovDeg, float aspect, float fill) {
+  FightFrame f;
+  f.focus = 0.5f * (a + b);
+  f.focus.y = focusHeight;
+  const float authored = glm::length(offset);
+  if (authored <= 0.0f) return {f.focus, f.focus};
+  const glm::vec3 dir = offset / authored;
+  const glm::mat4 proj = glm::perspective(glm::radians(fovDeg), aspect, 0.1f, 1000.0f);
+  const glm::vec3 points[] = {a, b, a + glm::vec3(0, bodyHeight, 0), b + glm::vec3(0, bodyHeight, 0)};
+  auto fits = [&](float distance) {
+    const glm::mat4 view = glm::lookAt(f.focus + dir * distance, f.focus, glm::vec3(0, 1, 0));
+    for (const glm::vec3& p : points) {
+      const glm::vec4 c = proj * view * glm::vec4(p, 1.0f);
+      if (c.w <= 0.0f || std::abs(c.x / c.w) > fill || std::abs(c.y / c.w) > fill) return false;
+    }
+    return true;
+  };
+  // Steps back a metre at a time: a few steps while the fighter walks in, none once it stands.
+  float distance = authored;
+  for (int i = 0; i < 60 && !fits(distance); ++i) distance += 1.0f;
+  f.position = f.focus + dir * distance;
+  return f;
 }

@@ -16,6 +16,16 @@ class VirtualCamera;
 }
 class AlliesController;
 
+// Where a fight camera stands so two fighters stay in the picture: it looks at their midpoint
+// (raised to focusHeight) from the direction of `offset`, at offset's length or farther, until
+// both, bodyHeight tall, fit inside the middle `fill` of the picture (fovDeg vertical, aspect
+// width / height). When the fighters stand where the arena was authored, this is its pose.
+struct FightFrame {
+  glm::vec3 focus, position;
+};
+FightFrame frameFighters(glm::vec3 a, glm::vec3 b, glm::vec3 offset, float focusHeight, float bodyHeight,
+                         float fovDeg, float aspect, float fill = 0.85f);
+
 class CameraController : public pf::Component {
 public:
   pf::Ref<pf::VirtualCamera> virtualCamera;
@@ -35,6 +45,8 @@ public:
   void RecordWinningScene();
   void RecordLoseScene();
   void ShottingGateScene();
+  static constexpr float GATE_SHOT_PITCH_DEG = 36.0f;
+  static constexpr glm::vec3 GATE_SHOT_TARGET{0.0f, 2.0f, 29.0f};  // height, and ahead of the crowd
   void BonusWinningScene();
   void BonusLosingScene();
   // Widens the view from 75 to 90 deg within one second and holds it for another.

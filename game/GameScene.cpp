@@ -15,6 +15,7 @@
 #include "game/ResultPanels.h"
 #include "game/OutfitShop.h"
 #include "game/SettingsController.h"
+#include "game/ButtonController.h"
 #include "game/LocalizedText.h"
 #include "game/UIController.h"
 #include "game/UiForAndroid.h"
@@ -151,40 +152,43 @@ pf::UIText& addLabel(pf::GameObject& o, const char* text, float size) {
 
 // One health bar: a dark frame, the fill (what the battle sets) and a caption above it.
 pf::UIImage& addHealthBar(pf::GameObject& parent, const char* name, glm::vec2 pos, glm::vec4 fillColour,
-                          const char* caption) {
+                          const LangText& caption) {
   pf::GameObject& bar = addPanel(parent, name, {0.5f, 1.0f}, pos, {440, 46});
-  bar.addComponent<pf::UIImage>().color = {0.08f, 0.08f, 0.12f, 0.75f};
-  pf::GameObject& fill = pf::addUIRect(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {428, 34}).gameObject();
+  hud::addSliced(bar, "UI/PanelDark", 22.0f);
+  pf::GameObject& fill = pf::addUIRect(bar, "Fill", {0.5f, 0.5f}, {0, 0}, {420, 30}).gameObject();
   auto& image = fill.addComponent<pf::UIImage>();
   image.color = fillColour;
   pf::GameObject& label = addPanel(bar, "Caption", {0.5f, 1.0f}, {0, 34}, {440, 50});
-  addLabel(label, caption, 40);
+  addLabel(label, "", 40);
+  label.addComponent<LocalizedText>().set(caption);
   return image;
 }
 
-// The end battle's HUD: the two health bars at the top, the big attack button low in the
-// middle with its hint above it, Hidden until the battle opens it.
+// The end battle's HUD: the two health bars under the keys, the big attack button low in the
+// middle (shown while a tap can punch) with its hint above it. Hidden until the battle opens it.
 void addBattleHud(pf::GameObject& canvas, pf::GameObject& safe, UIController& ui) {
   pf::Scene& scene = canvas.scene();
   pf::GameObject& panelObj = scene.createObject("BattleUI", &safe);
   panelObj.addComponent<pf::UIRect>().stretch();
   ui.battleUI = panelObj.ref();
   BattlePanel& panel = canvas.addComponent<BattlePanel>();  // on the canvas: alive while hidden
-  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -170}, {0.25f, 0.62f, 1.0f, 1.0f}, "YOU");
-  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -170}, {0.92f, 0.22f, 0.2f, 1.0f}, "BOSS");
+  panel.playerHPBar = &addHealthBar(panelObj, "PlayerHPBar", {-250, -270}, {0.25f, 0.62f, 1.0f, 1.0f}, LangKeys::you);
+  panel.enemyHPBar = &addHealthBar(panelObj, "EnemyHPBar", {250, -270}, {0.92f, 0.22f, 0.2f, 1.0f}, LangKeys::boss);
 
-  pf::UIRect& btnRect = pf::addUIRect(panelObj, BattlePanel::ATTACK_BUTTON_NAME, {0.5f, 0.0f}, {0, 300}, {420, 200});
-  btnRect.raycastTarget = true;
-  pf::GameObject& btn = btnRect.gameObject();
-  btn.addComponent<pf::UIImage>().color = {1.0f, 0.55f, 0.1f, 1.0f};
-  panel.attackBtn = &btn.addComponent<pf::UIButton>();
-  pf::GameObject& btnLabel = pf::addUIRect(btn, "Label", {0.5f, 0.5f}, {0, 0}, {420, 200}).gameObject();
-  addLabel(btnLabel, "PUNCH!", 84);
+  pf::GameObject& btn = hud::addButton(panelObj, {.name = BattlePanel::ATTACK_BUTTON_NAME,
+                                                  .anchor = {0.5f, 0.0f},
+                                                  .position = {0, 300},
+                                                  .size = {520, 210},
+                                                  .color = hud::ButtonColor::Orange,
+                                                  .label = LangKeys::punch,
+                                                  .fontSize = 90});
+  panel.attackBtn = btn.getComponent<ButtonController>();
+  btn.setActive(false);
 
-  pf::GameObject& hint = addPanel(panelObj, "Tutorial", {0.5f, 0.0f}, {0, 500}, {1000, 100});
-  addLabel(hint, "TAP TO PUNCH!", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
+  pf::GameObject& hint = addPanel(panelObj, "Tutorial", {0.5f, 0.0f}, {0, 520}, {1000, 100});
+  addLabel(hint, "", 64).color = {1.0f, 0.93f, 0.4f, 1.0f};
+  hint.addComponent<LocalizedText>().set(LangKeys::tapToPunch);
   panel.tutorial = hint.ref();
-
 }
 
 // The settings panel: music and vibration toggles, the language switch, the rating page and
@@ -214,6 +218,29 @@ pf::GameObject& addSettings(pf::GameObject& safe) {
                                                 .size = {480, 150}, .color = hud::ButtonColor::Grey,
                                                 .label = LangKeys::continueText})
                              .ref();
+  return root;
+}
+
+// The pause panel over a dimmed game: its title, resume and the settings. The controller shows
+// it while the scene is paused; resume (or Escape again) lifts the pause.
+pf::GameObject& addPausePanel(pf::GameObject& safe) {
+  pf::GameObject& root = safe.scene().createObject("PausePanel", &safe);
+  auto& r = root.addComponent<pf::UIRect>();
+  r.stretch();
+  r.sizeDelta = {600, 600};  // past the safe area's edges
+  r.raycastTarget = true;    // the game under it takes no tap
+  root.addComponent<pf::UIImage>().color = {0.02f, 0.04f, 0.12f, 0.65f};
+  pf::GameObject& panel = addPanel(root, "Panel", {0.5f, 0.5f}, {0, 0}, {820, 760});
+  hud::addSliced(panel, "UI/Panel", 90.0f);
+  pf::GameObject& title = addPanel(panel, "Title", {0.5f, 1.0f}, {0, -120}, {700, 120});
+  hud::addText(title, 96, {0.95f, 0.6f, 0.15f, 1.0f});
+  title.addComponent<LocalizedText>().set(LangKeys::paused);
+  hud::addButton(panel, {.name = "Resume", .anchor = {0.5f, 0.0f}, .position = {0, 370}, .size = {560, 170},
+                         .color = hud::ButtonColor::Green, .label = LangKeys::resume, .fontSize = 72});
+  hud::addButton(panel, {.name = "Settings", .anchor = {0.5f, 0.0f}, .position = {0, 150}, .size = {560, 150},
+                         .color = hud::ButtonColor::Blue, .label = LangKeys::settings, .icon = "UI/Gear",
+                         .fontSize = 64});
+  root.setActive(false);
   return root;
 }
 
@@ -272,7 +299,8 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   UIController& ui = canvas.addComponent<UIController>();
   pf::GameObject& safe = addPanel(canvas, "SafeArea", {0.5f, 0.5f}, {0, 0}, {0, 0});
   safe.getComponent<pf::UIRect>()->fitSafeArea = true;
-  canvas.addComponent<UiForAndroid>().hud = safe.ref();
+  UiForAndroid& bannerRoom = canvas.addComponent<UiForAndroid>();
+  bannerRoom.hud = safe.ref();
   ui.menuUI = scene.createObject("MainMenu", &safe).ref();
   ui.ingameUI = scene.createObject("IngameUI", &safe).ref();
   ui.tutorial = scene.createObject("Tutorial", &safe).ref();
@@ -280,6 +308,15 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   pf::GameObject& level = addPanel(safe, "LevelDisplay", {0.5f, 1.0f}, {0, -250}, {700, 110});
   addLabel(level, "", 84);
   ui.levelDisplay = level.ref();
+
+  // In the run's HUD: shown by the controller on a bonus level only.
+  pf::GameObject& bonusTitle = addPanel(*scene.get(ui.ingameUI), "BonusTitle", {0.5f, 1.0f}, {0, -250}, {760, 130});
+  hud::addText(bonusTitle, 88, {1.0f, 0.82f, 0.25f, 1.0f});
+  bonusTitle.addComponent<LocalizedText>().set(LangKeys::bonusLevelTitle);
+  hud::addPicture(bonusTitle, "Chest", {0.0f, 0.5f}, {-40, 0}, {120, 110}, "UI/Chest");
+  hud::addPicture(bonusTitle, "Chest2", {1.0f, 0.5f}, {40, 0}, {120, 110}, "UI/Chest");
+  ui.bonusTitle = bonusTitle.ref();
+  bonusTitle.setActive(false);
 
   ui.processLevelBar = hud::addProgressBar(safe, {0.5f, 1.0f}, {0, -370}, {600, 56}).ref();
 
@@ -314,8 +351,12 @@ void addHud(pf::Scene& scene, GameSceneParts& parts) {
   addResultPanels(safe, ui);
   // Last, so it is drawn over the rest of the HUD.
   addOutfitShop(menu, safe, ui);
+  ui.pausePanel = addPausePanel(safe).ref();
   ui.settingOption = addSettings(safe).ref();
   addUpdatePrompt(safe);
+  // The shop, the settings and the chest room lay out in what the banner leaves.
+  for (const char* name : {"OutfitShop", "SettingOption", "ChestRewardPanel"})
+    if (pf::GameObject* p = safe.find(name)) bannerRoom.roomPanels.push_back(p->ref());
   parts.ui = &ui;
 }
 

@@ -1,6 +1,7 @@
 // The shop screen's widgets (see addOutfitShop in OutfitShop.h).
 #include "game/ButtonController.h"
 #include "game/HudStyle.h"
+#include "game/LocalizedText.h"
 #include "game/OutfitShop.h"
 #include "game/GameMaster.h"
 #include "game/UIController.h"
@@ -51,6 +52,7 @@ pf::GameObject& addOutfitShop(pf::GameObject& safe) {
   pf::Scene& scene = safe.scene();
   pf::GameObject& root = scene.createObject("OutfitShop", &safe);
   root.addComponent<pf::UIRect>().stretch();
+  root.addComponent<pf::UIImage>().color = {0.02f, 0.04f, 0.12f, 0.55f};  // the game under it dimmed
   pf::GameObject& panel = box(root, "Panel", {0.5f, 0.5f}, {0, 0}, {1040, 1600});
   hud::addSliced(panel, "UI/Panel", 90.0f);
   panel.getComponent<pf::UIRect>()->raycastTarget = true;  // a tap on the panel is not a start
@@ -104,16 +106,28 @@ pf::GameObject& addOutfitShop(pf::GameObject& safe) {
   shop.holder = holder.ref();
   shop.swipeObject = view.ref();
 
-  // Gold: the advertisement offer, its amount on child 0.
+  // Gold: an offer card, the advertisement button (its amount on child 0) at its foot.
   pf::GameObject& gold = *scene.get(group.pageShops[1]);
-  pf::GameObject& ad = hud::addButton(gold, {.name = "WatchAd", .position = {0, 100}, .size = {640, 220},
-                                             .color = hud::ButtonColor::Green});
+  pf::GameObject& offer = box(gold, "OfferCard", {0.5f, 0.5f}, {0, 40}, {760, 900});
+  hud::addSliced(offer, "UI/PanelDark", 80.0f);
+  pf::GameObject& heading = box(offer, "Title", {0.5f, 1.0f}, {0, -90}, {680, 110});
+  hud::addText(heading, 84, {1.0f, 0.86f, 0.25f, 1.0f});
+  heading.addComponent<LocalizedText>().set(LangKeys::freeGold);
+  hud::addPicture(offer, "Glow", {0.5f, 0.5f}, {0, 90}, {480, 480}, "UI/Sparkle");
+  hud::addPicture(offer, "CoinL", {0.5f, 0.5f}, {-110, 50}, {190, 190}, "UI/Coin");
+  hud::addPicture(offer, "CoinR", {0.5f, 0.5f}, {110, 50}, {190, 190}, "UI/Coin");
+  hud::addPicture(offer, "CoinTop", {0.5f, 0.5f}, {0, 140}, {230, 230}, "UI/Coin");
+  pf::GameObject& ad = hud::addButton(offer, {.name = "WatchAd", .anchor = {0.5f, 0.0f}, .position = {0, 150},
+                                              .size = {620, 200}, .color = hud::ButtonColor::Green});
   pf::GameObject& amount = box(ad, "Amount", {0.5f, 0.5f}, {60, 0}, {420, 150});
   text(amount, "+1000", 90, {1.0f, 0.95f, 0.6f, 1.0f});
   box(ad, "Video", {0.0f, 0.5f}, {110, 0}, {130, 130}).addComponent<pf::UIImage>().sprite = "UI/Video";
   if (auto* b = ad.getComponent<ButtonController>()) b->buttonType = ButtonType::ADs;
   shop.watchAdbutton = ad.ref();
-  box(gold, "Coin", {0.5f, 0.5f}, {0, 330}, {200, 200}).addComponent<pf::UIImage>().sprite = "UI/Coin";
+
+  // The balance on every page, between the tabs and the page. Coins fly to the menu's counter.
+  pf::GameObject& balance = hud::addCoinCounter(panel, {0.5f, 1.0f}, {0, -265});
+  if (pf::GameObject* coin = balance.find("Coin")) coin->tag = "Untagged";
 
   group.backBtn = hud::addButton(panel, {.name = "Back", .anchor = {0.5f, 0.0f}, .position = {0, 110},
                                          .size = {420, 140}, .color = hud::ButtonColor::Grey, .label = LangKeys::continueText})

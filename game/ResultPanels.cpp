@@ -95,11 +95,22 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& root = screenRoot(safe, "WinPanel", {0.02f, 0.04f, 0.12f, 0.6f});
   pf::GameObject& panel = card(root, {920, 1180});
   auto& check = root.addComponent<CheckReward>();
+  // First in the card, so the confetti falls behind every text and button (a win only).
+  confetti(panelBox(panel, "Confetti", {0.5f, 1.0f}, {0, -120}, {780, 120}));
   pf::GameObject& winTitle = title(panel, LangKeys::levelComplete, -120, kGold);
   check.winTitle = winTitle.ref();
-  hud::addPicture(panel, "CoinBig", {0.5f, 1.0f}, {-170, -330}, {170, 170}, "UI/Coin");
-  check.bonusCoinDisplay = text(panel, "BonusCoin", {0.5f, 1.0f}, {90, -330}, {380, 150}, 110, kGold).ref();
-  pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -540}, {720, 140});
+  // The level's gold, counted down into the total and then put away (a zero says nothing).
+  // A column that closes up when one of the two is put away.
+  pf::GameObject& amounts = panelBox(panel, "Amounts", {0.5f, 1.0f}, {0, -435}, {720, 400});
+  auto& column = amounts.addComponent<pf::UIGridLayoutGroup>();
+  column.cellSize = {720, 160};
+  column.spacing = {0, 50};
+  column.constraintCount = 1;
+  column.childAlignment = {0.5f, 0.5f};
+  pf::GameObject& row = panelBox(amounts, "BonusRow", {0.5f, 0.5f}, {0, 0}, {720, 160});
+  hud::addPicture(row, "CoinBig", {0.5f, 0.5f}, {-170, 0}, {170, 170}, "UI/Coin");
+  check.bonusCoinDisplay = text(row, "BonusCoin", {0.5f, 0.5f}, {90, 0}, {380, 150}, 110, kGold).ref();
+  pf::GameObject& totalPlate = panelBox(amounts, "TotalPlate", {0.5f, 0.5f}, {0, 0}, {720, 160});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   pf::GameObject& totalLabel = text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60);
   totalLabel.addComponent<LocalizedText>().set(LangKeys::total);
@@ -108,7 +119,6 @@ void addWinPanel(pf::GameObject& safe, UIController& ui) {
   check.watchAdsButton = adButton(panel, "WatchAds", {0, 400}, LangText{}, &check.adAmountText).ref();
   check.continueButton = wideButton(panel, "Continue", {0, 160}, hud::ButtonColor::Green, LangKeys::continueText).ref();
   check.skipButton = wideButton(panel, "Skip", {0, 160}, hud::ButtonColor::Grey, LangKeys::nothanks).ref();
-  confetti(winTitle);  // with the title: a win only
   ui.winPanel = root.ref();
   ui.continueBtn = check.continueButton;
   ui.noThanksBtn = check.skipButton;
@@ -122,10 +132,17 @@ void addLosePanel(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& panel = card(root, {880, 960});
   auto& lose = root.addComponent<LosePanel>();
   title(panel, LangKeys::levelFailed, -120, {1.0f, 0.42f, 0.32f, 1.0f});
-  pf::GameObject& row = panelBox(panel, "BonusRow", {0.5f, 1.0f}, {0, -320}, {700, 150});
+  // A column that closes up once the consolation has counted into the total.
+  pf::GameObject& amounts = panelBox(panel, "Amounts", {0.5f, 1.0f}, {0, -420}, {700, 360});
+  auto& column = amounts.addComponent<pf::UIGridLayoutGroup>();
+  column.cellSize = {700, 150};
+  column.spacing = {0, 50};
+  column.constraintCount = 1;
+  column.childAlignment = {0.5f, 0.5f};
+  pf::GameObject& row = panelBox(amounts, "BonusRow", {0.5f, 0.5f}, {0, 0}, {700, 150});
   lose.iconBonus = hud::addPicture(row, "Coin", {0.5f, 0.5f}, {-150, 0}, {140, 140}, "UI/Coin").ref();
   lose.bonusCoinsText = text(row, "BonusCoins", {0.5f, 0.5f}, {90, 0}, {320, 140}, 100, kGold).ref();
-  pf::GameObject& totalPlate = panelBox(panel, "TotalPlate", {0.5f, 1.0f}, {0, -520}, {700, 140});
+  pf::GameObject& totalPlate = panelBox(amounts, "TotalPlate", {0.5f, 0.5f}, {0, 0}, {700, 150});
   hud::addSliced(totalPlate, "UI/PanelDark", 60.0f);
   text(totalPlate, "TotalLabel", {0.0f, 0.5f}, {170, 0}, {280, 100}, 60).addComponent<LocalizedText>().set(LangKeys::total);
   hud::addPicture(totalPlate, "Coin", {0.5f, 0.5f}, {30, 0}, {90, 90}, "UI/Coin");
@@ -208,7 +225,11 @@ pf::GameObject& addChest(pf::GameObject& grid, int i) {
 
 void addChestRoom(pf::GameObject& safe, UIController& ui) {
   pf::GameObject& root = screenRoot(safe, "ChestRewardPanel", {0.08f, 0.12f, 0.3f, 0.96f});
-  pf::GameObject& panel = panelBox(root, "Room", {0.5f, 0.5f}, {0, 0}, {1040, 1800});
+  // As tall as the safe area (the root reaches 300 past each edge) less the banner's room,
+  // which the root gives up at its top: the title always sits below the banner.
+  pf::GameObject& panel = panelBox(root, "Room", {0.5f, 0.5f}, {0, 0}, {1040, -600});
+  panel.getComponent<pf::UIRect>()->anchorMin.y = 0.0f;
+  panel.getComponent<pf::UIRect>()->anchorMax.y = 1.0f;
   auto& room = root.addComponent<ChestPanelController>();
   title(panel, LangKeys::chestRoom, -90, kGold);
   pf::GameObject& best = panelBox(panel, "BestPrize", {0.5f, 1.0f}, {0, -290}, {560, 200});

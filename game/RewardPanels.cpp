@@ -126,7 +126,10 @@ void CheckReward::SetReward(int bonus, int havest) {
   havestCoin = havest;
   temp = static_cast<float>(bonus);
   setText(scene(), bonusCoinDisplay, "+" + std::to_string(totalCoin));
-  setText(scene(), totalCoinDisplay, "+ 0");
+  setText(scene(), totalCoinDisplay, "+0");
+  // The big number shows until it has counted into the total, and the total from then on.
+  showParent(bonusCoinDisplay, totalCoin > 0);
+  showParent(totalCoinDisplay, totalCoin <= 0);
   adRewardBonus = 3 * totalCoin;
   setText(scene(), adAmountText, "+" + std::to_string(adRewardBonus));
   // Paid before the panel shows, so closing it early loses nothing; this settles what the win
@@ -152,6 +155,7 @@ pf::Sequence CheckReward::skipDelay() {
 
 pf::Sequence CheckReward::countUp() {
   co_await pf::waitUnscaledSeconds(COUNT_DELAY_SEC);
+  showParent(totalCoinDisplay, true);
   float t = 0.0f;
   while (!isWatchAd) {
     t = std::min(1.0f, t + scene().time().unscaledDeltaTime);
@@ -160,6 +164,11 @@ pf::Sequence CheckReward::countUp() {
     if (t >= 1.0f) break;
     co_await pf::nextFrame();
   }
+  showParent(bonusCoinDisplay, false);
+}
+
+void CheckReward::showParent(pf::ObjectRef text, bool shown) {
+  if (pf::GameObject* t = scene().get(text); t && rewards::parentOf(t)) rewards::parentOf(t)->setActive(shown);
 }
 
 void CheckReward::WatchAdsToGetBonus() {
@@ -173,7 +182,8 @@ void CheckReward::WatchAdsToGetBonus() {
     adRewardBonus += totalCoin;  // four times the total: all this panel paid
     startSequence([](CheckReward* self) -> pf::Sequence {
       co_await pf::waitUnscaledSeconds(0.5f);
-      setText(self->scene(), self->bonusCoinDisplay, "0");
+      self->showParent(self->bonusCoinDisplay, false);
+      self->showParent(self->totalCoinDisplay, true);
       setText(self->scene(), self->totalCoinDisplay, "+" + std::to_string(self->adRewardBonus));
     }(this));
     show(scene(), continueButton, true);
@@ -192,6 +202,8 @@ void LosePanel::SetReward(int bonus, int havesCoin) {
   temp = bonus;
   setText(scene(), bonusCoinsText, "+" + std::to_string(totalcoins));
   setText(scene(), totalCoinsText, "+0");
+  // The total shows from the count on, so "+0" never stands on its own.
+  if (pf::GameObject* t = scene().get(totalCoinsText); t && rewards::parentOf(t)) rewards::parentOf(t)->setActive(false);
   rewards::pay(totalcoins, "LoseLevel");
 }
 
@@ -207,11 +219,13 @@ pf::Sequence LosePanel::fadeAndCount() {
     group->alpha = std::min(1.0f, duration > 0.0f ? counter / duration : 1.0f);
   }
   if (group) group->alpha = 1.0f;
+  if (pf::GameObject* txt = scene().get(totalCoinsText); txt && rewards::parentOf(txt)) rewards::parentOf(txt)->setActive(true);
   float t = 0.0f;
-  while (t < 2.0f) {
+  while (true) {
     const float k = std::min(t, 1.0f);
     setText(scene(), bonusCoinsText, "+" + std::to_string(static_cast<int>(totalcoins * (1.0f - k))));
     setText(scene(), totalCoinsText, "+" + std::to_string(static_cast<int>(totalcoins * k)));
+    if (k >= 1.0f) break;  // counted into the total: the row goes at once, no "+0" left standing
     co_await pf::nextFrame();
     t += scene().time().unscaledDeltaTime;
   }

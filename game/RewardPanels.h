@@ -68,6 +68,7 @@ public:
 private:
   pf::Sequence skipDelay();
   pf::Sequence countUp();
+  void showParent(pf::ObjectRef text, bool shown);
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

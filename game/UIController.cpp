@@ -9,6 +9,7 @@
 #include "game/HudStyle.h"
 #include "game/RewardPanels.h"
 #include "crowd/AudioManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/UIImage.h"
 #include "progression/PlayerStats.h"
@@ -60,7 +61,36 @@ void UIController::awake() {
   pf::claimInstance(Instance, this);
   wireButtons();
   if (pf::GameObject* panel = resolve(settingOption))
-    if (auto* settings = panel->getComponent<SettingsController>()) settings->onClose = [this] { BackToMenuUI(); };
+    if (auto* settings = panel->getComponent<SettingsController>())
+      settings->onClose = [this] {
+        // Opened from the pause panel: back to it, the run still under it.
+        if (scene().isPaused())
+          setShown(settingOption, false);
+        else
+          BackToMenuUI();
+      };
+  if (pf::GameObject* pause = resolve(pausePanel)) {
+    pf::Scene* s = &scene();
+    if (pf::GameObject* b = pause->find("Panel/Resume"))
+      if (auto* button = b->getComponent<ButtonController>()) button->CallFunc = [s] { s->setPaused(false); };
+    if (pf::GameObject* b = pause->find("Panel/Settings"))
+      if (auto* button = b->getComponent<ButtonController>())
+        button->CallFunc = [this] { setShown(settingOption, true); };
+  }
+}
+
+void UIController::followPause() {
+  const bool paused = scene().isPaused();
+  if (paused == pauseShown_) return;
+  pauseShown_ = paused;
+  setShown(pausePanel, paused);
+  if (paused)
+    pf::audio().pauseAll();
+  else
+    pf::audio().resumeAll();
+  // The settings opened from the pause go with it, unless the menu is what is under it.
+  if (!paused && GameMaster::Instance && GameMaster::Instance->gameStates != GAME_STATES::MENU)
+    setShown(settingOption, false);
 }
 
 void UIController::onDestroy() { pf::releaseInstance(Instance, this); }
@@ -81,6 +111,8 @@ void UIController::update() {
   // The store may lose or regain its file at any time (it retries by itself): one cheap
   // question per frame, no file access.
   showSaveWarning(!pf::store().canSave());
+  followPause();
+  if (pauseShown_) return;  // no run starts under the pause panel
   // The start panel is one full-screen tap area: the press itself starts the run, so the
   // finger that tapped is already holding the crowd forward.
   const pf::Pointer& pointer = scene().input().pointer();
@@ -226,6 +258,7 @@ void UIController::OpenIngameUI() {
   setShown(ingameUI, true);
   // The level label belongs to normal levels; a bonus level has no number to show.
   setShown(levelDisplay, PlayerPrefsUtil::memIdxbonusMap() < -1);
+  setShown(bonusTitle, PlayerPrefsUtil::memIdxbonusMap() >= -1);
 }
 
 UIController::Reward UIController::endGameReward(bool isWin, bool isBonus, int level, int coinValue) {
@@ -343,7 +376,16 @@ void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
   const int v = PlayerStats::Instance ? PlayerStats::Instance->playerCoinHavest.value : 0;
   const Reward r = endGameReward(isWin, isBonus, GameRes::Level(), v);
   if (auto* check = win ? win->getComponent<CheckReward>() : nullptr) {
-    setShown(check->winTitle, isWin);
+    // Every result has its title: the level complete, the fighter knocked out, the bonus missed.
+    if (pf::GameObject* t = resolve(check->winTitle)) {
+      t->setActive(true);
+      if (auto* text = t->getComponent<LocalizedText>())
+        text->set(isWin ? LangKeys::levelComplete : isBonus ? LangKeys::levelFailed : LangKeys::battleLost);
+      if (auto* text = t->getComponent<pf::UIText>())
+        text->color = isWin ? glm::vec4(1.0f, 0.86f, 0.25f, 1.0f) : glm::vec4(1.0f, 0.42f, 0.32f, 1.0f);
+      if (pf::GameObject* confetti = t->transform().parent() ? t->transform().parent()->gameObject().find("Confetti") : nullptr)
+        confetti->setActive(isWin);
+    }
     if (pf::GameObject* skip = resolve(check->skipButton))
       if (pf::GameObject* label = skip->find("Label"))
         if (auto* text = label->getComponent<LocalizedText>())
@@ -357,6 +399,7 @@ void UIController::OpenEndGamePanel(bool isWin, bool isBonus) {
 void UIController::OpenSettingOptions() {
   if (GameMaster* gm = GameMaster::Instance) gm->gameStates = GAME_STATES::MENU;
   setShown(settingOption, true);
+  setShown(panelStart, false);  // the prompt would show at the panel's sides
   setShown(menuUI, false);
   setShown(ingameUI, false);
 }

@@ -21,6 +21,8 @@ public:
   pf::ObjectRef menuUI;
   pf::ObjectRef losePanel;
   pf::ObjectRef levelDisplay;
+  // A bonus level's title during its run, where a normal level shows its number.
+  pf::ObjectRef bonusTitle;
   // Run progress bar; the image on its first child is filled by the game master.
   pf::ObjectRef processLevelBar;
   pf::ObjectRef tutorial;
@@ -76,6 +78,8 @@ public:
   pf::ObjectRef saveWarning;
   // The key counter: three slots carrying KeyDisplay.
   pf::ObjectRef keysDisplay;
+  // Shown while the scene is paused (children "Panel/Resume", "Panel/Settings").
+  pf::ObjectRef pausePanel;
   // Opens the settings panel (a ButtonController).
   pf::ObjectRef settingButton;
   static inline UIController* Instance = nullptr;  // the first one created
@@ -132,10 +136,13 @@ private:
   void setShown(pf::ObjectRef r, bool shown) const;
   pf::Sequence waitForNewPlay();
   void showSaveWarning(bool shown);
+  // Follows the scene's pause: the panel, the sounds, the settings opened from it.
+  void followPause();
   void wireButtons();
   void showUpgradeTutorial();
   void askRating();
   void refreshPromotion();
 
   bool saveWarningShown_ = false;
+  bool pauseShown_ = false;
 };

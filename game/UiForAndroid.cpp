@@ -9,6 +9,8 @@
 #include "platform/ui/UICanvas.h"
 #include "platform/ui/UIRect.h"
 
+#include <algorithm>
+
 void UiForAndroid::start() {
   const pf::Screen& s = scene().screen();
   pf::log::info("mysdk: check safe area ymin={}, ymax={}, ys={}", s.safeY, s.safeY + s.safeH, s.height);
@@ -17,22 +19,61 @@ void UiForAndroid::start() {
   });
 }
 
+void UiForAndroid::moveDown(pf::UIRect& r, float delta) {
+  if (r.anchorMin.y == r.anchorMax.y) {
+    r.anchoredPosition.y -= delta;
+  } else {
+    r.anchoredPosition.y -= delta / 2.0f;
+    r.sizeDelta.y -= delta;
+  }
+}
+
+namespace {
+
+bool pinnedToTop(const pf::UIRect& r) { return r.anchorMin.y == 1.0f && r.anchorMax.y == 1.0f; }
+
+// A container as tall as its parent: its top-anchored children sit at the safe area's top.
+bool fullHeight(const pf::GameObject& o) {
+  const auto* r = o.getComponent<pf::UIRect>();
+  return !r || (r->anchorMin.y == 0.0f && r->anchorMax.y == 1.0f && r->sizeDelta.y >= 0.0f &&
+                r->anchoredPosition.y == 0.0f);
+}
+
+}  // namespace
+
+void UiForAndroid::place(pf::GameObject& o, float room) {
+  const pf::ObjectRef ref = o.ref();
+  float& done = moved_[(static_cast<uint64_t>(ref.generation) << 32) | ref.index];
+  if (done == room) return;
+  if (auto* r = o.getComponent<pf::UIRect>()) moveDown(*r, room - done);
+  done = room;
+}
+
+void UiForAndroid::walk(pf::GameObject& container, float room) {
+  for (size_t i = 0; i < container.childCount(); ++i) {
+    pf::GameObject& c = *container.child(i);
+    const auto* r = c.getComponent<pf::UIRect>();
+    const bool panel = std::any_of(roomPanels.begin(), roomPanels.end(), [&c](pf::ObjectRef p) { return p == c.ref(); });
+    if (panel || (r && pinnedToTop(*r)))
+      place(c, room);
+    else if (fullHeight(c))
+      walk(c, room);  // a screen-wide group (the menu, the run's HUD, the battle's): its own top row
+  }
+}
+
 void UiForAndroid::lateUpdate() {
   pf::GameObject* panel = scene().get(hud);
   if (!panel) return;
-  float insetPx = AdsOverlay::Instance ? AdsOverlay::Instance->topInsetPx() : 0.0f;
+  const pf::Screen& s = scene().screen();
+  float roomPx = 0.0f;
+  if (const AdsOverlay* ads = AdsOverlay::Instance)
+    roomPx = std::max(AdsOverlay::standardBannerPx(s), ads->topInsetPx());
   // Canvas units: the canvas above the panel scales its layout to the screen.
   for (const pf::Transform* t = &panel->transform(); t; t = t->parent())
     if (const auto* canvas = t->gameObject().getComponent<pf::UICanvas>()) {
-      const pf::Screen& s = scene().screen();
-      insetPx /= canvas->scaleFactor({static_cast<float>(s.width), static_cast<float>(s.height)});
+      roomPx /= canvas->scaleFactor({static_cast<float>(s.width), static_cast<float>(s.height)});
       break;
     }
-  if (insetPx == applied_) return;
-  const float delta = insetPx - applied_;
-  applied_ = insetPx;
-  for (size_t i = 0; i < panel->childCount(); ++i) {
-    auto* r = panel->child(i)->getComponent<pf::UIRect>();
-    if (r && r->anchorMin.y == 1.0f && r->anchorMax.y == 1.0f) r->anchoredPosition.y -= delta;
-  }
+  applied_ = roomPx;
+  walk(*panel, roomPx);
 }

@@ -42,10 +42,39 @@ inline constexpr LangText update{"_update", StateCapText::AllCap, "UPDATE"};
 // Shown by the browser page, not a panel: a phone held on its side.
 inline constexpr LangText turnPhone{"_turnPhone", StateCapText::AllCap, "TURN YOUR PHONE UPRIGHT"};
 
+// The simulated ads' creatives and the viewer around them.
+inline constexpr LangText adTagline{"_adTagline", StateCapText::None, "Gather the crowd. Beat the boss!"};
+inline constexpr LangText adPlay{"_adPlay", StateCapText::AllCap, "PLAY NOW"};
+inline constexpr LangText adLabel{"_adLabel", StateCapText::FirstCap, "Ad"};
+inline constexpr LangText advertisement{"_advertisement", StateCapText::AllCap, "ADVERTISEMENT"};
+inline constexpr LangText rewardedAd{"_rewardedAd", StateCapText::AllCap, "REWARDED AD"};
+// "{0}" stands for the seconds left.
+inline constexpr LangText rewardIn{"_rewardIn", StateCapText::None, "Reward in {0} s"};
+inline constexpr LangText adEndsIn{"_adEndsIn", StateCapText::None, "Ad ends in {0} s"};
+inline constexpr LangText adOver{"_adOver", StateCapText::None, "Ad over"};
+inline constexpr LangText rewardEarned{"_rewardEarned", StateCapText::None, "Reward earned"};
+inline constexpr LangText closeToContinue{"_closeToContinue", StateCapText::None, "Close the ad to continue"};
+inline constexpr LangText closeEarnsNothing{"_closeEarnsNothing", StateCapText::None, "Closing now earns nothing"};
+// The pause panel, the battle-lost title, the keys line.
+inline constexpr LangText paused{"_paused", StateCapText::AllCap, "PAUSED"};
+inline constexpr LangText resume{"_resume", StateCapText::AllCap, "RESUME"};
+inline constexpr LangText battleLost{"_battleLost", StateCapText::AllCap, "KNOCKED OUT!"};
+inline constexpr LangText keys{"_keys", StateCapText::FirstCap, "Keys"};
+// The battle's HUD.
+inline constexpr LangText punch{"_punch", StateCapText::AllCap, "PUNCH!"};
+inline constexpr LangText tapToPunch{"_tapToPunch", StateCapText::AllCap, "TAP TO PUNCH!"};
+inline constexpr LangText you{"_you", StateCapText::AllCap, "YOU"};
+inline constexpr LangText boss{"_boss", StateCapText::AllCap, "BOSS"};
+inline constexpr LangText freeGold{"_freeGold", StateCapText::AllCap, "FREE GOLD"};
+inline constexpr LangText bonusLevelTitle{"_bonusLevelTitle", StateCapText::AllCap, "BONUS LEVEL!"};
+
 inline constexpr std::array kAll{level,     bonuslevel,    nothanks,     tryAgain,     continueText, freeText,
                                  holdToRun, attack,        defence,      income,       shop,         owned,
                                  settings,  music,         vibration,    rate,         language,     levelComplete,
                                  levelFailed, total,       bonusGift,    surpriseGift, openText,        chestRoom,
-                                 bestPrize, getMoreKeys,   update,       turnPhone};
+                                 bestPrize, getMoreKeys, update, turnPhone, adTagline,     adPlay,       adLabel,      advertisement,
+                                 rewardedAd, rewardIn,     adEndsIn,     adOver,       rewardEarned, closeToContinue,
+                                 closeEarnsNothing, paused, resume,      battleLost,   keys,         punch,
+                                 tapToPunch, you,          boss,         bonusLevelTitle, freeGold};
 
 }  // namespace LangKeys

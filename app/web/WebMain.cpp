@@ -237,7 +237,7 @@ int main(int argc, char** argv) {
   g->resources = std::make_unique<pf::Resources>("/assets");
   pf::setResourcesRoot("/assets");
   pf::WindowRunnerDef def;
-  def.renderer.fontPath = "/fonts/DejaVuSans.ttf";
+  def.renderer.fontPath = "/fonts/DejaVuSans-Bold.ttf";
   // The renderer keeps the texture: the decoded pixels go with the upload, none stay cached.
   def.renderer.loadSprite = [](const std::string& path, pf::PixelBuffer& out) {
     pf::Image img;

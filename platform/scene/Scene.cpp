@@ -467,7 +467,7 @@ void Scene::frame(float realDeltaSec) {
   const float capped = std::min(real, time_.maximumDeltaTime);
   ++time_.frameCount;
   time_.unscaledDeltaTime = real;
-  time_.deltaTime = capped * std::max(0.0f, time_.timeScale);
+  time_.deltaTime = paused_ ? 0.0f : capped * std::max(0.0f, time_.timeScale);
   time_.time += time_.deltaTime;
   time_.unscaledTime += real;
 

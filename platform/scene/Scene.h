@@ -76,6 +76,11 @@ public:
   // Runs one frame of realDeltaSec real seconds (see the order above).
   void frame(float realDeltaSec);
 
+  // The player's pause (Escape, the phone's back key, the window losing focus): game time
+  // stands still (deltaTime 0, no physics steps) while unscaled time, the UI's, runs on, so
+  // the HUD can show its pause panel and take the tap that resumes.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool isPaused() const { return paused_; }
   Time& time() { return time_; }
   const Time& time() const { return time_; }
   Input& input() { return input_; }
@@ -197,6 +202,7 @@ private:
   std::unordered_map<std::type_index, void*> services_;
   std::vector<std::function<void()>> teardownHooks_;
   std::vector<std::function<void()>> frameStartHooks_;
+  bool paused_ = false;
 
   Time time_;
   Input input_;

@@ -184,10 +184,16 @@ void GlRenderer::beginFrame(int width, int height) {
   streamUsed_ = 0;
   StreamSlot& slot = slots_[static_cast<size_t>(slot_)];
   if (slot.fence) {
+#ifdef __EMSCRIPTEN__
+    // A browser never blocks on the GPU: WebGL refuses any client wait with a timeout (its
+    // limit is 0) and orders buffer writes after the draws that read them by itself.
+    glDeleteSync(slot.fence);
+#else
     constexpr GLuint64 kSecondNs = 1'000'000'000;
     GLenum waited = glClientWaitSync(slot.fence, GL_SYNC_FLUSH_COMMANDS_BIT, kSecondNs);
     while (waited == GL_TIMEOUT_EXPIRED) waited = glClientWaitSync(slot.fence, 0, kSecondNs);
     glDeleteSync(slot.fence);
+#endif
     slot.fence = nullptr;
   }
   glViewport(0, 0, width_, height_);
@@ -365,15 +371,17 @@ void GlRenderer::drawUI(const Scene& scene) {
   if (!ready_) return;
   buildUiDrawList(scene, uiList_);
   if (!overlayText.empty()) {
-    // The frame-time display: white, font size 2/75 of the screen height, top-left aligned in
-    // the band whose top edge is 50 px above the bottom of the screen (2/100 of the height tall).
+    // The frame-time display: white, font size 2/75 of the screen height, top-left aligned in a
+    // band whose top edge is 50 px above the bottom of the screen, or higher on a tall screen
+    // where the text is taller than that (the whole line stays on screen).
     const float h = static_cast<float>(height_);
     UiElement e;
     e.kind = UiElement::Kind::Text;
     e.text = overlayText;
     e.fontPx = 2.0f * h / 75.0f;
-    e.min = {0.0f, 50.0f - 2.0f * h / 100.0f};
-    e.max = {static_cast<float>(width_), 50.0f};
+    const float top = std::max(50.0f, 1.4f * e.fontPx);
+    e.min = {0.0f, top - 1.3f * e.fontPx};
+    e.max = {static_cast<float>(width_), top};
     e.vertical = TextVertical::Top;
     e.shadow = true;
     uiList_.push_back(e);

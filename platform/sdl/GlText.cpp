@@ -25,7 +25,10 @@ bool GlText::init(const std::string& fontPath) {
   }
   fontPath_ = fontPath;
   ready_ = font(16) != nullptr;
-  if (!ready_) log::error("render: font {} cannot be opened; texts are not drawn", fontPath);
+  if (!ready_)
+    log::error("render: font {} cannot be opened; texts are not drawn", fontPath);
+  else
+    log::info("render: font {}", fontPath);
   return ready_;
 }
 

@@ -69,13 +69,20 @@ bool WindowRunner::step() {
   }
   // On desktop the window's focus is what the native plug-in reports on a phone.
   if (ev.focusLost) postNativeMessage("gameIsResignActive", "");
+  // Escape and a window left behind pause the game; the HUD's pause panel (or Escape) resumes.
+  if (ev.togglePause) scene_.setPaused(!scene_.isPaused());
+  if (ev.focusLost) scene_.setPaused(true);
+  if (scene_.isPaused() != gamePaused_) {
+    gamePaused_ = scene_.isPaused();
+    log::info("app: game {}", gamePaused_ ? "paused" : "resumed");
+    if (onActiveChanged) onActiveChanged(!gamePaused_);
+  }
   if (ev.focusGained) postNativeMessage("gameIsBecomeActive", "");
   if (ev.resized) {
     int w = 0, h = 0;
     window_.drawableSize(w, h);
     scene_.screen().resize(w, h);
   }
-  if (ev.togglePause) setPaused(!paused_);
   if (ev.toggleOverlay) showFrameTime_ = !showFrameTime_;
 
   const uint64_t now = SDL_GetPerformanceCounter();
@@ -99,7 +106,6 @@ void WindowRunner::render() {
     const float s = std::max(smoothedFrameSec_, 1e-6f);
     renderer_->overlayText = fmt::format("{:.1f} ms ({:.0f} FPS)", s * 1000.0f, 1.0f / s);
   }
-  if (paused_) renderer_->overlayText += renderer_->overlayText.empty() ? "Paused" : "  Paused";
   renderer_->beginFrame(w, h);
   renderer_->drawScene(scene_, camera_ ? camera_(scene_, w, h) : sceneCamera(w, h));
   renderer_->drawUI(scene_);

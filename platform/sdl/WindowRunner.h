@@ -51,8 +51,9 @@ public:
   // By default the scene is drawn from its pf::Camera (the rig's rendering camera), or from
   // fallbackCamera when it has none. A provider replaces that (tools, tests).
   void setCameraProvider(CameraProvider provider) { camera_ = std::move(provider); }
-  // Called with false when the player pauses (Escape: the app resigns active) and true when
-  // play resumes. While paused the scene does not advance; the window still redraws.
+  // Called with false when play stops (the player's pause: Escape, the window losing focus; or
+  // setPaused) and true when it resumes. Under the player's pause the scene runs on with game
+  // time standing still (Scene::setPaused), so its pause panel can take the resuming tap.
   std::function<void(bool active)> onActiveChanged;
 
   // One frame: events, scene frame, render. Returns false once the window was asked to close.
@@ -72,6 +73,7 @@ public:
   void setTargetFrameRate(int fps);
   FramePacer& pacer() { return pacer_; }
 
+  // Frozen: no scene frame runs at all, the window still redraws (a hidden browser tab).
   bool isPaused() const { return paused_; }
   void setPaused(bool paused);
   float smoothedFrameSec() const { return smoothedFrameSec_; }
@@ -92,7 +94,8 @@ private:
   bool ownsClock_ = false;
   float fixedStepSec_ = 0.0f;
   uint64_t lastCounter_ = 0;
-  bool paused_ = false;
+  bool paused_ = false;       // frozen: no frame runs at all (a hidden browser tab)
+  bool gamePaused_ = false;   // the scene's pause as last seen
   FramePacer pacer_;
   bool showFrameTime_ = false;
   bool quit_ = false;

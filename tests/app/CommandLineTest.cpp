@@ -61,6 +61,11 @@ TEST_F(CommandLine, OptionsSayWhatTheyDoAndRefuseWhatTheyCannotDo) {
       {"--frames 1e400", false, "is not a frame count", 200},
       {"--screenshot shot.bmp --frames 1", false, "'shot.bmp' is not a .png or .jpg file name", 200},
       {"--screenshot shot", false, "is not a .png or .jpg file name", 200},
+      {"--levels 0", false, "--levels: '0' is not a level count (1 or more)", 200},
+      {"--until-level -3", false, "is not a level count (1 or more)", 200},
+      {"--json --headless --frames 5", false, "--json describes whole levels; it needs --levels N", 200},
+      // The game's own options may follow a subcommand's name.
+      {"level 3 --data-dir " + (dir / "d").string(), true, "", 0},
       // A folder under a plain file cannot be made, not even by root.
       {"--headless --frames 5 " + unwritable, false, "stampede: progress was not saved: data folder ", 0},
   };

@@ -9,6 +9,7 @@
 #include "crowd/BossCostumes.h"
 #include "crowd/CrowdSceneSupport.h"
 #include "crowd/EndGameBattle.h"
+#include "platform/camera/VirtualCamera.h"
 #include "crowd/PlaneScore.h"
 #include "crowd/PoolStuff.h"
 #include "game/GameMaster.h"
@@ -27,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <optional>
 
 #include <cmath>
 
@@ -460,6 +464,44 @@ TEST_F(EndBattle, TheShippedBossIsBiggerThanAnyFighterAndHasSixCostumes) {
   EXPECT_GE(anchor->childCount(), 7u) << "child 0 and at least six costumes";
   EXPECT_FALSE(bossObj->getComponentsInChildren<pf::Rigidbody>(true).empty());
   EXPECT_GE(bossObj->getComponentsInChildren<pf::Collider>(true).size(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// Where a world point lands in the fight camera's picture (-1..1 across and up), or nothing
+// when it is behind the camera.
+std::optional<glm::vec2> inFightPicture(pf::Scene& s, const pf::VirtualCamera& cam, glm::vec3 p) {
+  const pf::GameObject* focus = s.get(cam.lookAt);
+  if (!focus) return std::nullopt;
+  const glm::mat4 view = glm::lookAt(cam.transform().position(), focus->transform().position(), glm::vec3(0, 1, 0));
+  const float aspect = static_cast<float>(s.screen().width) / static_cast<float>(s.screen().height);
+  const glm::vec4 c = glm::perspective(glm::radians(cam.fieldOfView), aspect, 0.1f, 1000.0f) * view * glm::vec4(p, 1);
+  if (c.w <= 0.0f) return std::nullopt;
+  return glm::vec2(c.x / c.w, c.y / c.w);
+}
+
+TEST_F(EndBattle, TheFightCameraFramesBothFightersAndThePunchButtonWaitsForTheFight) {
+  enter({.level = 3, .atk = 1, .def = 12});
+  pf::VirtualCamera* cam = battle->battleDollyCamera.get();
+  pf::GameObject* button = scene.findObject(BattlePanel::ATTACK_BUTTON_NAME);
+  ASSERT_TRUE(cam && button);
+  int framed = 0;
+  for (int i = 0; i < 60 * 5 && battle->battleState != BattleState::Finish; ++i) {
+    runner.runFrames(1);
+    // A tap can punch exactly while the button is up.
+    EXPECT_EQ(button->activeInHierarchy(), battle->battleState == BattleState::Battle) << "frame " << i;
+    if (!cam->enabled()) continue;
+    ++framed;
+    for (pf::GameObject* who : {battle->fighter(), &battle->enemy->gameObject()}) {
+      const auto at = inFightPicture(scene, *cam, who->transform().position());
+      ASSERT_TRUE(at) << who->name << " behind the fight camera, frame " << i;
+      EXPECT_LE(std::abs(at->x), 1.0f) << who->name << " off the picture's side, frame " << i;
+      EXPECT_LE(std::abs(at->y), 1.0f) << who->name << " off the picture, frame " << i;
+    }
+  }
+  EXPECT_GT(framed, 60) << "the fight camera was never on";
 }
 
 }  // namespace

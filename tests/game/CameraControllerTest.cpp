@@ -67,7 +67,7 @@ TEST(CameraController, ShotsGlideTargetAndCamera) {
       {"battle", &CameraController::RecordBattleScene, {0, 10, 115}, 23.0f, 1.5f},
       {"win", &CameraController::RecordWinningScene, {0, -5, 92}, -10.0f, 4.0f},
       {"lose", &CameraController::RecordLoseScene, {0, -5, 112}, 10.0f, 2.0f},
-      {"gate", &CameraController::ShottingGateScene, {0, 5, 125}, 20.0f, 3.0f},
+      {"gate", &CameraController::ShottingGateScene, {0, 2, 129}, CameraController::GATE_SHOT_PITCH_DEG, 3.0f},
       {"bonus win", &CameraController::BonusWinningScene, {0, -5, 7}, 5.0f, 3.0f},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // the road through the ad facade, and the reset between attempts.
 #include "GameSceneFixture.h"
 
+#include "game/ButtonController.h"
+
 #include "platform/core/Log.h"
 #include "progression/GameRes.h"
 #include "progression/PlayerPrefsUtil.h"
@@ -395,6 +397,55 @@ TEST(GameMasterReset, RestoresTheSceneInOrder) {
     ASSERT_NE(it, lines.end()) << step << " missing or out of order";
     at = static_cast<size_t>(it - lines.begin()) + 1;
   }
+}
+
+}  // namespace
+
+// ---- the player's pause -------------------------------------------------------------------
+
+namespace {
+
+void press(pf::GameObject* button) {
+  ASSERT_NE(button, nullptr);
+  auto* b = button->getComponent<ButtonController>();
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->CallFunc);
+  b->CallFunc();
+}
+
+TEST(GamePause, ThePausePanelHoldsTheRunAndResumeOrTheSettingsAndBackLeaveItWhereItWas) {
+  GameScene g;
+  g.runner.runFrames(1);
+  g.runner.pressAt(g.runner.frame() + 1, {270.0f, 300.0f});  // the finger that starts and holds the run
+  g.runner.runFrames(30);
+  ASSERT_EQ(g.gm->gameStates, GAME_STATES::INGAME);
+  pf::GameObject* hero = g.crowd->MainChar();
+  ASSERT_NE(hero, nullptr);
+
+  g.runner.scene().setPaused(true);  // Escape, or the window left behind
+  g.runner.runFrames(2);
+  pf::GameObject* pause = g.obj(g.ui->pausePanel);
+  ASSERT_TRUE(g.shown(g.ui->pausePanel));
+  EXPECT_TRUE(g.audio.isPausedAll());
+  const float z = hero->transform().position().z;
+  g.runner.runFrames(60);
+  EXPECT_FLOAT_EQ(hero->transform().position().z, z) << "the run stands still under the pause";
+
+  // The settings over the pause, and back: still paused, still the same run.
+  press(pause->find("Panel/Settings"));
+  g.runner.runFrames(2);
+  EXPECT_TRUE(g.shown(g.ui->settingOption));
+  press(g.obj(g.ui->settingOption)->find("Panel/Close"));
+  g.runner.runFrames(2);
+  EXPECT_FALSE(g.shown(g.ui->settingOption));
+  EXPECT_TRUE(g.shown(g.ui->pausePanel));
+  EXPECT_EQ(g.gm->gameStates, GAME_STATES::INGAME);
+
+  press(pause->find("Panel/Resume"));
+  g.runner.runFrames(30);
+  EXPECT_FALSE(g.shown(g.ui->pausePanel));
+  EXPECT_FALSE(g.audio.isPausedAll());
+  EXPECT_GT(hero->transform().position().z, z) << "the run goes on";
 }
 
 }  // namespace

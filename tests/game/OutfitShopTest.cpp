@@ -252,6 +252,26 @@ TEST_F(OutfitShop, TheGoldOfferPaysOncePerAdAtTheIncomeLevelAndNothingWithoutARe
   EXPECT_EQ(events("watch_ad_to_get_coin"), 2u);
 }
 
+// The balance stays in sight on both tabs and follows a payment made while the shop is open.
+TEST_F(OutfitShop, TheGoldBalanceShowsOnEveryPageAndFollowsThePayout) {
+  open({.gold = 1500, .coinLevel = 3}, true);
+  pf::GameObject* counter = findNamed(*root(), "CoinText");
+  ASSERT_NE(counter, nullptr);
+  const auto balance = [&] { return counter->getComponent<pf::UIText>()->text; };
+  EXPECT_TRUE(counter->activeInHierarchy());
+  EXPECT_EQ(balance(), "1500");
+  tapButton("GOLD");
+  runner->runFrames(40);
+  EXPECT_TRUE(counter->activeInHierarchy()) << "the gold page shows it too";
+  shop->WatchAdToGetCoin();
+  gifts->pendingGift(AD_REWARD_OK);
+  runner->runFrames(2);
+  EXPECT_EQ(balance(), "2700");
+  tapButton("OUTFITS");
+  runner->runFrames(40);
+  EXPECT_TRUE(counter->activeInHierarchy());
+}
+
 TEST(OutfitShopNoAds, WithoutAnAdTheOfferPaysNothingAndStaysAvailable) {
   GameScene g({.buildLevel = false});
   g.runner.runFrames(2);

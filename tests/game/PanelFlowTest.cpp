@@ -133,8 +133,15 @@ TEST_F(PanelFlow, AWonBattlePaysOnceThenTheGiftBarThenTheMenuWithoutAnAd) {
   // The skip button waits three seconds; the count-up ends on the total.
   pf::GameObject* skip = child(g->ui->winPanel, "Panel/Skip");
   EXPECT_FALSE(skip->activeInHierarchy());
+  // The level's gold shows big, no total yet (a "+0" says nothing) ...
+  EXPECT_TRUE(child(g->ui->winPanel, "Panel/Amounts/BonusRow")->activeSelf());
+  EXPECT_FALSE(child(g->ui->winPanel, "Panel/Amounts/TotalPlate")->activeSelf());
+  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Amounts/BonusRow/BonusCoin")), "+260");
   wait(3.5f);
-  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/TotalPlate/TotalCoin")), "+260");
+  // ... then it has counted into the total and is put away, not left at "+0".
+  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Amounts/TotalPlate/TotalCoin")), "+260");
+  EXPECT_TRUE(child(g->ui->winPanel, "Panel/Amounts/TotalPlate")->activeSelf());
+  EXPECT_FALSE(child(g->ui->winPanel, "Panel/Amounts/BonusRow")->activeSelf());
   EXPECT_EQ(text(child(skip->ref(), "Label")), langText(LangKeys::nothanks));
   // No ad today: the offer pays nothing and the way on stays.
   tap(child(g->ui->winPanel, "Panel/WatchAds"));
@@ -160,7 +167,7 @@ TEST_F(PanelFlow, TheAdvertOnTheResultPanelPaysThreeTimesMoreOnceAndShowsFourTim
   ads->pay();  // the ad layer reporting twice
   EXPECT_EQ(GameRes::Gold(), 260 + 780);
   wait(0.6f);
-  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/TotalPlate/TotalCoin")), "+1040");
+  EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Amounts/TotalPlate/TotalCoin")), "+1040");
   EXPECT_TRUE(child(g->ui->winPanel, "Panel/Continue")->activeInHierarchy());
   EXPECT_FALSE(child(g->ui->winPanel, "Panel/Skip")->activeInHierarchy());
   tap(child(g->ui->winPanel, "Panel/Continue"));
@@ -173,15 +180,19 @@ TEST_F(PanelFlow, LostBattleAndBonusStageHaveTheirAmountsAndSkipTexts) {
     bool isWin, isBonus;
     int gold;
     LangText skip;
-    bool title;
-  } cases[] = {{false, false, 208, LangKeys::tryAgain, false}, {false, true, 208, LangKeys::continueText, false},
-               {true, true, 460, LangKeys::nothanks, true}};
+    LangText title;  // every result has one
+  } cases[] = {{false, false, 208, LangKeys::tryAgain, LangKeys::battleLost},
+               {false, true, 208, LangKeys::continueText, LangKeys::levelFailed},
+               {true, true, 460, LangKeys::nothanks, LangKeys::levelComplete}};
   for (const Case& c : cases) {
     open(5);
     g->ui->OpenEndGamePanel(c.isWin, c.isBonus);
     EXPECT_EQ(GameRes::Gold(), c.gold) << c.skip.key;
     EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Skip/Label")), langText(c.skip));
-    EXPECT_EQ(child(g->ui->winPanel, "Panel/Title")->activeSelf(), c.title) << c.skip.key;
+    EXPECT_TRUE(child(g->ui->winPanel, "Panel/Title")->activeSelf()) << c.skip.key;
+    EXPECT_EQ(text(child(g->ui->winPanel, "Panel/Title")), langText(c.title)) << c.skip.key;
+    // Confetti for a win only.
+    EXPECT_EQ(child(g->ui->winPanel, "Panel/Confetti")->activeSelf(), c.isWin) << c.skip.key;
     g.reset();
   }
 }
@@ -200,8 +211,14 @@ TEST_F(PanelFlow, ADeathOnTheRoadPaysTheConsolationOnceAndTryAgainLeadsToTheMenu
   EXPECT_EQ(tracked, (std::vector<std::string>{"fail_level", "fail_level:5:dead"}));
   g->ui->OnGameOver();
   EXPECT_EQ(GameRes::Gold(), 23) << "one consolation per death";
-  wait(4.5f);  // fade and count-up
-  EXPECT_EQ(text(child(g->ui->losePanel, "Panel/TotalPlate/TotalCoins")), "+23");
+  // Fade and count-up: once the total is whole, no "+0" is left standing above it.
+  for (int frame = 0; frame < 270; ++frame) {
+    g->runner.runFrames(1);
+    if (text(child(g->ui->losePanel, "Panel/Amounts/TotalPlate/TotalCoins")) == "+23") {
+      ASSERT_FALSE(child(g->ui->losePanel, "Panel/Amounts/BonusRow")->activeSelf()) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(text(child(g->ui->losePanel, "Panel/Amounts/TotalPlate/TotalCoins")), "+23");
   tap(child(g->ui->losePanel, "Panel/TryAgain"));
   EXPECT_EQ(panels(), (std::set<std::string>{"menu"}));
 }
@@ -453,6 +470,12 @@ TEST_F(PanelFlow, TheMenuLabelsABonusLevelAndTheIngameHudHidesIt) {
   EXPECT_EQ(text(g->obj(g->ui->levelDisplay)), "Level Bonus");
   g->ui->OpenIngameUI();
   EXPECT_FALSE(up(g->ui->levelDisplay));
+  // The run has its title all the same.
+  EXPECT_TRUE(up(g->ui->bonusTitle));
+  EXPECT_EQ(text(g->obj(g->ui->bonusTitle)), langText(LangKeys::bonusLevelTitle));
+  PlayerPrefsUtil::memIdxbonusMap(-2);
+  g->ui->OpenIngameUI();
+  EXPECT_FALSE(up(g->ui->bonusTitle));
 }
 
 TEST_F(PanelFlow, ThePromotionShowsOnTheFirstVisitHidesForNinetySecondsThenRefreshes) {

@@ -42,6 +42,22 @@ TEST_F(Sequences, TimeScaleStretchesScaledWaitsOnly) {
   EXPECT_EQ(scaled, 60);
 }
 
+// The player's pause holds game time (scaled waits, physics) while the UI's unscaled time runs.
+TEST_F(Sequences, ThePauseHoldsScaledWaitsAndLetsUnscaledOnesRun) {
+  int64_t scaled = -1, unscaled = -1;
+  host.startSequence(waitThenMark(0.5f, &scaled, &scene));
+  host.startSequence(waitThenMark(0.5f, &unscaled, &scene, true));
+  scene.setPaused(true);
+  run(60);
+  EXPECT_EQ(unscaled, 30);
+  EXPECT_EQ(scaled, -1);
+  EXPECT_EQ(scene.time().deltaTime, 0.0f);
+  EXPECT_EQ(scene.time().fixedTime, 0.0);
+  scene.setPaused(false);
+  run(30);
+  EXPECT_EQ(scaled, 90);
+}
+
 TEST_F(Sequences, NextFrameAndEagerStart) {
   std::vector<int64_t> frames;
   auto seq = [](std::vector<int64_t>* out, const pf::Scene* s) -> pf::Sequence {

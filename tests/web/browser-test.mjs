@@ -227,6 +227,29 @@ describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.j
     }
   });
 
+  // The desktop's bold face, and a level played with the console free of WebGL complaints
+  // (a refused frame wait was one per frame) and of info lines posing as warnings.
+  it('draws with the bold face and plays with no WebGL error in the console', {timeout: 300000}, async () => {
+    const messages = [];
+    const listen = (m) => messages.push({type: m.type(), text: m.text()});
+    page.on('console', listen);
+    try {
+      await openGame(page, 'fixed-step&bot');
+      await page.waitForFunction(() => JSON.parse(UTF8ToString(Module._stampede_state())).state === 'running',
+                                 {timeout: 120000, polling: 100});
+      await waitFrames(page, 600);
+      await screenshotPixels(page, 'bot-run');  // the run under the top banner (README picture)
+    } finally {
+      page.off('console', listen);
+    }
+    assert.ok(messages.some((m) => /render: font \S*DejaVuSans-Bold\.ttf/.test(m.text)),
+              `the bold face is loaded: ${messages.filter((m) => /font/.test(m.text)).map((m) => m.text)}`);
+    const webgl = messages.filter((m) => m.type !== 'log' && /WebGL|GL_INVALID|clientWaitSync/i.test(m.text));
+    assert.deepEqual(webgl.map((m) => m.text), [], 'no WebGL error or warning');
+    const infoAsWarning = messages.filter((m) => m.type === 'warning' && /^\s*\[I\]/.test(m.text));
+    assert.deepEqual(infoAsWarning.map((m) => m.text), [], 'info lines are not warnings');
+  });
+
   // The window's automatic player (the desktop's --bot) steers with the headless player's
   // planner: level 1 ends on the lose panel after a fall, or on the result panel of a won
   // battle. Either way the level comes to its end and a panel waits for the player.
