@@ -309,8 +309,33 @@ void installUpgradeButtons(pf::GameObject& menu, PlayerStats& stats, UIControlle
     hint.setActive(false);
     ui.tutorialUpgrade.push_back(hint.ref());
   }
+  // Each upgrade button's effect: a sparkle over it, hidden until a level is bought.
+  for (const Row& row : kRows)
+    if (pf::GameObject* b = menu.find(row.path)) {
+      pf::GameObject& fx = hud::addPicture(*b, "UpgradeFX", {0.5f, 0.5f}, {0, 0}, {300, 300}, "UI/Sparkle");
+      fx.setActive(false);
+    }
   pf::ObjectRef menuRef = menu.ref();
   pf::Scene* scene = &menu.scene();
+  // A level bought (with gold or a video) restarts its stat's effect: off and on again, so a
+  // second upgrade in a row sparkles anew; it pops in and leaves by itself.
+  stats.links.restartUpgradeFx = [scene, menuRef, hudRef](StatKind kind) {
+    pf::GameObject* m = scene->get(menuRef);
+    UIController* u = hudRef.get();
+    if (!m || !u) return;
+    for (const Row& row : kRows) {
+      if (row.kind != kind) continue;
+      pf::GameObject* fx = m->find(std::string(row.path) + "/UpgradeFX");
+      if (!fx) return;
+      fx->setActive(false);
+      fx->setActive(true);
+      pf::ui::scaleIn(*fx, 0.25f);
+      const pf::ObjectRef fxRef = fx->ref();
+      u->invoke("UpgradeFX", 0.6f, [scene, fxRef] {
+        if (pf::GameObject* o = scene->get(fxRef)) o->setActive(false);
+      });
+    }
+  };
   stats.links.display = [scene, menuRef](const PlayerStats& s, int offered) {
     pf::GameObject* m = scene->get(menuRef);
     if (!m) return;

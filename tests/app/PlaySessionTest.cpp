@@ -105,8 +105,6 @@ const std::set<std::string>& mayBeEmpty() {
       "MyAdsHelperBridge::hooks.waitStatusAdsCloseErr",
       // The HUD's coin counter follows every change of the balance itself.
       "PlayerStats::links.coinDisplay",
-      // Not connected yet.
-      "PlayerStats::links.restartUpgradeFx",
   };
   return names;
 }

@@ -182,6 +182,27 @@ TEST_F(HudControllersTest, ATapOnAMenuButtonDoesNotStartARun) {
   EXPECT_EQ(game->gameMaster->gameStates, GAME_STATES::MENU);
 }
 
+// A bought level restarts its stat's effect over the button, which then leaves by itself; a
+// tap the gold does not cover sparkles nothing.
+TEST_F(HudControllersTest, AnUpgradeBoughtSparklesOverItsButtonAndTheSparkleGoes) {
+  build();
+  pf::GameObject* atkFxAt = find("UpgradeATK").find("UpgradeFX");
+  pf::GameObject* defFxAt = find("UpgradeDEF").find("UpgradeFX");
+  ASSERT_TRUE(atkFxAt && defFxAt);
+  pf::GameObject& atkFx = *atkFxAt;
+  pf::GameObject& defFx = *defFxAt;
+  EXPECT_FALSE(atkFx.activeSelf());
+  tap(find("UpgradeATK"));  // no gold yet
+  EXPECT_FALSE(atkFx.activeSelf());
+  GameRes::AddGold(10'000, "test", true, 0);
+  runner.runFrames(1);
+  tap(find("UpgradeATK"));
+  EXPECT_TRUE(atkFx.activeSelf());
+  EXPECT_FALSE(defFx.activeSelf()) << "only the bought stat's effect";
+  runner.runFrames(60);
+  EXPECT_FALSE(atkFx.activeSelf());
+}
+
 struct TabletTest : HudControllersTest {
   TabletTest() : HudControllersTest({.screenWidth = 768, .screenHeight = 1024}) {}
 };
