@@ -70,6 +70,7 @@ struct PlayOptions {
   std::string remoteConfigFile;
   std::string remoteConfigUrl;
   int64_t clockStartMs = 0;  // fixed-step runs: the wall clock's start (0: the real date)
+  bool verbose = false;      // headless: the game's info lines on the console too
   std::string record;                 // --record FILE
   const RunRecord* replay = nullptr;  // `stampede replay`: the record this run plays back
   bool windowAssembly = false;        // a window's record replayed without a window
@@ -203,6 +204,8 @@ void tapeTheStore(PlaySessionDef& sd, RunTape& tape) {
 }
 
 int runHeadless(const PlayOptions& opt) {
+  // The summary is the output; the game's diagnostics would bury it unless asked for.
+  if (!opt.verbose) pf::log::setConsoleLevel(spdlog::level::warn);
   const int frames = opt.frames > 0 ? opt.frames : kHeadlessFrames;
   RunTape tape(tapeDef(opt, "frames"));
   ReplayWatch watch{.fromLevel = opt.watchFromLevel};
@@ -482,6 +485,7 @@ CommandRun addPlayCommand(CLI::App& root) {
                   "fixed-step and headless runs: the wall clock's start in ms since 1970 (default: now), for "
                   "runs that must repeat across days")
       ->check(CLI::Range(int64_t{1}, int64_t{4'102'444'800'000}));
+  root.add_flag("--verbose", opt->verbose, "headless: also print the game's diagnostic lines (info level)");
   root.add_flag("--fps", opt->fps, "show the frame-time overlay (F1 toggles it)");
   root.add_flag("--bot", opt->bot,
                 "let the automatic player play level after level: steer, fight, tap through the panels "

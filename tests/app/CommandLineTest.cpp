@@ -96,7 +96,7 @@ TEST_F(CommandLine, TheSummaryNamesTheLevelPlayedAndTrackPiecesLogOneLineEach) {
     ASSERT_TRUE(store.open(dir / "store.db"));
     store.setInt("game_res_level", -3);  // not a level number: the game builds level 1
   }
-  const apptest::CommandRun r = apptest::runStampede("--headless --frames 3 --data-dir " + dir.string());
+  const apptest::CommandRun r = apptest::runStampede("--headless --frames 3 --verbose --data-dir " + dir.string());
   ASSERT_EQ(r.status, 0) << r.out.substr(0, 2000);
   EXPECT_NE(r.out.find("\nlevel 1: ran 3 frames headless"), std::string::npos) << r.out.substr(0, 4000);
   int pieces = 0;

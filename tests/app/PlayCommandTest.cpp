@@ -36,11 +36,19 @@ struct PlayCommand : ::testing::Test {
 };
 
 TEST_F(PlayCommand, TheBotRunsTheFirstLevelAndTheProgressIsStored) {
-  const PlayRun r = runGame(dataDir() + " --frames 240");
+  const PlayRun r = runGame(dataDir() + " --frames 240 --verbose");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("level 1: ran 240 frames headless"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("checkplay: type move="), std::string::npos) << "the bot's press never started the run";
   EXPECT_TRUE(std::filesystem::exists(dir / "store.db"));
+}
+
+// Without --verbose a headless run prints its summary, not the game's diagnostics.
+TEST_F(PlayCommand, AHeadlessRunPrintsItsSummaryWithoutTheGamesInfoLines) {
+  const PlayRun r = runGame(dataDir() + " --frames 60");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("level 1: ran 60 frames headless"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("[I] "), std::string::npos) << r.out;
 }
 
 // On a generated level (the store says level 10), where the seed decides the surface, the
