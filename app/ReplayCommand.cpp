@@ -3,6 +3,7 @@
 #include "app/Commands.h"
 #include "app/Replay.h"
 #include "platform/resource/Resources.h"
+#include "platform/store/DataDir.h"
 #include "platform/store/SqliteStore.h"
 
 #include <cstdio>
