@@ -39,6 +39,9 @@ namespace {
 // Frames to wait for a panel the flow has promised (the lose panel opens a second after a
 // death on the road); far more than any flow needs, far less than a cut-off.
 constexpr int64_t kPanelWaitFrames = 60 * 30;
+// The start panel takes the press itself: a run that has not begun a second after it never
+// will from that press (it met a reload's pause, or something over the panel took it).
+constexpr double kStartTakenSec = 1.0;
 
 bool shown(const pf::Scene& scene, pf::ObjectRef r) {
   const pf::GameObject* o = scene.get(r);
@@ -316,6 +319,26 @@ void LevelSession::press(glm::vec2 p) {
   runner_.pressAt(runner_.frame() + 1, p);
 }
 
+// The finger goes down on the start panel where no other widget takes it; each try after the
+// first goes to the next such place.
+void LevelSession::pressStart() {
+  pf::Scene& scene = runner_.scene();
+  const pf::Screen screen = scene.screen();
+  static constexpr float kHeights[] = {0.35f, 0.5f, 0.2f, 0.65f, 0.8f};
+  static constexpr float kAcross[] = {0.5f, 0.25f, 0.75f};
+  std::vector<glm::vec2> free;
+  for (float y : kHeights)
+    for (float x : kAcross) {
+      const glm::vec2 p{screen.width * x, screen.height * y};
+      if (!pf::topmostInputAt(scene, p)) free.push_back(p);
+    }
+  const glm::vec2 at = free.empty() ? glm::vec2{screen.width * 0.5f, screen.height * 0.35f}
+                                    : free[static_cast<size_t>(startTaps_) % free.size()];
+  ++startTaps_;
+  startPressReal_ = scene.time().unscaledTime;
+  press(at);
+}
+
 void LevelSession::moveFinger(glm::vec2 p) {
   finger_ = p;
   runner_.moveAt(runner_.frame() + 1, p);
@@ -385,10 +408,10 @@ void LevelSession::beginLevel() {
   }
   battle_ = nullptr;
   panelOpensAtStart_ = game_.ui ? game_.ui->endGamePanelOpens : 0;
-  const pf::Screen screen = scene.screen();
   steerMemory_ = {};  // a new track: nothing watched, no wait
   waiting_ = false;
-  press({screen.width * 0.5f, screen.height * 0.35f});
+  startTaps_ = 0;
+  pressStart();
   startTime_ = scene.time().time;
   startReal_ = scene.time().unscaledTime;
   phase_ = Phase::Menu;
@@ -416,7 +439,22 @@ bool LevelSession::stepLevel() {
   runFrame();
   switch (phase_) {
     case Phase::Menu:
-      if (gm.gameStates == GAME_STATES::INGAME) phase_ = Phase::Running;
+      if (gm.gameStates == GAME_STATES::INGAME) {
+        phase_ = Phase::Running;
+      } else if (scene.time().unscaledTime - startPressReal_ > kStartTakenSec) {
+        // As a player whose tap did nothing: lift, wait for the menu to take taps, tap again.
+        const pf::GameObject* under = pf::topmostInputAt(scene, finger_);
+        pf::log::warn("checkplay: level {}: the start press at ({:.0f}, {:.0f}) began no run ({}); pressing again",
+                      rec_.level, finger_.x, finger_.y,
+                      fullScreenAdShown()                        ? "an ad is on the screen"
+                      : game_.ui && game_.ui->isWait4NewPlay     ? "the menu was not taking taps yet"
+                      : !game_.ui || !shown(scene, game_.ui->panelStart) ? "no start panel"
+                      : under                                    ? under->name.c_str()
+                                                                 : "nothing over it");
+        release();
+        waitForMenu();
+        pressStart();
+      }
       break;
     case Phase::Running:
       if (game_.crowd) rec_.gathered = std::max(rec_.gathered, static_cast<int>(game_.crowd->memberCount()));

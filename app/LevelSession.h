@@ -145,6 +145,7 @@ private:
   void readBattle();
   void leaveResult();
   void press(glm::vec2 p);
+  void pressStart();
   void moveFinger(glm::vec2 p);
   void release();
 
@@ -165,6 +166,8 @@ private:
   Phase phase_ = Phase::Done;
   bool bonus_ = false;
   double startTime_ = 0.0, startReal_ = 0.0;
+  double startPressReal_ = 0.0;  // when the finger last went down on the start panel
+  int startTaps_ = 0;            // start presses for this level
   int goldOnArrival_ = 0;
   int upgradesBought_ = 0;
   int outfitsBought_ = 0;

@@ -50,6 +50,7 @@ void AlliesController::Reset() {
     scene().destroy(old);
   }
   alliesCrowd_.clear();
+  endReached_ = false;
 
   pf::GameObject& hero = createMainChar();
   hero.name = "MainChar";

@@ -70,6 +70,12 @@ public:
   void KillAnAlly(pf::GameObject& deadAlly);
   void UpdateCrowdImmortalityStatus(bool invulnerable);
 
+  // The crowd reached the end of its track (the arena's entry or the bonus chest): from here
+  // the run is over and no obstacle of the track takes a member, so the fighter or the lead
+  // character the end sequence works with cannot be killed on its way in. Reset clears it.
+  void ReachEnd() { endReached_ = true; }
+  bool EndReached() const { return endReached_; }
+
   // Locked list operations for callers off the crowd's own flow; the crowd itself does not use
   // them. GetAllies returns a copy taken under the lock; AddAllies takes only a living member
   // (one with an AllyStatus) and keeps the three lists parallel.
@@ -95,4 +101,5 @@ private:
   std::vector<AllyStatus*> alliesStatus_;
   pf::ObjectRef leftChar_, rightChar_, forwardChar_, centerChar_, mainChar_;
   std::mutex object4List_;
+  bool endReached_ = false;
 };

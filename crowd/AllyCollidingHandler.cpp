@@ -38,8 +38,13 @@ void AllyCollidingHandler::disableOwnCollider() {
   if (auto* c = gameObject().getComponent<pf::Collider>()) c->setEnabled(false);
 }
 
+bool AllyCollidingHandler::pastTheTrack() const {
+  const AlliesController* crowd = crowdOf();
+  return crowd && crowd->EndReached();
+}
+
 void AllyCollidingHandler::onTriggerEnter(pf::Collider& other) {
-  if (!alive()) return;
+  if (!alive() || pastTheTrack()) return;
   if (other.gameObject().compareTag(Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER)) dieOnFragile();
 }
 
@@ -64,7 +69,7 @@ void AllyCollidingHandler::onTriggerStay(pf::Collider& other) {
     if (pf::Transform* button = otherObj.transform().parent()) trackHooks::pressButton(button->gameObject());
     return;
   }
-  if (!otherObj.compareTag(Utilities::OBSTACLE_STANDARD_COLLIDER_TAG)) return;
+  if (!otherObj.compareTag(Utilities::OBSTACLE_STANDARD_COLLIDER_TAG) || pastTheTrack()) return;
   if (!selfStatus->invulnerable) {
     dieOnObstacle(other);
     return;

@@ -40,4 +40,6 @@ private:
   void dieOnObstacle(pf::Collider& other);
   void smash(pf::Collider& other, pf::GameObject& obstacle);
   bool alive() const;
+  // A member of a crowd that reached its end area: the track's obstacles no longer reach it.
+  bool pastTheTrack() const;
 };

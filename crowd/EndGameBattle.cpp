@@ -139,6 +139,7 @@ void EndGameBattle::PreBattle(pf::GameObject* /*unused: the fighter is the crowd
     cameraController = gm->cameraController;
   }
   AlliesController* crowd = AlliesController::Instance;
+  if (crowd) crowd->ReachEnd();
   pf::GameObject* centre = crowd ? crowd->CenterChar() : nullptr;
   player = centre ? centre->getComponent<BaseEnemyObj>() : nullptr;
   canAttack = canDoCombo = true;

@@ -70,6 +70,7 @@ void FinalBonusCtr::DeployAlly(pf::GameObject* /*_player*/) {
   std::vector<pf::GameObject*> members;
   AlliesController* crowd = AlliesController::Instance;
   if (crowd) {
+    crowd->ReachEnd();
     members = crowd->AlliesCrowd();
     for (pf::GameObject* m : members) alliesCrowd.emplace_back(m->getComponent<BaseEnemyObj>());
     pf::GameObject* centre = crowd->CenterChar();

@@ -11,9 +11,11 @@
 #include "game/OutfitShop.h"
 #include "game/UIController.h"
 #include "app/PlaySession.h"
+#include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
+#include "platform/ui/UIRect.h"
 #include "platform/ui/UIText.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/store/SqliteStore.h"
@@ -205,6 +207,40 @@ TEST_F(AutoPlayer, ThreeKeysHeldAreSpentInTheChestRoom) {
   const int winPanel = v + 20 * r.level + 100;
   EXPECT_GE(r.goldAfter - session->goldOnArrival(), winPanel + 3 * (2 * v + 50)) << app::levelLine(r);
   EXPECT_TRUE(shownOnScreen(game->ui->panelStart)) << "not back on the menu";
+}
+
+// A sheet lying over the start panel for the menu's first seconds takes every press under it,
+// so the player's first start press begins no run: the player presses again, as a person whose
+// tap did nothing would, and the level is played (it used to hold the finger down until the
+// level was cut off).
+TEST_F(AutoPlayer, AStartPressThatBeganNoRunIsPressedAgain) {
+  app::LevelSessionDef def;
+  def.cutOffSec = 60.0f;
+  pf::ObjectRef sheet;
+  double menuSince = -1.0;  // the menu's first frame on the screen
+  def.watch = [&](app::LevelSession& s) {
+    pf::Scene& scene = s.runner().scene();
+    pf::GameObject* o = scene.get(sheet);
+    if (!o || !o->activeSelf()) return;
+    const pf::GameObject* start = scene.get(game->ui->panelStart);
+    if (menuSince < 0.0 && start && start->activeInHierarchy()) menuSince = scene.time().unscaledTime;
+    if (menuSince >= 0.0 && scene.time().unscaledTime > menuSince + 3.0) o->setActive(false);
+  };
+  open(0, def);
+  pf::Scene& scene = runner->scene();
+  pf::GameObject* start = scene.get(game->ui->panelStart);
+  ASSERT_NE(start, nullptr);
+  pf::Transform* canvas = start->transform().parent();
+  ASSERT_NE(canvas, nullptr);
+  pf::UIRect& cover = pf::addUIRect(canvas->gameObject(), "Sheet", {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+  cover.stretch();
+  cover.raycastTarget = true;
+  sheet = cover.gameObject().ref();
+  pf::log::LogCapture logs;
+  const app::LevelRecord r = session->playLevel();
+  EXPECT_EQ(r.result, app::LevelResult::Win) << r.error;
+  EXPECT_GT(r.gathered, 1);
+  EXPECT_TRUE(logs.contains("began no run")) << "the sheet never took a press";
 }
 
 // The window's bot, on a headless runner's scene: it plays the first level, taps through the

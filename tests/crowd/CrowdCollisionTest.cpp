@@ -166,4 +166,30 @@ TEST_F(CrowdCollisions, ANeutralOnTheTrackDiesWithoutTouchingTheCrowd) {
   EXPECT_FALSE(neutral.child(2)->activeSelf());  // the shadow goes with the body
 }
 
+// Once the crowd is at its end area the run is over: neither kind of volume takes a member, while
+// a neutral still standing on the track dies as before; the next run's crowd is mortal again.
+TEST_F(CrowdCollisions, ACrowdAtItsEndIsOutOfTheTracksReachUntilTheNextRun) {
+  pf::GameObject& neutral = character({10.0f, 0.0f, 0.0f}, false);
+  volume({10.0f, 0.0f, 0.0f}, Utilities::OBSTACLE_STANDARD_COLLIDER_TAG);
+  pf::GameObject& buddy = character({5.0f, 0.0f, 0.0f}, true);
+  volume({5.0f, 0.0f, 0.0f}, Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER);
+  volume({0.0f, 0.0f, 0.0f}, Utilities::OBSTACLE_STANDARD_COLLIDER_TAG);
+  crowd().ReachEnd();
+  pf::GameObject& h = hero();
+  step();
+  EXPECT_FALSE(status(h).isDeath());
+  EXPECT_FALSE(status(buddy).isDeath());
+  EXPECT_EQ(crowd().memberCount(), 2u);
+  EXPECT_EQ(heard("Death"), 0);
+  EXPECT_TRUE(status(neutral).isDeath());
+
+  // The next run's main character stands in the same deadly volume at the origin.
+  crowd().Reset();
+  runner.runFrames(1);
+  pf::GameObject& next = hero();
+  ASSERT_NE(&next, &h);
+  step();
+  EXPECT_TRUE(status(next).isDeath());
+}
+
 }  // namespace

@@ -215,6 +215,28 @@ TEST_F(EndBattle, AFighterKilledOnItsWayInLosesTheBattleInsteadOfWaitingForEver)
   EXPECT_EQ(GameRes::Level(), 10);
 }
 
+// A moving obstacle standing at the end of the track meets the fighter and a member on their way
+// from the entry line to the fighter's place: the crowd has arrived, so neither dies and the
+// fight goes on with the crowd it came in with.
+TEST_F(EndBattle, TheTracksObstaclesSpareTheCrowdOnItsWayIntoTheArena) {
+  character({1.5f, 0.0f, -1.0f}, true);
+  enter({.level = 2, .atk = 6, .def = 12});
+  pf::GameObject* f = battle->fighter();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(crowd().memberCount(), 2u);
+  pf::GameObject* other = crowd().AlliesCrowd()[crowd().AlliesCrowd()[0] == f ? 1 : 0];
+  volume(f->transform().position(), Utilities::OBSTACLE_STANDARD_COLLIDER_TAG);
+  volume(f->transform().position(), Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER);
+  volume(other->transform().position(), Utilities::OBSTACLE_STANDARD_COLLIDER_TAG);
+  step();
+  EXPECT_FALSE(status(*f).isDeath());
+  EXPECT_FALSE(status(*other).isDeath());
+  EXPECT_EQ(heard("Death"), 0);
+  ASSERT_TRUE(runner.runUntil([&] { return battle->battleState == BattleState::Battle; }, 60 * 6));
+  EXPECT_EQ(battle->fighter(), f);
+  EXPECT_EQ(battle->listAlly.size(), 2u);
+}
+
 // The boss's blow is its stored damage, never the fighter's punch: a player who upgrades attack
 // must not be hit harder for it.
 TEST_F(EndBattle, OneBossHitTakesTheStoredBossDamage) {

@@ -156,6 +156,26 @@ TEST_F(BonusArea, ACrowdOfOneRunsStraightToTheChest) {
   EXPECT_EQ(GameRes::Gold(), 300 + resultPanelPay());
 }
 
+// An obstacle reaching into the bonus area takes nobody once the crowd is there: the lead still
+// smashes the chest, with every member merged in.
+TEST_F(BonusArea, TheTracksObstaclesSpareTheCrowdAtTheChest) {
+  for (int i = 0; i < 3; ++i) character({-1.0f + i, 0, -1.0f}, true);
+  run();
+  ASSERT_TRUE(runner.runUntil([&] { return bonus->deployed; }, 600));
+  pf::GameObject* lead = scene.get(bonus->player);
+  ASSERT_NE(lead, nullptr);
+  const float scale = lead->transform().localScale.x;
+  for (pf::GameObject* m : crowd().AlliesCrowd())
+    volume(m->transform().position(), Utilities::OBSTACLE_STANDARD_COLLIDER_TAG);
+  volume(lead->transform().position(), Utilities::FRAGILE_OBSTACLE_STANDARD_COLLIDER);
+  step();
+  EXPECT_EQ(crowd().memberCount(), 4u);
+  EXPECT_FALSE(status(*lead).isDeath());
+  EXPECT_EQ(heard("Death"), 0);
+  ASSERT_TRUE(runner.runUntil([&] { return bonus->chestDestroyed; }, 600));
+  EXPECT_NEAR(lead->transform().localScale.x, scale + 3 * AllyGrowUp::kGrowStep, 1e-4f);
+}
+
 TEST_F(BonusArea, TheTriggerFiresOnceHoweverManyMembersEnter) {
   for (int i = 0; i < 8; ++i) character({-3.5f + i, 0, 0.0f}, true);  // one rank: all enter together
   run();
