@@ -72,9 +72,11 @@ Texts buildBanner(pf::GameObject& strip) {
   pf::GameObject& tagline = part(strip, "Tagline", {0.17f, 0.12f}, {0.66f, 0.5f});
   words(tagline, 34, {0.9f, 0.92f, 1.0f, 1.0f}).align = pf::UITextAlign::Left;
   t.tagline = tagline.ref();
-  t.action = action(strip, {0.66f, 0.16f}, {0.89f, 0.86f}, 40, 30);
-  pf::GameObject& small = part(strip, "SmallPrint", {0.895f, 0.2f}, {0.995f, 0.8f});
-  words(small, 20, {0.7f, 0.74f, 0.85f, 1.0f});
+  // The small print sits over the call to action, as wide as it: "Anuncio · max" is twice
+  // "Ad · max", and a narrow phone leaves no room beside the button.
+  t.action = action(strip, {0.68f, 0.12f}, {0.985f, 0.78f}, 40, 30);
+  pf::GameObject& small = part(strip, "SmallPrint", {0.68f, 0.79f}, {0.985f, 0.99f});
+  words(small, 20, {0.7f, 0.74f, 0.85f, 1.0f}).align = pf::UITextAlign::Right;
   t.smallPrint = small.ref();
   return t;
 }
