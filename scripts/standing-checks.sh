@@ -20,7 +20,7 @@ cmake --preset tsan
 cmake --build --preset tsan -j "$jobs" --target "${tsan_targets[@]}"
 # Every test of those suites, not only the preset's "Thread" ones; the shuffled whole-binary
 # entries are left to the asan run.
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp" \
   ctest --test-dir build/tsan -j "$jobs" -L "$tsan_labels" -E '[.]shuffled$' --output-on-failure --timeout 900
 
 bash scripts/fuzz.sh all 0 "${FUZZ_RUNS:-20000}"
