@@ -38,8 +38,12 @@ struct HttpClientTest : ::testing::Test {
 };
 
 TEST_F(HttpClientTest, PostArrivesWithBodyAndHeadersAndAnswersOnTheDrainingThread) {
+  // Written on the server's thread, read here: the lock is what orders the two for the
+  // thread checker (it cannot see the socket between them).
+  std::mutex seenLock;
   std::string seenBody, seenType, seenExtra;
   local.server.Post("/echo", [&](const httplib::Request& rq, httplib::Response& rs) {
+    std::lock_guard lock(seenLock);
     seenBody = rq.body;
     seenType = rq.get_header_value("Content-Type");
     seenExtra = rq.get_header_value("X-Kind");
@@ -64,6 +68,7 @@ TEST_F(HttpClientTest, PostArrivesWithBodyAndHeadersAndAnswersOnTheDrainingThrea
   EXPECT_EQ(got->status, 200);
   EXPECT_EQ(got->body, "{\"status\":1}");
   EXPECT_EQ(*answeredOn, std::this_thread::get_id());
+  std::lock_guard lock(seenLock);
   EXPECT_EQ(seenBody, "a=1&b=%22x%22");
   EXPECT_EQ(seenType, "application/x-www-form-urlencoded");
   EXPECT_EQ(seenExtra, "test");

@@ -76,6 +76,7 @@ TEST_F(AnalyticsTest, EventsBeforeTheServiceAreReplayedInOrderAndReachTheCollect
   exporter.flush();
   settle();
 
+  std::unique_lock collected(m);  // the collector's thread wrote them
   ASSERT_EQ(bodies.size(), 1u);
   const json doc = json::parse(bodies[0]);
   const json& res = doc["resourceLogs"][0];
