@@ -174,8 +174,15 @@ describe('the tab\'s services', {skip: !fs.existsSync(path.join(webDir, 'build-i
     }
 
     await page.evaluate(() => window.dispatchEvent(new Event('online')));
-    const arrived = (e) => backend.events.slice(heardOnline).filter((b) => sameEvent(b, e)).length;
-    await until('the kept events at the backend', () => kept.every((e) => arrived(e) > 0), 120000);
+    // The game posts an event's JSON form-encoded.
+    const heard = () => backend.events.slice(heardOnline).map((b) => ({...b, createTime: b.query.createTime,
+                                                                       body: decodeURIComponent(b.body)}));
+    const arrived = (e) => heard().filter((b) => sameEvent(b, e)).length;
+    try {
+      await until('the kept events at the backend', () => kept.every((e) => arrived(e) > 0), 120000);
+    } finally {
+      console.log(`the backend heard back online: ${heard().map((b) => `${b.kind} ${b.createTime}`).join(', ')}`);
+    }
     const drainEnd = Date.now() + 60000;
     while ((await keptInMemory()).some((e) => kept.some((k) => sameEvent(k, e)))) {
       if (Date.now() > drainEnd) assert.fail('the sent events stay kept');
