@@ -168,6 +168,7 @@ bool appendLines(const std::filesystem::path& file, const std::vector<std::strin
   if (ok && durable) ok = ::fdatasync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (!ok) pf::log::warn("mysdk: {} append failed", file.filename().string());
+  else pf::dataFolderWritten();
   return ok;
 }
 
@@ -188,6 +189,8 @@ bool writeTextAtomic(const std::filesystem::path& file, const std::string& text)
     std::error_code ec;
     std::filesystem::remove(tmp, ec);
     pf::log::warn("mysdk: {} not written: {}", name, file.string());
+  } else {
+    pf::dataFolderWritten();
   }
   return ok;
 }

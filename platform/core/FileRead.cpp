@@ -113,4 +113,8 @@ int openForAppend(const std::filesystem::path& file, std::string& why) {
   return fd;
 }
 
+#ifndef __EMSCRIPTEN__
+void dataFolderWritten() {}
+#endif
+
 }  // namespace pf

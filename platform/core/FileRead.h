@@ -37,4 +37,9 @@ FileText readRegularFile(const std::filesystem::path& file, size_t maxBytes);
 // `why` filled) when refused; the caller closes the descriptor.
 int openForAppend(const std::filesystem::path& file, std::string& why);
 
+// Called after the game wrote a file of its data folder. The browser's data folder lives in the
+// page's memory until it is copied to IndexedDB, so there this starts that copy (coalesced, one
+// at a time; platform/web); on the desktop the file system has the file already: nothing to do.
+void dataFolderWritten();
+
 }  // namespace pf

@@ -1,5 +1,6 @@
 #include "platform/web/WebStorage.h"
 
+#include "platform/core/FileRead.h"
 #include "platform/core/Log.h"
 #include "platform/store/CommitNotifyingStore.h"
 #include "platform/store/UserStore.h"
@@ -22,6 +23,14 @@ EM_JS(void, stampede_js_persist, (), {
 // clang-format on
 
 extern "C" EMSCRIPTEN_KEEPALIVE void stampede_persist_again() { stampede_js_persist(); }
+
+namespace pf {
+
+// The files the services keep beside the store (the backend events kept for later, the
+// analytics' pending batches) reach IndexedDB as the store's writes do.
+void dataFolderWritten() { stampede_js_persist(); }
+
+}  // namespace pf
 
 namespace pf::web {
 
