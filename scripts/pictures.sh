@@ -66,7 +66,7 @@ cp "$tmp/gallery/lose-es-phone.png" "$shots/lose-es-phone.png"
 echo "pictures: $shots/gallery-*.png, settings-es-phone.png, lose-es-phone.png"
 
 # The browser build on a phone (390x844 at 2x), from the browser test's own screenshots.
-if [ -f build/web/stampede.wasm ] && command -v node >/dev/null && command -v chromium >/dev/null; then
+if [ -f build/web/build-id ] && command -v node >/dev/null && command -v chromium >/dev/null; then
   mkdir -p "$tmp/web"
   (cd tests/web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund --loglevel=error; } &&
     STAMPEDE_WEB_SHOTS="$tmp/web" node --test --test-name-pattern="bold face" browser-test.mjs >/dev/null)
