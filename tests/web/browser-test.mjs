@@ -205,10 +205,10 @@ describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.j
   // A fresh install (its own storage) takes its country, which picks the region of the ad rules,
   // and its language from the browser's language.
   it('takes the device\'s country from the browser\'s language', async () => {
+    // Another install on another phone, served by a server of its own: its downloads are not
+    // counted as this install's (the compressed-bodies case adds up what one install moved).
+    const other = await startServeWeb(served);
     const context = await browser.createBrowserContext();
-    // Another install on another phone: its downloads are not this visit's (see the
-    // compressed-bodies case, which counts what one install moved).
-    const answersBefore = server.answers.length;
     try {
       const german = await context.newPage();
       await german.setViewport(phone);
@@ -216,14 +216,15 @@ describe('the game in a phone browser', {skip: !(buildId && fs.existsSync(path.j
         Object.defineProperty(navigator, 'language', {get: () => 'de-DE'});
         Object.defineProperty(navigator, 'languages', {get: () => ['de-DE', 'de']});
       });
-      await openGame(german, 'fixed-step');
+      await german.goto(`${other.url}/?fixed-step`, {waitUntil: 'load'});
+      await gameShown(german);
       await waitFrames(german, 5);
       const stored = await storeDump(german);
       assert.equal(stored.mem_countryCode, 'de');
       assert.equal(stored.mem_languageCode, 'de');
     } finally {
       await context.close();
-      server.answers.splice(answersBefore);
+      await other.stop();
     }
   });
 
