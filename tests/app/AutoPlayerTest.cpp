@@ -11,6 +11,7 @@
 #include "game/OutfitShop.h"
 #include "game/UIController.h"
 #include "app/PlaySession.h"
+#include "app/CampaignSession.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
@@ -58,14 +59,7 @@ protected:
     store = std::make_unique<pf::MemoryStore>();
     pf::setStore(store.get());
     store->setInt(StoreKeys::game_res_gold, gold);
-    // The campaign's own assembly: ads, services and their links, on this store.
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("stampede_autoplayer_" + std::to_string(rd()) + std::to_string(rd()));
-    play = std::make_unique<app::PlaySession>(app::PlaySessionDef{
-        .dataDir = dir.string(),
-        .store = app::StoreSource::Installed,
-        .player = app::Player::Automatic,
-        .clock = {.fixedStepSec = 1.0f / 60.0f, .seed = seed, .startMs = pf::kOperationSeedEpochMs}});
+    play = apptest::openCampaign("stampede_autoplayer_", seed, dir);
     runner = &play->headless();
     game = &play->game();
     session = std::make_unique<app::LevelSession>(*runner, *game, def);

@@ -2,7 +2,18 @@
 // builds: the game scene, the ad facade on healthy simulated networks, the services root on a
 // data folder with a loopback backend, and the links. Each test goes through a link and fails
 // when that link is taken out.
-#include "app/ServiceLinks.cpp"  // the app is an executable: its links are compiled in here
+#include "app/ServiceLinks.h"
+#include "ads/AdsHelper.h"
+#include "crowd/EndGameBattle.h"
+#include "crowd/FinalBonusCtr.h"
+#include "game/UIController.h"
+#include "game/UpdateGameController.h"
+#include "game/level/LevelController.h"
+#include "services/AdjustHelper.h"
+#include "services/GameHelper.h"
+#include "services/Lifecycle.h"
+#include "services/LogEventApi.h"
+#include "services/RemoteConfig.h"
 
 #include "ads/AdsOverlay.h"
 #include "ads/AdsSetup.h"

@@ -8,6 +8,7 @@
 #include "game/GameScene.h"
 #include "game/UIController.h"
 #include "app/PlaySession.h"
+#include "app/CampaignSession.h"
 #include "platform/core/Random.h"
 #include "platform/runner/HeadlessRunner.h"
 #include "platform/scene/GameObject.h"
@@ -61,14 +62,7 @@ protected:
     PlayerPrefsUtil::memIdxbonusMap(p.bonusMap);
     PlayerPrefsUtil::maxCurrentDamageEnemy(p.bossDamage);
     PlayerPrefsUtil::maxCurrentHealthEnemy(p.bossHealth);
-    // The campaign's own assembly: ads, services and their links, on this store.
-    std::random_device rd;
-    dir = std::filesystem::temp_directory_path() / ("stampede_whole_" + std::to_string(rd()) + std::to_string(rd()));
-    play = std::make_unique<app::PlaySession>(app::PlaySessionDef{
-        .dataDir = dir.string(),
-        .store = app::StoreSource::Installed,
-        .player = app::Player::Automatic,
-        .clock = {.fixedStepSec = 1.0f / 60.0f, .seed = seed, .startMs = pf::kOperationSeedEpochMs}});
+    play = apptest::openCampaign("stampede_whole_", seed, dir);
     runner = &play->headless();
     game = &play->game();
     session = std::make_unique<app::LevelSession>(*runner, *game, def);
