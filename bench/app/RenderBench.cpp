@@ -85,6 +85,11 @@ void BM_RenderFrame(benchmark::State& state) {
     r.endFrame();
     glFinish();
   }
+  // RENDER_BENCH_PNG=DIR keeps the last frame as DIR/frame-N.png, to see what was measured.
+  if (const char* dir = std::getenv("RENDER_BENCH_PNG")) {
+    pf::PixelBuffer pixels;
+    if (r.readPixels(pixels)) pf::writePng(pixels, std::string(dir) + "/frame-" + std::to_string(members) + ".png");
+  }
   state.counters["drawCalls"] = r.stats().drawCalls;
   state.counters["meshDrawCalls"] = r.stats().sceneDrawCalls;
   state.counters["instances"] = r.stats().instances;

@@ -12,6 +12,20 @@
 
 namespace pf {
 
+ViewFrustum::ViewFrustum(const glm::mat4& viewProjection) {
+  // Each side of the clip volume is a sum or difference of the matrix's rows (-w <= x <= w, ...).
+  const glm::mat4 t = glm::transpose(viewProjection);
+  const glm::vec4 w = t[3];
+  const glm::vec4 sides[6] = {w + t[0], w - t[0], w + t[1], w - t[1], w + t[2], w - t[2]};
+  for (int i = 0; i < 6; ++i) planes_[i] = sides[i] / glm::length(glm::vec3(sides[i]));
+}
+
+bool ViewFrustum::outside(glm::vec3 centre, float radius) const {
+  for (const glm::vec4& p : planes_)
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return true;
+  return false;
+}
+
 uint8_t RenderList::lodFor(float girth, float distance, const glm::mat4& projection) {
   // Girth over distance, scaled by the projection: the radius across in half screen heights.
   // The nearest rows of a crowd (a body about 25 pixels across on a 960-pixel screen) keep the
@@ -54,8 +68,10 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
   active_.clear();
   instanceCount_ = 0;
   culled_ = 0;
+  offScreen_ = 0;
 
   const float cullDistance = lighting_.fogEndDistance;
+  const ViewFrustum frustum(camera.projection * camera.view);
   // Nothing moves while the list is gathered: each object's world matrix is computed once here,
   // not once per renderer and again for every child below it.
   const uint32_t pass = Transform::newWorldPass();
@@ -88,7 +104,15 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
       ++culled_;
       continue;
     }
-    if (!r->shadowOnly) {
+    // Off screen: the sphere around the primitive's box (every unit mesh fits its natural
+    // extent), whatever the shear of the matrix.
+    const glm::vec3 half = 0.5f * MeshRenderer::naturalExtent(r->mesh);
+    const float bound = half.x * std::sqrt(across0) +
+                        half.y * std::sqrt(glm::dot(glm::vec3(model[1]), glm::vec3(model[1]))) +
+                        half.z * std::sqrt(across2);
+    const bool onScreen = !frustum.outside(centre, bound);
+    offScreen_ += !onScreen && !r->shadowOnly;
+    if (!r->shadowOnly && onScreen) {
       const glm::vec4 color = r->color();
       // Round meshes turn about their y axis: their girth (x and z) sets how many segments show.
       const uint8_t lod =
@@ -108,7 +132,9 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
       const float height = std::max(0.0f, foot.y - lighting_.shadowGroundY);
       // A jumping character's shadow shrinks and fades; gone 4 units up.
       const float fade = std::clamp(1.0f - height / 4.0f, 0.0f, 1.0f);
-      if (fade > 0.0f && foot.y > lighting_.shadowGroundY - 0.5f)
+      const glm::vec3 ground(foot.x, lighting_.shadowGroundY, foot.z);
+      // The blob's quad reaches its radius times the square root of two at the corners.
+      if (fade > 0.0f && foot.y > lighting_.shadowGroundY - 0.5f && !frustum.outside(ground, 1.5f * blob))
         shadows_.push_back({{foot.x, lighting_.shadowGroundY, foot.z},
                             blob * (0.6f + 0.4f * fade), fade});
     }

@@ -37,6 +37,18 @@ struct ParticleInstance {
   float rotationRad;  // about the view axis
 };
 
+// The six planes bounding what a camera sees, normals inwards.
+class ViewFrustum {
+public:
+  explicit ViewFrustum(const glm::mat4& viewProjection);
+  // True when the sphere lies wholly outside one of the planes (so off screen). A sphere near a
+  // corner may be kept though off screen: it costs a draw, never a missing part.
+  bool outside(glm::vec3 centre, float radius) const;
+
+private:
+  glm::vec4 planes_[6];
+};
+
 struct RenderBatch {
   MeshKind mesh = MeshKind::Box;
   const Material* material = nullptr;  // null: default white
@@ -48,7 +60,8 @@ struct RenderBatch {
 class RenderList {
 public:
   // Gathers the scene's visible renderers. Renderers further from the camera than the fog's
-  // end (where they would be drawn in the fog colour anyway) are skipped. Round meshes small on
+  // end (where they would be drawn in the fog colour anyway) and those wholly off screen are
+  // skipped, and so are shadow blobs off screen. Round meshes small on
   // screen take a coarser level of detail (lodFor).
   void build(const Scene& scene, const CameraView& camera);
 
@@ -64,7 +77,8 @@ public:
   // height (a part about 23 pixels across on a 960-pixel screen), one level coarser below that,
   // 1.2 % and 0.6 %.
   static uint8_t lodFor(float girth, float distance, const glm::mat4& projection);
-  size_t culledCount() const { return culled_; }
+  size_t culledCount() const { return culled_; }  // beyond the fog
+  size_t offScreenCount() const { return offScreen_; }
 
 private:
   RenderBatch& batchFor(MeshKind mesh, const Material* material, bool blended, uint8_t lod, uint32_t& hint);
@@ -77,6 +91,7 @@ private:
   std::vector<ParticleInstance> particles_;
   size_t instanceCount_ = 0;
   size_t culled_ = 0;
+  size_t offScreen_ = 0;
   size_t lastBatch_ = SIZE_MAX;  // consecutive renderers usually share a key
 };
 

@@ -200,6 +200,54 @@ TEST_F(RenderListTest, RenderersBeyondTheFogAreSkipped) {
   EXPECT_EQ(list.culledCount(), 1u);
 }
 
+// What is wholly off screen is not drawn; what reaches into the view is, wherever its centre.
+TEST_F(RenderListTest, RenderersAndBlobsOffScreenAreSkipped) {
+  struct Case {
+    const char* what;
+    pf::MeshKind mesh;
+    glm::vec3 at, size;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"ahead", pf::MeshKind::Box, {0, 0, 10}, glm::vec3(1), true},
+      {"behind the camera", pf::MeshKind::Box, {0, 10, -30}, glm::vec3(1), false},
+      {"far to the left", pf::MeshKind::Box, {-60, 0, 10}, glm::vec3(1), false},
+      {"far to the right", pf::MeshKind::Sphere, {60, 0, 10}, glm::vec3(1), false},
+      {"high above the view", pf::MeshKind::Box, {0, 80, 10}, glm::vec3(1), false},
+      {"centre just past the left edge", pf::MeshKind::Box, {-9.4f, 0, 10}, glm::vec3(1), true},
+      {"centre off screen, wide enough to show", pf::MeshKind::Box, {-14, 0, 10}, {16, 1, 1}, true},
+      // A capsule is twice as tall as wide: its top reaches into the view from below the bottom edge.
+      {"tall capsule rising from below", pf::MeshKind::Capsule, {0, 0, -12}, {1, 10, 1}, true},
+  };
+  pf::Material& m = lib.get("M");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pf::Scene one;
+    pf::GameObject& obj = one.createObject("R");
+    obj.transform().localPosition = c.at;
+    auto& r = obj.addComponent<pf::MeshRenderer>();
+    r.mesh = c.mesh;
+    r.material = &m;
+    r.size = c.size;
+    list.build(one, kCamera);
+    EXPECT_EQ(list.instanceCount(), c.drawn ? 1u : 0u);
+    EXPECT_EQ(list.offScreenCount(), c.drawn ? 0u : 1u);
+  }
+  // A blob follows its own spot on the ground, not its caster's.
+  for (const Case& c : {cases[0], cases[2]}) {
+    SCOPED_TRACE(c.what);
+    pf::Scene one;
+    pf::GameObject& obj = one.createObject("Shadow");
+    obj.transform().localPosition = {c.at.x, 0, c.at.z};
+    auto& r = obj.addComponent<pf::MeshRenderer>();
+    r.mesh = pf::MeshKind::Plane;
+    r.shadowOnly = true;
+    r.shadowRadius = 0.5f;
+    list.build(one, kCamera);
+    EXPECT_EQ(list.shadows().size(), c.drawn ? 1u : 0u);
+  }
+}
+
 TEST(MeshRendererTest, SizeIsTheBoundingBoxOfThePrimitive) {
   pf::Scene scene;
   pf::GameObject& obj = scene.createObject("Ally");
