@@ -97,6 +97,7 @@ private:
   int width_ = 0, height_ = 0;
   RenderStats stats_;
   RenderList list_;
+  FrontToBack order_;
   FrameLighting lighting_;
 
   GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_, worldTextProgram_;
