@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pf {
 
@@ -31,9 +32,13 @@ uint8_t RenderList::lodFor(float girth, float distance, const glm::mat4& project
   // The nearest rows of a crowd (a body about 25 pixels across on a 960-pixel screen) keep the
   // full mesh.
   constexpr float kAbove[kMeshLodCount - 1] = {0.024f, 0.012f, 0.006f};
+  // Beyond the near range (the characters the camera follows, the boss in its arena) the
+  // thresholds grow with the distance: what is far down the track, in the fog, and seen past
+  // the near crowd takes coarser meshes sooner.
+  const float far = std::max(1.0f, distance / kNearRange);
   const float size = girth * projection[1][1];
   uint8_t lod = 0;
-  while (lod < kMeshLodCount - 1 && size < kAbove[lod] * distance) ++lod;
+  while (lod < kMeshLodCount - 1 && size < kAbove[lod] * distance * far) ++lod;
   return lod;
 }
 
@@ -55,7 +60,7 @@ RenderBatch& RenderList::batchFor(MeshKind mesh, const Material* material, bool 
       hint = static_cast<uint32_t>(i);
       return pool_[i];
     }
-  pool_.push_back({mesh, material, blended, lod, {}});
+  pool_.push_back({mesh, material, blended, lod, {}, {}});
   lastBatch_ = pool_.size() - 1;
   hint = static_cast<uint32_t>(lastBatch_);
   return pool_.back();
@@ -63,7 +68,10 @@ RenderBatch& RenderList::batchFor(MeshKind mesh, const Material* material, bool 
 
 void RenderList::build(const Scene& scene, const CameraView& camera) {
   lighting_ = FrameLighting::resolve(scene);
-  for (auto& b : pool_) b.instances.clear();
+  for (auto& b : pool_) {
+    b.instances.clear();
+    b.distances.clear();
+  }
   shadows_.clear();
   active_.clear();
   instanceCount_ = 0;
@@ -119,6 +127,7 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
           hasMeshLods(r->mesh) ? lodFor(0.5f * std::sqrt(std::max(across0, across2)), distance, camera.projection) : 0;
       RenderBatch& batch = batchFor(r->mesh, r->material, color.a < 0.999f, lod, r->batchHint_);
       batch.instances.push_back({model, color});
+      if (hasMeshLods(r->mesh)) batch.distances.push_back(distance);
       ++instanceCount_;
     }
 
@@ -139,11 +148,44 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
                             blob * (0.6f + 0.4f * fade), fade});
     }
   }
+  coarsenBeyondNearest();
   gatherParticles(scene, camera);
   for (auto& b : pool_)
     if (!b.instances.empty() && !b.blended) active_.push_back(&b);
   for (auto& b : pool_)
     if (!b.instances.empty() && b.blended) active_.push_back(&b);
+}
+
+void RenderList::coarsenBeyondNearest() {
+  nearRange_ = std::numeric_limits<float>::infinity();
+  ranked_.clear();
+  for (const RenderBatch& b : pool_) ranked_.insert(ranked_.end(), b.distances.begin(), b.distances.end());
+  if (ranked_.size() <= kFullDetailParts) return;
+  std::nth_element(ranked_.begin(), ranked_.begin() + kFullDetailParts - 1, ranked_.end());
+  nearRange_ = ranked_[kFullDetailParts - 1];
+  // Coarsest first, so an instance moved one level down is not moved again. New batches go
+  // to the end of the pool, past the ones this pass reads.
+  for (int lod = kMeshLodCount - 2; lod >= 0; --lod)
+    for (size_t i = 0, n = pool_.size(); i < n; ++i) {
+      if (pool_[i].lod != lod || pool_[i].distances.empty()) continue;
+      size_t kept = 0;
+      for (size_t k = 0; k < pool_[i].instances.size(); ++k) {
+        RenderBatch& from = pool_[i];
+        if (from.distances[k] <= nearRange_) {
+          from.instances[kept] = from.instances[k];
+          from.distances[kept++] = from.distances[k];
+          continue;
+        }
+        const MeshInstance moved = from.instances[k];
+        const float d = from.distances[k];
+        uint32_t hint = UINT32_MAX;
+        RenderBatch& to = batchFor(from.mesh, from.material, from.blended, static_cast<uint8_t>(lod + 1), hint);
+        to.instances.push_back(moved);
+        to.distances.push_back(d);
+      }
+      pool_[i].instances.resize(kept);
+      pool_[i].distances.resize(kept);
+    }
 }
 
 void FrontToBack::order(const std::vector<const RenderBatch*>& batches, glm::vec3 eye) {

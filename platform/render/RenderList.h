@@ -55,6 +55,7 @@ struct RenderBatch {
   bool blended = false;
   uint8_t lod = 0;  // level of detail of the mesh (0: full), by the instances' size on screen
   std::vector<MeshInstance> instances;
+  std::vector<float> distances;  // from the camera, of each instance of a mesh with levels
 };
 
 class RenderList {
@@ -75,14 +76,23 @@ public:
   // The level of detail of a round mesh of radius `girth` about its axis, `distance` from a
   // camera of that projection: full while that radius is at least 2.4 % of half the screen's
   // height (a part about 23 pixels across on a 960-pixel screen), one level coarser below that,
-  // 1.2 % and 0.6 %.
+  // 1.2 % and 0.6 %. Within kNearRange of the camera that is all; further off the thresholds
+  // are multiplied by distance / kNearRange.
   static uint8_t lodFor(float girth, float distance, const glm::mat4& projection);
+  static constexpr float kNearRange = 40.0f;
+  // A big crowd puts thousands of round parts on screen, most of them in its back rows behind
+  // the front ones: only the nearest kFullDetailParts keep the level lodFor gives, the rest
+  // are drawn one level coarser. A scene with fewer round parts keeps every level.
+  static constexpr size_t kFullDetailParts = 512;
+  // The distance of the furthest part kept at its level this frame; infinite when none moved.
+  float fullDetailRange() const { return nearRange_; }
   size_t culledCount() const { return culled_; }  // beyond the fog
   size_t offScreenCount() const { return offScreen_; }
 
 private:
   RenderBatch& batchFor(MeshKind mesh, const Material* material, bool blended, uint8_t lod, uint32_t& hint);
   void gatherParticles(const Scene& scene, const CameraView& camera);
+  void coarsenBeyondNearest();
 
   FrameLighting lighting_;
   std::vector<RenderBatch> pool_;  // every key seen so far; emptied, not freed, each frame
@@ -92,6 +102,8 @@ private:
   size_t instanceCount_ = 0;
   size_t culled_ = 0;
   size_t offScreen_ = 0;
+  float nearRange_ = 0.0f;
+  std::vector<float> ranked_;
   size_t lastBatch_ = SIZE_MAX;  // consecutive renderers usually share a key
 };
 
