@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -91,6 +92,108 @@ TEST_F(RenderListTest, RoundMeshesFarAwayTakeCoarserLevelsOfDetail) {
   ball.transform().localPosition.z = 90.0f;
   list.build(scene, kCamera);
   EXPECT_EQ(lodOf(pf::MeshKind::Sphere), 0);
+}
+
+// Within the near range the level is the girth's on screen alone; past it the same part takes
+// a coarser level sooner, while what is big on screen keeps the full mesh.
+TEST(RenderListLod, ThresholdsGrowWithDistancePastTheNearRange) {
+  struct Case {
+    float girth, distance;
+    int lod;
+  };
+  const Case cases[] = {
+      {0.25f, 10.0f, 0}, {0.25f, 30.0f, 1}, {0.25f, 39.0f, 2},  // near: by girth on screen
+      {0.25f, 60.0f, 3},  // 2 by girth alone
+      {1.0f, 80.0f, 2},   // 1 by girth alone
+      {3.0f, 60.0f, 0},   // big on screen
+  };
+  ASSERT_LT(39.0f, pf::RenderList::kNearRange);
+  for (const Case& c : cases)
+    EXPECT_EQ(pf::RenderList::lodFor(c.girth, c.distance, kCamera.projection), c.lod)
+        << "girth " << c.girth << " at " << c.distance;
+}
+
+// Past the nearest kFullDetailParts round parts on screen, each is drawn one level coarser than
+// its girth gives (never past the coarsest); with no more than that many, nothing moves.
+TEST_F(RenderListTest, RoundPartsBeyondTheNearestFullDetailOnesAreDrawnCoarser) {
+  struct Case {
+    size_t nearParts, farParts;
+    float farSize;
+    int farLod;  // of the far parts
+  };
+  const size_t full = pf::RenderList::kFullDetailParts;
+  const Case cases[] = {
+      {full - 10, 10, 4.0f, 0},  // as many as are kept: every level stays
+      {full, 40, 4.0f, 1},       // the far ones one level down
+      {full, 40, 0.05f, pf::kMeshLodCount - 1},  // already the coarsest
+  };
+  pf::Material& m = lib.get("M");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nearParts) + " near, " + std::to_string(c.farParts) + " far");
+    pf::Scene one;
+    auto add = [&](pf::MeshKind kind, glm::vec3 at, float size) {
+      pf::GameObject& obj = one.createObject("Part");
+      obj.transform().localPosition = at;
+      auto& r = obj.addComponent<pf::MeshRenderer>();
+      r.mesh = kind;
+      r.material = &m;
+      r.size = glm::vec3(size);
+    };
+    for (size_t i = 0; i < c.nearParts; ++i) add(pf::MeshKind::Sphere, {0, 0, 0}, 4.0f);
+    for (size_t i = 0; i < c.farParts; ++i) add(pf::MeshKind::Sphere, {0, 0, 20}, c.farSize);
+    for (int i = 0; i < 30; ++i) add(pf::MeshKind::Box, {0, 0, -5}, 1.0f);  // not round: never counted
+    list.build(one, kCamera);
+    size_t spheresAt[pf::kMeshLodCount] = {}, boxes = 0;
+    for (const pf::RenderBatch* b : list.batches()) {
+      if (b->mesh == pf::MeshKind::Sphere) spheresAt[b->lod] += b->instances.size();
+      if (b->mesh == pf::MeshKind::Box) boxes += b->instances.size();
+    }
+    EXPECT_EQ(spheresAt[0], c.nearParts + (c.farLod == 0 ? c.farParts : 0));
+    if (c.farLod != 0) {
+      EXPECT_EQ(spheresAt[c.farLod], c.farParts);
+    }
+    EXPECT_EQ(boxes, 30u);
+    const float nearDistance = glm::length(kCamera.position);
+    if (c.nearParts + c.farParts > full) {
+      EXPECT_FLOAT_EQ(list.fullDetailRange(), nearDistance);
+    } else {
+      EXPECT_TRUE(std::isinf(list.fullDetailRange()));
+    }
+  }
+}
+
+// The characters' round parts go first, the batch with the nearest instance first and each
+// batch nearest first; flat-faced batches keep their order after them; blended ones are not
+// in the opaque order at all.
+TEST_F(RenderListTest, OpaqueRoundPartsAreOrderedNearestFirst) {
+  pf::Material& road = lib.get("Road");
+  pf::Material& wall = lib.get("Wall");
+  pf::Material& skin = lib.get("Skin");
+  addRenderer(scene, pf::MeshKind::Box, &road, {0, 0, 5});
+  for (float z : {30.0f, 4.0f, 18.0f}) addRenderer(scene, pf::MeshKind::Sphere, &skin, {0, 0, z}).size = glm::vec3(4);
+  addRenderer(scene, pf::MeshKind::Box, &wall, {0, 0, 1});
+  for (float z : {12.0f, 2.0f}) addRenderer(scene, pf::MeshKind::Capsule, &skin, {0, 0, z});
+  addRenderer(scene, pf::MeshKind::Sphere, &skin, {0, 0, 1}).setColor({1, 1, 1, 0.5f});
+  list.build(scene, kCamera);
+  pf::FrontToBack order;
+  order.order(list.batches(), kCamera.position);
+  const auto& draws = order.draws();
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0].batch->mesh, pf::MeshKind::Capsule);
+  EXPECT_EQ(draws[1].batch->mesh, pf::MeshKind::Sphere);
+  EXPECT_EQ(draws[2].batch->material, &road);
+  EXPECT_EQ(draws[3].batch->material, &wall);
+  for (int k = 0; k < 2; ++k) {
+    const pf::FrontToBack::Draw& d = draws[k];
+    SCOPED_TRACE(pf::meshKindName(d.batch->mesh));
+    float last = 0.0f;
+    for (size_t i = 0; i < d.batch->instances.size(); ++i) {
+      const float at = glm::length(glm::vec3(d.instances[i].model[3]) - kCamera.position);
+      EXPECT_GE(at, last);
+      last = at;
+    }
+  }
+  EXPECT_EQ(draws[1].batch->instances.size(), 3u);
 }
 
 TEST_F(RenderListTest, OnlyVisibleActiveEnabledRenderersAreDrawn) {
