@@ -105,19 +105,18 @@ void RenderList::build(const Scene& scene, const CameraView& camera) {
     // the same value as the largest of three).
     const float across0 = glm::dot(glm::vec3(model[0]), glm::vec3(model[0]));
     const float across2 = glm::dot(glm::vec3(model[2]), glm::vec3(model[2]));
-    const float radius =
-        0.87f * std::sqrt(std::max({across0, glm::dot(glm::vec3(model[1]), glm::vec3(model[1])), across2}));
+    const float longest = std::sqrt(std::max({across0, glm::dot(glm::vec3(model[1]), glm::vec3(model[1])), across2}));
+    const float radius = 0.87f * longest;
     const float distance = glm::length(centre - camera.position);
     if (distance - radius > cullDistance) {
       ++culled_;
       continue;
     }
-    // Off screen: the sphere around the primitive's box (every unit mesh fits its natural
-    // extent), whatever the shear of the matrix.
+    // Off screen: a sphere around the primitive's box (every unit mesh fits its natural
+    // extent), whatever the shear of the matrix: no corner is further from the centre than the
+    // half extents summed, each times the longest axis.
     const glm::vec3 half = 0.5f * MeshRenderer::naturalExtent(r->mesh);
-    const float bound = half.x * std::sqrt(across0) +
-                        half.y * std::sqrt(glm::dot(glm::vec3(model[1]), glm::vec3(model[1]))) +
-                        half.z * std::sqrt(across2);
+    const float bound = (half.x + half.y + half.z) * longest;
     const bool onScreen = !frustum.outside(centre, bound);
     offScreen_ += !onScreen && !r->shadowOnly;
     if (!r->shadowOnly && onScreen) {

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace pf {
 
@@ -83,6 +86,13 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::init(const GlRendererDef& def) {
   def_ = def;
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+  // A software rasteriser (Mesa's llvmpipe) allocates a frame's binned triangles as it draws
+  // and frees them once the frame is done: left to its default, glibc hands the top of the heap
+  // back to the kernel each frame and takes page faults to get it again on the next (an eighth
+  // of a crowd frame). Keeping up to 64 MB free at the top costs no more than the frame's peak.
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
   bool ok = meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
   ok = shadowProgram_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) && ok;
   ok = skyProgram_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) && ok;
