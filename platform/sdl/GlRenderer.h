@@ -13,6 +13,7 @@
 // every triangle of a queued frame binned in memory, about 10 MB for a running crowd, so a
 // second frame in flight costs that again; a phone's GPU loses only the few dozen draw calls'
 // worth of overlap.
+#include "platform/render/FrontToBack.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"

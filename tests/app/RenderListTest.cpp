@@ -1,5 +1,6 @@
 // Gathering the scene's renderers into batches, without any GL: what the renderer draws and
 // how many draw calls it will cost.
+#include "platform/render/FrontToBack.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderList.h"
 #include "platform/scene/Scene.h"
