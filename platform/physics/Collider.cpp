@@ -121,6 +121,24 @@ void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
   }
 }
 
+void Collider::plainShapeInto(glm::vec3 position, WorldShape &w,
+                              Aabb &bounds) const {
+  if (kind_ != ShapeKind::Capsule) {
+    Pose pose;
+    pose.position = position;
+    shapeInto(pose, w, bounds);
+    return;
+  }
+  // shapeInto()'s straight-capsule case.
+  const auto &cap = static_cast<const CapsuleCollider &>(*this);
+  const float r = std::abs(cap.radius);
+  const float half = std::max(0.0f, 0.5f * std::abs(cap.height) - r);
+  const glm::vec3 c = position + center;
+  const glm::vec3 axis = axisOf(cap.direction, half);
+  w.kind = kind_;
+  capsuleInto(c - axis, c + axis, r, w, bounds);
+}
+
 WorldShape Collider::worldShape() const {
   return shapeAt(worldPoseOf(transform()));
 }

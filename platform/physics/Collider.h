@@ -59,6 +59,9 @@ public:
   // World-space shape for an object pose, and for the transform as it is now.
   WorldShape shapeAt(const Pose &pose) const;
   void shapeInto(const Pose &pose, WorldShape &shape, Aabb &bounds) const;
+  // shapeInto() for an unrotated, unscaled pose at position, to the bit.
+  void plainShapeInto(glm::vec3 position, WorldShape &shape,
+                      Aabb &bounds) const;
   WorldShape worldShape() const;
   Aabb bounds() const { return boundsOf(worldShape()); }
 

@@ -132,14 +132,20 @@ void PhysicsWorld::Impl::queryTrees(ColliderProxy &q, uint32_t id) {
 }
 
 void PhysicsWorld::Impl::sweepMovers() {
-  // Which layers hold which kinds of moving collider.
-  uint32_t bodyTriggers = 0, bodySolids = 0, freeTriggers = 0;
-  for (uint32_t id : bodyTriggerIds)
-    bodyTriggers |= 1u << proxies[id].layer;
-  for (uint32_t id : bodySolidIds)
-    bodySolids |= 1u << proxies[id].layer;
-  for (uint32_t id : movingTriggerIds)
-    freeTriggers |= 1u << proxies[id].layer;
+  // Which layers hold which kinds of moving collider: they change only with
+  // the moving set's membership or a member's layer (moverEpoch).
+  if (moverKindsEpoch != moverEpoch) {
+    moverKindsEpoch = moverEpoch;
+    moverKinds = {};
+    for (uint32_t id : bodyTriggerIds)
+      moverKinds[0] |= 1u << proxies[id].layer;
+    for (uint32_t id : bodySolidIds)
+      moverKinds[1] |= 1u << proxies[id].layer;
+    for (uint32_t id : movingTriggerIds)
+      moverKinds[2] |= 1u << proxies[id].layer;
+  }
+  const uint32_t bodyTriggers = moverKinds[0], bodySolids = moverKinds[1],
+                 freeTriggers = moverKinds[2];
   const uint32_t present = bodyTriggers | bodySolids | freeTriggers;
   if (!present)
     return;
@@ -227,7 +233,11 @@ void PhysicsWorld::Impl::triggerPass() {
   for (const auto *ids : {&bodySolidIds, &bodyTriggerIds}) {
     for (uint32_t q : *ids) {
       ColliderProxy &Q = proxies[q];
-      queryTrees(Q, q);
+      // Most steps nothing changed in the trees and the member is still well
+      // inside its query box: cacheValid()'s answer without its walk.
+      if (Q.queryEpoch != treeEpoch || Q.queryLayer != Q.layer ||
+          !contains(Q.queryBox, Q.aabb))
+        queryTrees(Q, q);
       for (uint32_t t : Q.candidates)
         testPair(q, t);
     }

@@ -69,6 +69,7 @@ struct ColliderProxy {
   bool wanted = false;     // static: near a dynamic body this step
   bool moving = false;     // trigger without a body held out of the tree
   uint16_t stillSteps = 0; // steps a moving trigger has not moved
+  bool lastPlain = false;  // lastPose is unrotated and unscaled, bit for bit
   WorldShape shape;
   Collider *collider = nullptr;
   GameObject *object = nullptr;
@@ -143,6 +144,9 @@ public:
   // Pose of an object's own transform (not cached) and the key of its parent
   // chain.
   Pose objectPose(const Transform &t, uint64_t &chain);
+  // The same, and whether the pose is plain: true only when its rotation is
+  // the identity and its scale one, bit for bit (false may still be plain).
+  Pose objectPose(const Transform &t, uint64_t &chain, bool &plain);
 
 private:
   std::array<Entry, 512> entries_{};
@@ -196,6 +200,9 @@ struct PhysicsWorld::Impl {
   uint64_t moverEpoch = 1;
   std::array<std::vector<SweepEntry>, 32> sweep;
   std::array<uint64_t, 32> sweepBuilt{};
+  // Layers holding body triggers, body solids and moving free triggers.
+  std::array<uint32_t, 3> moverKinds{};
+  uint64_t moverKindsEpoch = 0;
   PoseCache poses;
 
   std::vector<uint64_t> pairs, prevPairs, enters, exits;
@@ -261,42 +268,41 @@ inline btDbvtVolume toVolume(const Aabb &a) {
                               btVector3(a.max.x, a.max.y, a.max.z));
 }
 
-// Visits every leaf of the tree whose volume overlaps box. A fixed stack covers
-// any tree this game builds (depth < 128); deeper trees spill into a heap stack
-// rather than miss leaves.
+// Visits every leaf of the tree whose volume overlaps box. Children are tested
+// before they are pushed, so a walk pops only nodes that meet the box. A fixed
+// stack covers any tree this game builds (depth < 128); a deeper subtree is
+// walked by a nested call rather than missing leaves.
+template <typename Fn>
+void forEachLeafFrom(const btDbvtNode *root, const btDbvtVolume &vol, Fn &fn) {
+  constexpr int kStack = 128;
+  const btDbvtNode *stack[kStack];
+  int top = 0;
+  stack[top++] = root;
+  while (top > 0) {
+    const btDbvtNode *n = stack[--top];
+    if (!n->isinternal()) {
+      fn(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->data)));
+      continue;
+    }
+    for (const btDbvtNode *child : n->childs) {
+      if (!Intersect(child->volume, vol))
+        continue;
+      if (top < kStack)
+        stack[top++] = child;
+      else
+        forEachLeafFrom(child, vol, fn);
+    }
+  }
+}
+
 template <typename Fn>
 void forEachLeaf(const btDbvt &tree, const Aabb &box, Fn &&fn) {
   const btDbvtNode *root = tree.m_root;
   if (!root)
     return;
   const btDbvtVolume vol = toVolume(box);
-  constexpr int kStack = 128;
-  const btDbvtNode *stack[kStack];
-  std::vector<const btDbvtNode *> spill;
-  int top = 0;
-  stack[top++] = root;
-  while (top > 0 || !spill.empty()) {
-    const btDbvtNode *n;
-    if (!spill.empty()) {
-      n = spill.back();
-      spill.pop_back();
-    } else {
-      n = stack[--top];
-    }
-    if (!Intersect(n->volume, vol))
-      continue;
-    if (n->isinternal()) {
-      if (top + 2 <= kStack) {
-        stack[top++] = n->childs[0];
-        stack[top++] = n->childs[1];
-      } else {
-        spill.push_back(n->childs[0]);
-        spill.push_back(n->childs[1]);
-      }
-    } else {
-      fn(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->data)));
-    }
-  }
+  if (Intersect(root->volume, vol))
+    forEachLeafFrom(root, vol, fn);
 }
 
 } // namespace pf
