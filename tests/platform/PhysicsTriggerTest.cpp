@@ -262,6 +262,104 @@ TEST_F(PhysicsTriggerTest, CrowdMemberColliderFollowsTheWholeChain) {
   }
 }
 
+// A member running straight (unrotated, unscaled all the way up) takes a
+// shortcut to its new shape. Whatever changes on it after a few such steps,
+// its designer values or its pose turning or scaling and back, it must meet
+// the gate exactly when its true shape does, as a root and inside a crowd.
+TEST_F(PhysicsTriggerTest, StraightRunningMemberFollowsEveryChangeOfItsShape) {
+  struct Change {
+    const char *name;
+    glm::vec3 gate;                      // a long gate along z, 0.4 wide
+    void (*apply)(pf::CapsuleCollider &); // takes the capsule into the gate
+    void (*undo)(pf::CapsuleCollider &);
+  };
+  const Change changes[] = {
+      {"radius", {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c) { c.radius = 0.9f; },
+       [](pf::CapsuleCollider &c) { c.radius = 0.25f; }},
+      {"height", {0, 1.5f, 0},
+       [](pf::CapsuleCollider &c) { c.height = 3.0f; },
+       [](pf::CapsuleCollider &c) { c.height = 1.0f; }},
+      {"direction", {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c) {
+         c.direction = 0;
+         c.height = 2.4f;
+       },
+       [](pf::CapsuleCollider &c) {
+         c.direction = 1;
+         c.height = 1.0f;
+       }},
+      {"centre", {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c) { c.center = {0.7f, 0, 0}; },
+       [](pf::CapsuleCollider &c) { c.center = glm::vec3(0.0f); }},
+      {"turned", {0.6f, 0, 0},
+       [](pf::CapsuleCollider &c) {
+         c.transform().localRotation =
+             glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+       },
+       [](pf::CapsuleCollider &c) {
+         c.transform().localRotation = glm::quat(1, 0, 0, 0);
+       }},
+      {"scaled", {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c) { c.transform().localScale = {4, 1, 1}; },
+       [](pf::CapsuleCollider &c) { c.transform().localScale = glm::vec3(1); }},
+  };
+  for (const bool inCrowd : {false, true}) {
+    for (const Change &change : changes) {
+      SCOPED_TRACE(std::string(change.name) + (inCrowd ? " in a crowd" : ""));
+      pf::Scene local;
+      local.time().fixedDeltaTime = kStep;
+      pf::PhysicsWorld w;
+      w.attach(local);
+      // In a crowd: crowd -> member -> collider object, the member holding
+      // only that child.
+      pf::GameObject *parent = nullptr;
+      if (inCrowd) {
+        pf::GameObject &crowd = local.createObject("crowd");
+        crowd.transform().localPosition = {0, 0, -1};
+        parent = &local.createObject("member", &crowd);
+        parent->transform().localPosition = {0, 0, 1};
+      }
+      pf::GameObject &m = local.createObject("standard", parent);
+      m.addComponent<pf::Rigidbody>().setKinematic(true);
+      auto &cap = m.addComponent<pf::CapsuleCollider>();
+      cap.radius = 0.25f;
+      cap.height = 1.0f;
+      cap.isTrigger = true;
+      auto &log = m.addComponent<Recorder>();
+      pf::GameObject &gate = local.createObject("gate");
+      gate.transform().localPosition = change.gate;
+      auto &box = gate.addComponent<pf::BoxCollider>();
+      box.size = {0.4f, 0.4f, 100.0f};
+      box.isTrigger = true;
+      auto run = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+          m.transform().localPosition.z += 0.05f;
+          local.frame(kStep);
+        }
+      };
+      // Each change lands on a step where the member stands still, so only
+      // the change itself can move its shape.
+      auto still = [&] { local.frame(kStep); };
+      run(3);
+      still();
+      ASSERT_EQ(log.count("enter"), 0);
+      change.apply(cap);
+      still();
+      EXPECT_EQ(log.count("enter"), 1);
+      run(2);
+      EXPECT_EQ(log.count("exit"), 0);
+      change.undo(cap);
+      still();
+      EXPECT_EQ(log.count("exit"), 1);
+      run(2);
+      change.apply(cap); // and again, after running straight
+      still();
+      EXPECT_EQ(log.count("enter"), 2);
+    }
+  }
+}
+
 TEST_F(PhysicsTriggerTest, DisabledOrDestroyedColliderDropsThePairWithoutExit) {
   pf::GameObject &gate = triggerBox("gate", {0, 0, 0}, {2, 2, 2});
   auto &gateLog = gate.addComponent<Recorder>();
