@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -47,6 +48,11 @@ glm::vec4 dimsOf(const Collider &c) {
 bool samePose(const Pose &a, const Pose &b) {
   return a.position == b.position && a.rotation == b.rotation &&
          a.scale == b.scale;
+}
+
+// Bit for bit (-0 differs from 0): what a kept shape frame was built from.
+template <typename T> bool sameBits(const T &a, const T &b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // The world each scene's colliders register with. A handful of entries at most.
@@ -681,6 +687,7 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
                     (z1 < z0 ? z1 : z0) - r};
       p.aabb.max = {(x0 < x1 ? x1 : x0) + r, (y0 < y1 ? y1 : y0) + r,
                     (z0 < z1 ? z1 : z0) + r};
+      p.frameValid = false;
       moved = true;
     }
   } else if (plain && p.lastPlain) {
@@ -691,19 +698,32 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
       p.lastDims = dims;
       p.lastCenter = c.center;
       c.plainShapeInto(pose.position, p.shape, p.aabb);
+      p.frameValid = false;
       moved = true;
     }
   } else {
     const glm::vec4 dims = dimsOf(c);
     if (dims != p.lastDims || c.center != p.lastCenter ||
         !samePose(pose, p.lastPose)) {
+      // Turned and scaled as last step, the same size: only moved (a member
+      // running at an angle), so the kept frame is placed anew.
+      const bool onlyMoved = p.frameValid &&
+                             sameBits(pose.rotation, p.lastPose.rotation) &&
+                             sameBits(pose.scale, p.lastPose.scale) &&
+                             sameBits(dims, p.lastDims) &&
+                             sameBits(c.center, p.lastCenter);
       p.lastPose = pose;
       p.lastDims = dims;
       p.lastCenter = c.center;
-      if (plain)
+      if (onlyMoved) {
+        Collider::placeShape(pose.position, p.frame, p.shape, p.aabb);
+      } else if (plain) {
         c.plainShapeInto(pose.position, p.shape, p.aabb);
-      else
-        c.shapeInto(pose, p.shape, p.aabb);
+        p.frameValid = false;
+      } else {
+        c.shapeInto(pose, p.shape, p.aabb, p.frame);
+        p.frameValid = true;
+      }
       moved = true;
     }
   }

@@ -70,6 +70,8 @@ struct ColliderProxy {
   bool moving = false;     // trigger without a body held out of the tree
   uint16_t stillSteps = 0; // steps a moving trigger has not moved
   bool lastPlain = false;  // lastPose is unrotated and unscaled, bit for bit
+  bool frameValid = false; // frame is shape's, built from lastPose's rotation
+                           // and scale, lastDims and lastCenter
   WorldShape shape;
   Collider *collider = nullptr;
   GameObject *object = nullptr;
@@ -82,6 +84,7 @@ struct ColliderProxy {
   Pose lastPose;
   glm::vec4 lastDims{-1.0f};
   glm::vec3 lastCenter{0.0f};
+  ShapeFrame frame;
   // Tree candidates of a querying collider (a collider on a body), filtered by
   // layer, valid while its bounds stay inside queryBox, its layer is the one
   // queried with and no tree leaf appeared inside queryBox since queryEpoch.
