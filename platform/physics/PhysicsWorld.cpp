@@ -92,8 +92,8 @@ Pose compose(const Pose &parent, const Transform &t) {
 enum class TriggerKind : uint8_t { Enter, Stay, Exit };
 enum class ContactKind : uint8_t { Enter, Stay, Exit };
 
-// Calls fn on every enabled component of obj. Indexes, not iterators: a callback
-// may add components to the object it is called on.
+// Calls fn on every enabled component of obj. Indexes, not iterators: a
+// callback may add components to the object it is called on.
 template <typename Fn> void forEachEnabled(GameObject &obj, Fn &&fn) {
   const auto &comps = obj.components();
   for (size_t i = 0; i < comps.size(); ++i) {
@@ -168,8 +168,8 @@ PoseCache::objectPose(const Transform &t, uint64_t &chain, bool &plain) {
       chain = mixChain(mixChain(grand.chain, parent), &t);
       if (grand.plain && plainLocal(*parent) && plainLocal(t)) {
         Pose p;
-        p.position = grand.pose.position + parent->localPosition +
-                     t.localPosition;
+        p.position =
+            grand.pose.position + parent->localPosition + t.localPosition;
         plain = true;
         return p;
       }
@@ -294,7 +294,8 @@ const PhysicsStats &PhysicsWorld::stats() const {
 }
 
 namespace {
-// A fresh (default) entry of a slot table: a freed slot when there is one, else a new one.
+// A fresh (default) entry of a slot table: a freed slot when there is one, else
+// a new one.
 template <typename T>
 uint32_t takeSlot(std::vector<T> &slots, std::vector<uint32_t> &freeSlots) {
   uint32_t id;
@@ -707,11 +708,10 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
         !samePose(pose, p.lastPose)) {
       // Turned and scaled as last step, the same size: only moved (a member
       // running at an angle), so the kept frame is placed anew.
-      const bool onlyMoved = p.frameValid &&
-                             sameBits(pose.rotation, p.lastPose.rotation) &&
-                             sameBits(pose.scale, p.lastPose.scale) &&
-                             sameBits(dims, p.lastDims) &&
-                             sameBits(c.center, p.lastCenter);
+      const bool onlyMoved =
+          p.frameValid && sameBits(pose.rotation, p.lastPose.rotation) &&
+          sameBits(pose.scale, p.lastPose.scale) &&
+          sameBits(dims, p.lastDims) && sameBits(c.center, p.lastCenter);
       p.lastPose = pose;
       p.lastDims = dims;
       p.lastCenter = c.center;
@@ -745,8 +745,7 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
         setMoving(p, id, false);
         placeInTree(p, id);
       }
-    } else if (moved && p.leaf &&
-               !p.leaf->volume.Contain(toVolume(p.aabb))) {
+    } else if (moved && p.leaf && !p.leaf->volume.Contain(toVolume(p.aabb))) {
       // (An unmoved one still fits: leaf volumes change only here.)
       // Moving triggers sweep with the bodies rather than churn the tree.
       removeLeaf(p);

@@ -113,8 +113,9 @@ struct BodyProxy {
   float builtMass = -1.0f;
   std::vector<uint32_t> solids;   // solid colliders carried by this body
   std::vector<uint32_t> triggers; // trigger colliders carried by this body
-  // Every collider linked to this body since it was made, so a removed body finds its
-  // colliders without a walk over all of them; entries may be stale (checked on use).
+  // Every collider linked to this body since it was made, so a removed body
+  // finds its colliders without a walk over all of them; entries may be stale
+  // (checked on use).
   std::vector<uint32_t> linked;
   std::vector<uint32_t>
       builtSolids; // solids in the Bullet compound's child order
