@@ -130,13 +130,13 @@ void callCollision(GameObject &obj, ContactKind kind, const Collision &col) {
 // ---- pose cache
 // ------------------------------------------------------------------------
 
-const PoseCache::Entry &PoseCache::world(const Transform &t) {
+const PoseCache::Entry &PoseCache::lookUp(const Transform &t) {
   const size_t slot = static_cast<size_t>(
       (reinterpret_cast<uintptr_t>(&t) >> 4) * 0x9E3779B97F4A7C15ull >> 55);
   {
     const Entry &e = entries_[slot];
     if (e.t == &t && e.stamp == stamp_)
-      return e;
+      return *(last_ = &e);
   }
   Entry fresh;
   fresh.t = &t;
@@ -152,7 +152,7 @@ const PoseCache::Entry &PoseCache::world(const Transform &t) {
   fresh.plain =
       isIdentity(fresh.pose.rotation) && isUnitScale(fresh.pose.scale);
   entries_[slot] = fresh;
-  return entries_[slot];
+  return *(last_ = &entries_[slot]);
 }
 
 // Inline: the physics step calls it for every collider, and a returned pose

@@ -19,10 +19,11 @@ namespace {
 
 // A querying collider's cached candidate box: a margin all round, plus the
 // ground it covers in the next few steps at its last drift (the crowd runs at
-// 0.3 units per step). A jump longer than kMaxDrift is a teleport, not a
-// heading, and gets no reach.
+// 0.3 units per step). Sixteen steps and more: a walk of the tree costs about
+// as much as testing a few more cached candidates for twenty steps. A jump
+// longer than kMaxDrift is a teleport, not a heading, and gets no reach.
 constexpr float kQueryMargin = 0.3f;
-constexpr float kReachSteps = 8.0f;
+constexpr float kReachSteps = 16.0f;
 constexpr float kMaxDrift = 1.0f;
 // Tree changes a querier checks one by one before it just queries again.
 constexpr int kMaxReplay = 16;

@@ -89,7 +89,7 @@ struct ColliderProxy {
   // layer, valid while its bounds stay inside queryBox, its layer is the one
   // queried with and no tree leaf appeared inside queryBox since queryEpoch.
   // The box reaches ahead along the last step's drift, so a running member
-  // re-queries about every ten steps.
+  // re-queries about every twenty steps.
   glm::vec3 lastMin{0.0f}; // aabb.min before the last step's sync
   Aabb queryBox;
   uint64_t queryEpoch = 0;
@@ -144,7 +144,13 @@ public:
     bool plain = false; // unrotated and unscaled: children just add positions
   };
   void invalidate() { ++stamp_; }
-  const Entry &world(const Transform &t);
+  // The last entry found answers first: a crowd's members ask for their shared
+  // parent one after another.
+  const Entry &world(const Transform &t) {
+    if (last_ && last_->t == &t && last_->stamp == stamp_)
+      return *last_;
+    return lookUp(t);
+  }
   // Pose of an object's own transform (not cached) and the key of its parent
   // chain.
   Pose objectPose(const Transform &t, uint64_t &chain);
@@ -153,7 +159,9 @@ public:
   Pose objectPose(const Transform &t, uint64_t &chain, bool &plain);
 
 private:
+  const Entry &lookUp(const Transform &t);
   std::array<Entry, 512> entries_{};
+  const Entry *last_ = nullptr;
   uint32_t stamp_ = 1;
 };
 
