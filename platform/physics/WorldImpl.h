@@ -59,8 +59,12 @@ struct StaticObject {
   int idleSteps = 0;
 };
 
+// Laid out by use: a member's step reads its first 248 bytes (bounds and
+// flags, what its shape was built from, its query, a capsule's shape) and a
+// turned member the shape's frame too; a box tested as a candidate the first
+// 40 bytes and its shape.
 struct ColliderProxy {
-  // Read for every candidate pair: kept together at the front.
+  // Read for every candidate pair.
   Aabb aabb;
   int layer = 0;
   uint32_t body = kNone; // slot in bodies
@@ -68,23 +72,19 @@ struct ColliderProxy {
   ColliderRole role = ColliderRole::Static;
   bool wanted = false;     // static: near a dynamic body this step
   bool moving = false;     // trigger without a body held out of the tree
-  uint16_t stillSteps = 0; // steps a moving trigger has not moved
   bool lastPlain = false;  // lastPose is unrotated and unscaled, bit for bit
   bool frameValid = false; // frame is shape's, built from lastPose's rotation
                            // and scale, lastDims and lastCenter
-  WorldShape shape;
+  uint16_t stillSteps = 0; // steps a moving trigger has not moved
   Collider *collider = nullptr;
   GameObject *object = nullptr;
   const Transform *parentHint = nullptr; // last step's parent, to prefetch
-  btDbvtNode *leaf = nullptr;
-  btDbvt *tree = nullptr;
   uint64_t chainKey = 0;
   // What the shape was built from, so an unmoved trigger or solid skips the
   // rebuild.
   Pose lastPose;
   glm::vec4 lastDims{-1.0f};
   glm::vec3 lastCenter{0.0f};
-  ShapeFrame frame;
   // Tree candidates of a querying collider (a collider on a body), filtered by
   // layer, valid while its bounds stay inside queryBox, its layer is the one
   // queried with and no tree leaf appeared inside queryBox since queryEpoch.
@@ -92,9 +92,13 @@ struct ColliderProxy {
   // re-queries about every twenty steps.
   glm::vec3 lastMin{0.0f}; // aabb.min before the last step's sync
   Aabb queryBox;
-  uint64_t queryEpoch = 0;
   int queryLayer = -1;
+  uint64_t queryEpoch = 0;
   std::vector<uint32_t> candidates;
+  WorldShape shape;
+  ShapeFrame frame;
+  btDbvtNode *leaf = nullptr;
+  btDbvt *tree = nullptr;
   std::unique_ptr<StaticObject> bullet;
 };
 
