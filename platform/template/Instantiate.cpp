@@ -24,23 +24,31 @@ std::string at(const Template& t, const TemplateNode& n) {
 
 }  // namespace
 
-// One template's names resolved against one registry state. Nodes and components are listed in
-// the order the builder meets them: a node, its own components, then its children (a nested
-// node's inner template has its own resolution).
+// One template's names resolved against one registry state and one set of resources, with
+// every field value that does not depend on the instance read once. Nodes and components are
+// listed in the order the builder meets them: a node, its own components, then its children (a
+// nested node's inner template has its own resolution).
 struct TemplateResolution {
+  struct Field {
+    const std::string* key = nullptr;      // the JSON key, for messages
+    const nlohmann::json* value = nullptr;  // in the template's own document
+    const FieldInfo* info = nullptr;        // null: unknown field
+    FieldApply apply;                       // empty: read per instance
+  };
   struct Component {
     const ComponentInfo* info = nullptr;  // null: unknown type
-    std::vector<const FieldInfo*> fields;  // per JSON field in iteration order; null: unknown
+    std::vector<Field> fields;            // in the document's order
   };
   const ComponentRegistry* registry = nullptr;
   uint64_t generation = 0;
+  const Resources* resources = nullptr;
   std::vector<int> layers;  // per node: index, kNoLayer or kUnknownLayer
   std::vector<Component> components;
 };
 
 namespace {
 
-void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, TemplateResolution& out) {
+void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, Resources& res, TemplateResolution& out) {
   int layer = kNoLayer;
   if (n.layer) layer = layerIndex(*n.layer).value_or(kUnknownLayer);
   out.layers.push_back(layer);
@@ -49,21 +57,26 @@ void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, TemplateRe
     rc.info = reg.find(c.type);
     if (rc.info) {
       rc.fields.reserve(c.fields.size());
-      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) rc.fields.push_back(rc.info->field(it.key()));
+      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+        TemplateResolution::Field f{&it.key(), &*it, rc.info->field(it.key()), {}};
+        if (f.info && f.info->compile) f.apply = f.info->compile(*it, res);
+        rc.fields.push_back(std::move(f));
+      }
     }
     out.components.push_back(std::move(rc));
   }
-  for (const TemplateNode& child : n.children) resolveNode(child, reg, out);
+  for (const TemplateNode& child : n.children) resolveNode(child, reg, res, out);
 }
 
-// The template's resolution for reg, made on first use and again after reg changes.
-std::shared_ptr<const TemplateResolution> resolution(const Template& t, const ComponentRegistry& reg) {
+// The template's resolution for reg and res, made on first use and again after either changes.
+std::shared_ptr<const TemplateResolution> resolution(const Template& t, const ComponentRegistry& reg, Resources& res) {
   std::shared_ptr<const TemplateResolution>& slot = t.resolution.value;
-  if (slot && slot->registry == &reg && slot->generation == reg.generation()) return slot;
+  if (slot && slot->registry == &reg && slot->generation == reg.generation() && slot->resources == &res) return slot;
   auto made = std::make_shared<TemplateResolution>();
   made->registry = &reg;
   made->generation = reg.generation();
-  resolveNode(t.root, reg, *made);
+  made->resources = &res;
+  resolveNode(t.root, reg, res, *made);
   slot = std::move(made);
   return slot;
 }
@@ -93,7 +106,7 @@ public:
     if (depth_ == 0) rootFile_ = t.file;
     stack_[depth_++] = &t;
     // Held here: a field reader may declare types and so replace the template's cached one.
-    const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_);
+    const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_, res_);
     // This build's entries sit at the end of pending_ (a nested build appends and pops its own).
     const size_t first = pending_.size();
     pending_.reserve(first + plan->components.size());
@@ -117,18 +130,18 @@ public:
     for (size_t i = 0; i < count; ++i) {
       const Pending p = pending_[first + i];
       if (!p.made) continue;
-      const TemplateResolution::Component& rc = plan->components[i];
-      const bool resolved = rc.fields.size() == p.entry->fields.size();
-      size_t k = 0;
-      for (auto it = p.entry->fields.begin(); it != p.entry->fields.end(); ++it, ++k) {
-        const FieldInfo* f = resolved ? rc.fields[k] : rc.info->field(it.key());
-        if (!f) {
-          error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(t, *p.node), p.entry->type, it.key()));
+      for (const TemplateResolution::Field& f : plan->components[i].fields) {
+        if (!f.info) {
+          error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(t, *p.node), p.entry->type, *f.key));
+          continue;
+        }
+        if (f.apply) {
+          f.apply(*p.made);
           continue;
         }
         std::string why;
-        if (!f->read(*p.made, *it, ctx, why))
-          error(fmt::format("{}: {}: {}.{}: {}", t.file, at(t, *p.node), p.entry->type, it.key(), why));
+        if (!f.info->read(*p.made, *f.value, ctx, why))
+          error(fmt::format("{}: {}: {}.{}: {}", t.file, at(t, *p.node), p.entry->type, *f.key, why));
       }
     }
     pending_.resize(first);

@@ -281,6 +281,53 @@ TEST_F(TemplateTest, RebuildsSeeLaterDeclarationsAndReportProblemsEachTime) {
   EXPECT_EQ(root->getComponents<Target>()[0]->value, 2);
 }
 
+// Values that do not name objects are read once per template and copied into each build: every
+// instance gets its own copy, a bad value is still reported on every build, and a reference to
+// another template is resolved in the resources the build uses.
+TEST_F(TemplateTest, ValuesReadOnceAreCopiedPerInstanceReportedEachTimeAndFollowTheResources) {
+  tmp.write("Fx/Puff.json", R"({"name": "Puff"})");
+  tmp.write("Once.json", R"({"name": "Once", "components": [{"type": "Probe", "fields": {
+    "label": "spark", "offset": [1, 2, 3], "tint": "#FF000080", "kind": 2, "weights": [0.5, 2],
+    "switches": [true, false], "spawn": "Fx/Puff", "count": "seven", "speed": 4}}]})");
+  std::vector<Probe*> built;
+  for (int build = 0; build < 3; ++build) {
+    report = {};
+    pf::GameObject* root = make("Once");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(report.errors.size(), 1u) << "build " << build;
+    EXPECT_NE(report.errors[0].find("Probe.count: expected an integer"), std::string::npos);
+    Probe* p = root->getComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->label, "spark") << "build " << build;
+    EXPECT_EQ(p->offset, glm::vec3(1, 2, 3));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(p->tint, glm::vec4(1, 0, 0, 128.0f / 255.0f), 1e-6f)));
+    EXPECT_EQ(p->kind, Kind::C);
+    EXPECT_EQ(p->weights, (std::vector<float>{0.5f, 2.0f})) << "build " << build;
+    EXPECT_EQ(p->switches, (std::vector<bool>{true, false}));
+    EXPECT_EQ(p->count, 1);
+    EXPECT_FLOAT_EQ(p->speed, 4.0f);
+    EXPECT_EQ(p->spawn.path, "Fx/Puff");
+    EXPECT_EQ(p->spawn.resolved, res.loadTemplate("Fx/Puff"));
+    // What one instance does with its values is its own.
+    p->label = "changed";
+    p->weights.push_back(9.0f);
+    built.push_back(p);
+  }
+  EXPECT_EQ(built[0]->weights.size(), 3u);
+
+  // The same template built from other resources points into those.
+  pf::Resources other{tmp.root()};
+  const pf::Template* once = res.loadTemplate("Once");
+  ASSERT_NE(once, nullptr);
+  pf::InstantiateOptions o = opts();
+  o.resources = &other;
+  Probe* p = pf::instantiate(scene, *once, o).getComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(other.loadTemplate("Fx/Puff"), nullptr);
+  EXPECT_EQ(p->spawn.resolved, other.loadTemplate("Fx/Puff"));
+  EXPECT_NE(p->spawn.resolved, res.loadTemplate("Fx/Puff"));
+}
+
 TEST_F(TemplateTest, SelfNestingStopsWithAnError) {
   tmp.write("A.json", R"({"name": "A", "children": [{"template": "B"}]})");
   tmp.write("B.json", R"({"name": "B", "children": [{"template": "A"}]})");
