@@ -199,12 +199,13 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
     const pf::Transform* up = n->transform().parent();
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
-    // One that has joined (and since fallen) has its gatherer switched off.
-    const AlliesGatherer* g = n->getComponentInChildren<AlliesGatherer>();
-    if (!g) continue;
     const glm::vec3 p = n->transform().position();
     const float ahead = p.z - frontZ;
     if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
+    // One that has joined (and since fallen) has its gatherer switched off. Searched only for
+    // the few in sight: the track holds a hundred or so.
+    const AlliesGatherer* g = n->getComponentInChildren<AlliesGatherer>();
+    if (!g) continue;
     const float reach = std::max(0.1f, sideReach(g->gameObject()) + memberHalf - kMargin);
     prizes.push_back({p.x, std::max(0.0f, ahead), prizeWeight(ahead), reach, true});
   }
@@ -342,13 +343,15 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       if (next.empty()) break;
       // Keep the best few, each a distinct shift, so the beam does not fill with near-copies.
       // The plans are large: their places are sorted (the same sort, so ties fall the same way).
-      std::vector<uint32_t>& order = memory.order;
+      // Each score sits beside its place: the sort compares without reaching into the plans,
+      // and makes the same comparisons, so it leaves the places in the same order.
+      std::vector<SteerRank>& order = memory.order;
       order.resize(next.size());
-      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return next[a].score > next[b].score; });
+      for (uint32_t i = 0; i < order.size(); ++i) order[i] = {next[i].score, i};
+      std::sort(order.begin(), order.end(), [](const SteerRank& a, const SteerRank& b) { return a.score > b.score; });
       beam.clear();
-      for (uint32_t k : order) {
-        const Plan& q = next[k];
+      for (const SteerRank& k : order) {
+        const Plan& q = next[k.index];
         if (std::any_of(beam.begin(), beam.end(),
                         [&](const Plan& b) { return std::fabs(b.shift - q.shift) < 0.5f * kStep; }))
           continue;

@@ -34,10 +34,18 @@ namespace pf {
 
 class Resources;
 
+// The objects one build made for its template's nodes, with the object paths of the template's
+// fields already walked to their nodes (Instantiate.cpp fills it).
+struct BuiltNodes;
+// The object a field's path string names, when that very string was walked in advance; null
+// when it was not (or named no node of the template).
+GameObject* builtNodeFor(const BuiltNodes& nodes, const std::string& path);
+
 // What a field reader sees: where the value sits (for messages) and how to resolve references.
 class FieldContext {
 public:
-  FieldContext(GameObject& root, Resources& resources) : root_(&root), resources_(&resources) {}
+  FieldContext(GameObject& root, Resources& resources, const BuiltNodes* nodes = nullptr)
+      : root_(&root), resources_(&resources), nodes_(nodes) {}
   // No instance: for reading a value once per template (nothing resolves to an object).
   explicit FieldContext(Resources& resources) : root_(nullptr), resources_(&resources) {}
   // "" or "." is the template's root; otherwise a "/"-separated path of child names.
@@ -47,6 +55,7 @@ public:
 private:
   GameObject* root_;
   Resources* resources_;
+  const BuiltNodes* nodes_ = nullptr;
 };
 
 // Colour text or array as the colour fields read it; false with *why set.

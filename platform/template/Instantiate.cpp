@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_map>
 
 namespace pf {
 
@@ -44,9 +45,77 @@ struct TemplateResolution {
   const Resources* resources = nullptr;
   std::vector<int> layers;  // per node: index, kNoLayer or kUnknownLayer
   std::vector<Component> components;
+  // The object paths of the fields read per instance (by the address of the string in the
+  // document) that end on a node of this template, walked once: node index in builder order.
+  std::unordered_map<const std::string*, uint32_t> pathNodes;
 };
 
+struct BuiltNodes {
+  const TemplateResolution* plan = nullptr;
+  const std::vector<GameObject*>* objects = nullptr;  // the builder's, this build's from base on
+  size_t base = 0;
+};
+
+GameObject* builtNodeFor(const BuiltNodes& nodes, const std::string& path) {
+  auto it = nodes.plan->pathNodes.find(&path);
+  return it == nodes.plan->pathNodes.end() ? nullptr : (*nodes.objects)[nodes.base + it->second];
+}
+
 namespace {
+
+// The node a path from the root names, as GameObject::find would walk the objects just built:
+// each part the first child of that name. Only through plain nodes: a nested node's objects
+// come from its own template (found by name when asked).
+std::optional<uint32_t> walkPath(const TemplateNode& root, const std::string& path,
+                                 const std::unordered_map<const TemplateNode*, uint32_t>& index) {
+  const TemplateNode* cur = &root;
+  size_t start = 0;
+  while (true) {
+    if (!cur->nested.empty()) return std::nullopt;
+    const size_t slash = path.find('/', start);
+    const std::string_view part =
+        std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part.empty()) return std::nullopt;
+    const TemplateNode* next = nullptr;
+    for (const TemplateNode& c : cur->children) {
+      std::string_view name = c.name;
+      if (name.empty() && !c.nested.empty()) name = std::string_view(c.nested).substr(c.nested.rfind('/') + 1);
+      if (name == part) {
+        next = &c;
+        break;
+      }
+    }
+    if (!next) return std::nullopt;
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return index.at(cur);
+}
+
+void indexNodes(const TemplateNode& n, std::unordered_map<const TemplateNode*, uint32_t>& index) {
+  index.emplace(&n, static_cast<uint32_t>(index.size()));
+  for (const TemplateNode& child : n.children) indexNodes(child, index);
+}
+
+void resolvePaths(const Template& t, TemplateResolution& out) {
+  std::unordered_map<const TemplateNode*, uint32_t> index;
+  indexNodes(t.root, index);
+  auto add = [&](const nlohmann::json& v) {
+    if (!v.is_string()) return;
+    const std::string& path = v.get_ref<const std::string&>();
+    if (path.empty() || path == ".") return;
+    if (auto node = walkPath(t.root, path, index)) out.pathNodes.emplace(&path, *node);
+  };
+  for (const TemplateResolution::Component& c : out.components)
+    for (const TemplateResolution::Field& f : c.fields) {
+      if (!f.info || f.apply) continue;
+      if (f.value->is_array())
+        for (const nlohmann::json& item : *f.value) add(item);
+      else
+        add(*f.value);
+    }
+}
 
 void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, Resources& res, TemplateResolution& out) {
   int layer = kNoLayer;
@@ -77,6 +146,7 @@ std::shared_ptr<const TemplateResolution> resolution(const Template& t, const Co
   made->generation = reg.generation();
   made->resources = &res;
   resolveNode(t.root, reg, res, *made);
+  resolvePaths(t, *made);
   slot = std::move(made);
   return slot;
 }
@@ -110,8 +180,10 @@ public:
     // This build's entries sit at the end of pending_ (a nested build appends and pops its own).
     const size_t first = pending_.size();
     pending_.reserve(first + plan->components.size());
+    const size_t nodeBase = nodeObjects_.size();  // the same for the objects made per node
+    nodeObjects_.resize(nodeBase + plan->layers.size(), nullptr);
     size_t nodeIndex = 0;
-    GameObject& root = node(t, *plan, t.root, nodeIndex, parent, rootName);
+    GameObject& root = node(t, *plan, t.root, nodeIndex, nodeBase, parent, rootName);
     const size_t count = pending_.size() - first;
 
     for (size_t i = 0; i < count; ++i) {
@@ -126,7 +198,8 @@ public:
       if (!p.entry->enabled) made.setEnabled(false);
     }
 
-    FieldContext ctx(root, res_);
+    const BuiltNodes built{plan.get(), &nodeObjects_, nodeBase};
+    FieldContext ctx(root, res_, &built);
     for (size_t i = 0; i < count; ++i) {
       const Pending p = pending_[first + i];
       if (!p.made) continue;
@@ -145,13 +218,14 @@ public:
       }
     }
     pending_.resize(first);
+    nodeObjects_.resize(nodeBase);
     --depth_;
     return root;
   }
 
 private:
   GameObject& node(const Template& t, const TemplateResolution& plan, const TemplateNode& n, size_t& nodeIndex,
-                   GameObject* parent, const std::string* name) {
+                   size_t nodeBase, GameObject* parent, const std::string* name) {
     // Past the object limit nothing more is built (templates nesting each other can multiply
     // into millions); the parent stands in so that callers never see a null object.
     if (made_ >= kMaxInstantiatedObjects && parent) {
@@ -162,7 +236,8 @@ private:
       }
       return *parent;
     }
-    const int layer = plan.layers[nodeIndex++];
+    const size_t self = nodeIndex++;
+    const int layer = plan.layers[self];
     GameObject* obj = nullptr;
     if (!n.nested.empty()) {
       std::string nestedName = n.name;
@@ -179,6 +254,7 @@ private:
       obj = &scene_.createObject(name ? *name : n.name, parent);
       ++made_;
     }
+    nodeObjects_[nodeBase + self] = obj;
 
     if (n.tag) obj->tag = *n.tag;
     if (layer >= 0) {
@@ -194,7 +270,7 @@ private:
     if (n.active) obj->setActive(*n.active);
 
     for (const TemplateComponent& c : n.components) pending_.push_back(Pending{obj, &c, &n});
-    for (const TemplateNode& child : n.children) node(t, plan, child, nodeIndex, obj, nullptr);
+    for (const TemplateNode& child : n.children) node(t, plan, child, nodeIndex, nodeBase, obj, nullptr);
     return *obj;
   }
 
@@ -221,6 +297,7 @@ private:
   std::array<const Template*, kMaxNesting> stack_{};  // templates being built, outermost first
   size_t depth_ = 0;
   std::vector<Pending> pending_;
+  std::vector<GameObject*> nodeObjects_;  // per node of the templates being built, outermost first
   size_t made_ = 0;  // objects this instantiate has created
   bool capped_ = false;
   std::string rootFile_;  // the template asked for, named when a limit stops the build

@@ -281,6 +281,53 @@ TEST_F(TemplateTest, RebuildsSeeLaterDeclarationsAndReportProblemsEachTime) {
   EXPECT_EQ(root->getComponents<Target>()[0]->value, 2);
 }
 
+// Object paths name the objects of the build that reads them, as a walk over the names would
+// find them: the first child of a name, through nested templates too, in each of many builds.
+TEST_F(TemplateTest, PathsNameTheirOwnBuildsObjectsLikeAWalkByName) {
+  tmp.write("Pair.json", R"({"name": "Pair", "components": [{"type": "Probe", "fields": {"target": "Twin"}}],
+    "children": [{"name": "Twin", "components": [{"type": "Target", "fields": {"value": 1}}]},
+                 {"name": "Twin", "components": [{"type": "Target", "fields": {"value": 2}}]}]})");
+  tmp.write("Rig.json", R"({"name": "Rig", "components": [{"type": "Probe", "fields": {
+      "anchor": "Pair", "target": "Pair/Twin", "parts": ["Slot/Deep", "Pair", "Side", "Nope"]}}],
+    "children": [{"name": "Slot", "children": [{"name": "Deep"}]}, {"template": "Pair"},
+                 {"template": "Pair", "name": "Side"}]})");
+  for (int build = 0; build < 3; ++build) {
+    report = {};
+    pf::GameObject* root = make("Rig");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(report.errors.size(), 1u) << "build " << build;
+    EXPECT_NE(report.errors[0].find("Probe.parts: [3]: no object at path 'Nope'"), std::string::npos);
+    const Probe* rig = root->getComponent<Probe>();
+    pf::GameObject* pair = root->child(1);
+    pf::GameObject* side = root->child(2);
+    ASSERT_EQ(pair->name, "Pair");
+    ASSERT_EQ(side->name, "Side");
+    EXPECT_EQ(rig->anchor, pair->ref()) << "build " << build;
+    ASSERT_TRUE(rig->target.isValid());
+    EXPECT_EQ(rig->target->value, 1);
+    EXPECT_EQ(&rig->target->gameObject(), pair->child(0));
+    // Each nested build resolves in its own objects.
+    EXPECT_EQ(&pair->getComponent<Probe>()->target->gameObject(), pair->child(0));
+    EXPECT_EQ(&side->getComponent<Probe>()->target->gameObject(), side->child(0));
+    EXPECT_TRUE(rig->parts.empty());  // one part did not resolve: the list keeps its default
+  }
+  tmp.write("Rig2.json", R"({"name": "Rig2", "components": [{"type": "Probe", "fields": {
+      "parts": ["Slot/Deep", "Pair", "Side/Twin"]}}],
+    "children": [{"name": "Slot", "children": [{"name": "Deep"}]}, {"template": "Pair"},
+                 {"template": "Pair", "name": "Side"}]})");
+  for (int build = 0; build < 2; ++build) {
+    report = {};
+    pf::GameObject* root = make("Rig2");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(report.ok()) << report.errors[0];
+    const Probe* rig = root->getComponent<Probe>();
+    ASSERT_EQ(rig->parts.size(), 3u);
+    EXPECT_EQ(rig->parts[0], root->find("Slot/Deep")->ref()) << "build " << build;
+    EXPECT_EQ(rig->parts[1], root->child(1)->ref());
+    EXPECT_EQ(rig->parts[2], root->child(2)->child(0)->ref());
+  }
+}
+
 // Values that do not name objects are read once per template and copied into each build: every
 // instance gets its own copy, a bad value is still reported on every build, and a reference to
 // another template is resolved in the resources the build uses.
