@@ -173,7 +173,7 @@ public:
                         kMaxNesting));
       return scene_.createObject(rootName ? *rootName : t.root.name, parent);
     }
-    if (depth_ == 0) rootFile_ = t.file;
+    if (depth_ == 0) rootFile_ = &t.file;
     stack_[depth_++] = &t;
     // Held here: a field reader may declare types and so replace the template's cached one.
     const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_, res_);
@@ -232,7 +232,7 @@ private:
       if (!capped_) {
         capped_ = true;
         error(fmt::format("{}: builds more than {} objects (reached in {}); the rest was left out",
-                          rootFile_, kMaxInstantiatedObjects, t.file));
+                          *rootFile_, kMaxInstantiatedObjects, t.file));
       }
       return *parent;
     }
@@ -300,7 +300,7 @@ private:
   std::vector<GameObject*> nodeObjects_;  // per node of the templates being built, outermost first
   size_t made_ = 0;  // objects this instantiate has created
   bool capped_ = false;
-  std::string rootFile_;  // the template asked for, named when a limit stops the build
+  const std::string* rootFile_ = nullptr;  // the template asked for, named when a limit stops the build
 };
 
 }  // namespace
