@@ -15,8 +15,12 @@ namespace pf::objectpool {
 
 namespace {
 
+// Class c holds blocks of 16c + 8 bytes: with the heap's 8-byte header each is a whole number
+// of its 16-byte steps, so a pooled block takes no more memory than the heap would give the
+// object directly.
 constexpr size_t kStep = 16;
-constexpr size_t kClasses = kPooledBytesMax / kStep;
+constexpr size_t kHeader = 8;
+constexpr size_t kClasses = (kPooledBytesMax + kHeader - 1) / kStep + 1;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -28,7 +32,7 @@ thread_local bool listsGone = false;
 
 struct Lists {
   std::array<FreeBlock*, kClasses> heads{};
-  size_t held = 0;
+  size_t held = 0, heldBytes = 0;
   ~Lists() {
     listsGone = true;
     for (FreeBlock* head : heads)
@@ -42,7 +46,8 @@ struct Lists {
 
 thread_local Lists lists;
 
-size_t classOf(size_t bytes) { return (bytes + kStep - 1) / kStep - 1; }
+size_t classOf(size_t bytes) { return (bytes + kHeader - 1) / kStep; }
+size_t blockBytes(size_t c) { return c * kStep + kHeader; }
 
 }  // namespace
 
@@ -53,9 +58,10 @@ void* allocate(size_t bytes) {
     if (FreeBlock* b = lists.heads[c]) {
       lists.heads[c] = b->next;
       --lists.held;
+      lists.heldBytes -= blockBytes(c);
       return b;
     }
-    return ::operator new((c + 1) * kStep);
+    return ::operator new(blockBytes(c));
   }
 #endif
   return ::operator new(bytes);
@@ -70,6 +76,7 @@ void release(void* p, size_t bytes) noexcept {
     b->next = lists.heads[c];
     lists.heads[c] = b;
     ++lists.held;
+    lists.heldBytes += blockBytes(c);
     return;
   }
 #endif
@@ -77,5 +84,6 @@ void release(void* p, size_t bytes) noexcept {
 }
 
 size_t heldBlocks() { return lists.held; }
+size_t heldBytes() { return lists.heldBytes; }
 
 }  // namespace pf::objectpool

@@ -1,6 +1,6 @@
 #pragma once
-// Storage for scene objects and components: a free list per size (16-byte steps up to
-// kPooledBytesMax) per thread, so that a level rebuild, which frees a few thousand objects and
+// Storage for scene objects and components: a free list per size (in the heap's 16-byte steps,
+// up to kPooledBytesMax) per thread, so that a level rebuild, which frees a few thousand objects and
 // components and then makes as many again, takes them back from the list instead of from the
 // general heap (where, past its small per-size caches, each costs a search of its bins).
 // Freed blocks stay in the list for the next build; a thread's list is freed when it ends.
@@ -16,7 +16,9 @@ void* allocate(size_t bytes);
 // p from allocate(bytes), with the same bytes (a sized delete passes the dynamic type's size).
 void release(void* p, size_t bytes) noexcept;
 
-// Blocks held in the calling thread's lists, for tests.
+// Blocks held in the calling thread's lists, and their bytes: the heap counts them in use, so
+// a measure of the heap in use takes them off.
 size_t heldBlocks();
+size_t heldBytes();
 
 }  // namespace pf::objectpool

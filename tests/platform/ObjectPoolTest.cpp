@@ -35,7 +35,9 @@ TEST(ObjectPool, AComponentFreedThroughItsBaseServesTheNextOfItsOwnSize) {
   if (!pooled()) GTEST_SKIP() << "the pool is off in this build";
   std::unique_ptr<pf::Component> large = std::make_unique<Large>();
   const void* was = large.get();
+  const size_t bytes = pf::objectpool::heldBytes();
   large.reset();  // the virtual destructor passes Large's size
+  EXPECT_GE(pf::objectpool::heldBytes(), bytes + sizeof(Large));
   // A small one must not land in the large block's list, nor the large one in a small block.
   auto small = std::make_unique<Small>();
   EXPECT_NE(static_cast<const void*>(small.get()), was);
