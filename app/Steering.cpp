@@ -308,7 +308,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
             if (s >= lo && s <= hi) shifts.push_back(s);
         }
         for (float s : shifts) {
-          Plan q = p;
+          // Built where it is kept: a plan is large, and a frame weighs hundreds.
+          Plan& q = next.emplace_back(p);
           q.shift = s;
           if (r == 0) q.firstShift = s;
           q.score -= dangerCost(p, p.shift, s, z0, last && !pullRow ? 1e9f : row.ahead);
@@ -337,7 +338,6 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
           }
           // Ties go to the smallest move.
           q.score -= 0.01f * std::fabs(s - p.shift);
-          next.push_back(q);
         }
       }
       if (next.empty()) break;
