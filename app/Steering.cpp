@@ -39,6 +39,14 @@ struct Row {
 
 using Plan = SteerPlan;
 
+// Transform::position, bit for bit, with the parent's world matrix cached for the pass: the
+// members share their parents, whose chains are then walked once a step instead of per member.
+glm::vec3 positionIn(const pf::Transform& t, uint32_t pass) {
+  const pf::Transform* parent = t.parent();
+  if (!parent) return t.localPosition;
+  return glm::vec3(parent->worldMatrix(pass) * glm::vec4(t.localPosition, 1.0f));
+}
+
 }  // namespace
 
 FingerAction fingerAction(const SteerMemory& memory, bool& waiting) {
@@ -74,7 +82,9 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   AlliesMovement* const movement = &movementRef;
   const pf::GameObject* front = crowd->TopChar();
   if (!front || crowd->memberCount() == 0) return 0.0f;
-  const float frontZ = front->transform().position().z;
+  // Nothing moves while the finger plans: world reads share one pass.
+  const uint32_t pass = pf::Transform::newWorldPass();
+  const float frontZ = positionIn(front->transform(), pass).z;
   const float limit = movement->leftRightCheckingRange;
   const float dt = std::max(1e-4f, scene.time().deltaTime);
 
@@ -99,7 +109,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   const float memberCost = look.careful ? 2.0f * kMemberCost : kMemberCost;
   std::vector<float>& xs = memory.memberXs;
   xs.clear();
-  for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(m->transform().position().x);
+  for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(positionIn(m->transform(), pass).x);
   std::sort(xs.begin(), xs.end());
   const float left = xs.front(), right = xs.back();
   auto membersIn = [&](float a, float b) {
@@ -199,7 +209,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
     const pf::Transform* up = n->transform().parent();
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
-    const glm::vec3 p = n->transform().position();
+    const glm::vec3 p = positionIn(n->transform(), pass);
     const float ahead = p.z - frontZ;
     if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
     // One that has joined (and since fallen) has its gatherer switched off. Searched only for
@@ -221,7 +231,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   for (const pf::Ref<ItemPickUp>& r : memory.pickups) {
     const ItemPickUp* p = r.get();
     if (!p || p->hasEnter || !p->gameObject().activeInHierarchy()) continue;
-    const glm::vec3 at = p->transform().position();
+    const glm::vec3 at = positionIn(p->transform(), pass);
     const float ahead = at.z - frontZ;
     if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
     // A key brings the chest room nearer, a gift a prize: each worth a few neutrals.
