@@ -143,6 +143,7 @@ const PoseCache::Entry &PoseCache::lookUp(const Transform &t) {
   fresh.stamp = stamp_;
   if (const Transform *parent = t.parent()) {
     const Entry &pe = world(*parent);
+    shared_ = &pe;
     fresh.pose = compose(pe.pose, t);
     fresh.chain = mixChain(pe.chain, &t);
   } else {
@@ -176,7 +177,24 @@ PoseCache::objectPose(const Transform &t, uint64_t &chain, bool &plain) {
       const Pose pp = compose(grand.pose, *parent);
       return compose(pp, t);
     }
-    const Entry &pe = world(*parent);
+    const Entry *known = recent(*parent);
+    const Transform *grandT = parent->parent();
+    const Entry *grand = known || !grandT ? nullptr : recent(*grandT);
+    if (grand) {
+      // A parent with several children under a shared one (a crowd member
+      // holding its collider object, its model and effects): composed here
+      // as its table entry would be, without hashing it into the table.
+      const Pose pp = compose(grand->pose, *parent);
+      chain = mixChain(mixChain(grand->chain, parent), &t);
+      if (isIdentity(pp.rotation) && isUnitScale(pp.scale) && plainLocal(t)) {
+        Pose p;
+        p.position = pp.position + t.localPosition;
+        plain = true;
+        return p;
+      }
+      return compose(pp, t);
+    }
+    const Entry &pe = known ? *known : lookUp(*parent);
     chain = mixChain(pe.chain, &t);
     if (pe.plain && plainLocal(t)) {
       // compose() with an unrotated, unscaled parent, without its tests.
