@@ -652,7 +652,10 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   uint64_t chain;
   bool plain;
   const Pose pose = poses.objectPose(tr, chain, plain);
-  p.parentHint = tr.parent();
+  // A collider that kept still is only read, not written: its record's lines
+  // stay clean and need no write-back (most of a fighting crowd's).
+  if (p.parentHint != tr.parent())
+    p.parentHint = tr.parent();
   const int layer = p.object->layer & 31;
   if (layer != p.layer) {
     if (p.leaf) {
@@ -669,7 +672,8 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   }
   const Collider &c = *p.collider;
   bool moved = false;
-  p.lastMin = p.aabb.min;
+  if (!sameBits(p.lastMin, p.aabb.min))
+    p.lastMin = p.aabb.min;
   if (plain && p.lastPlain && c.shapeKind() == ShapeKind::Capsule) {
     // Both poses unrotated and unscaled (a crowd member running straight):
     // only the position and the designer values can differ. Float by float,
@@ -745,7 +749,8 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
       moved = true;
     }
   }
-  p.lastPlain = plain;
+  if (p.lastPlain != plain)
+    p.lastPlain = plain;
   const bool triggerRole =
       p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
   if (chain != p.chainKey || p.collider->isTrigger != triggerRole) {
