@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -71,8 +72,22 @@ uint64_t mixChain(uint64_t parent, const void *t) {
   return isIdentity(t.localRotation) && isUnitScale(t.localScale);
 }
 
+// +0 in every lane, bit for bit.
+[[gnu::always_inline]] inline bool atOrigin(const glm::vec3 &v) {
+  static const glm::vec3 kZero{0.0f};
+  return std::memcmp(&v, &kZero, sizeof v) == 0;
+}
+
+[[gnu::always_inline]] inline bool isFinite(const glm::quat &q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+         std::isfinite(q.w);
+}
+
 // Most parents in this game are unrotated and unscaled (the crowd object, track
-// modules), so those cases skip the quaternion work.
+// modules), so those cases skip the quaternion work. A child at its turned
+// parent's origin (a member's collider object) skips the turn of its offset:
+// glm's product of a finite rotation and +0 is +0 in every lane, and the sum
+// with +0 is kept (it makes a -0 position +0, as the full sum does).
 Pose compose(const Pose &parent, const Transform &t) {
   Pose p;
   const bool unitScale = isUnitScale(parent.scale);
@@ -82,7 +97,10 @@ Pose compose(const Pose &parent, const Transform &t) {
     p.position = parent.position + local;
     p.rotation = t.localRotation;
   } else {
-    p.position = parent.position + parent.rotation * local;
+    if (unitScale && atOrigin(local) && isFinite(parent.rotation))
+      p.position = parent.position + glm::vec3(0.0f);
+    else
+      p.position = parent.position + parent.rotation * local;
     p.rotation = parent.rotation * t.localRotation;
   }
   p.scale = unitScale ? t.localScale : parent.scale * t.localScale;

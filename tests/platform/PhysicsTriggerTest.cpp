@@ -295,10 +295,15 @@ TEST_F(PhysicsTriggerTest, MemberCollidersFollowEveryChangeInTheirChain) {
       m.transform().localRotation = quarterY; // running at an angle
     scene.createObject("model", &m);
     pf::GameObject &standard = scene.createObject("standard", &m);
-    standard.transform().localPosition = {0, 0.5f, 0};
     scene.createObject("fx", &m);
     standard.addComponent<pf::Rigidbody>().setKinematic(true);
     auto &cap = standard.addComponent<pf::CapsuleCollider>();
+    // One turned member holds its collider object at its origin (the game's
+    // way), the others half a unit up.
+    if (i == 1)
+      cap.center = {0, 0.5f, 0};
+    else
+      standard.transform().localPosition = {0, 0.5f, 0};
     cap.radius = 0.25f;
     cap.height = 1.0f;
     cap.isTrigger = i < 2;
