@@ -55,8 +55,10 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
   bindings_.clear();
   next_ = Playhead{};
   fromFrozen_ = false;
+  source_ = PoseSource{};
   pose_.clear();
   poseMask_.clear();
+  rotationEulers_.clear();
   rotations_.clear();
   params_.clear();
   cur_ = Playhead{};
@@ -109,6 +111,7 @@ void Animator::startTransition(int s, float durationSec, float normalizedTime) {
     cur_ = Playhead{s, std::max(0.0f, normalizedTime) * clipLength(s), true};
     return;
   }
+  if (isInTransition() || s == cur_.state) materializePose();
   if (isInTransition()) {
     // Interrupting a blend: fade out of what is on screen now, frozen.
     fromFrozen_ = true;
@@ -336,11 +339,16 @@ void Animator::advance(float dtSec, PoseSampleCache* sharedSamples) {
     }
   }
   samplePose(sharedSamples);
-  if (applyPose) applyToParts();
   dispatchEvents();
 }
 
 namespace {
+
+void writeLocal(Transform& t, const PartLocal& local) {
+  t.localPosition = local.position;
+  t.localRotation = local.rotation;
+  t.localScale = local.scale;
+}
 
 void prefetchBytes(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
@@ -349,15 +357,26 @@ void prefetchBytes(const void* p, size_t bytes) {
 
 }  // namespace
 
-void Animator::prefetchSelf() const { prefetchBytes(this, sizeof(*this)); }
+// The component's flags and the fields every frame reads; the rest (the pose kept for tools,
+// fades from a frozen pose) is read rarely.
+void Animator::prefetchSelf() const {
+  const char* end = reinterpret_cast<const char*>(&source_ + 1);
+  prefetchBytes(this, static_cast<size_t>(end - reinterpret_cast<const char*>(this)));
+}
 
 void Animator::prefetchData() const {
   __builtin_prefetch(&gameObject());
   if (!params_.empty()) __builtin_prefetch(params_.data());
-  prefetchBytes(pose_.data(), pose_.size() * sizeof(PartPose));
-  if (!poseMask_.empty()) __builtin_prefetch(poseMask_.data());
-  prefetchBytes(rotations_.data(), rotations_.size() * sizeof(RotationMemo));
   prefetchBytes(bindings_.data(), bindings_.size() * sizeof(PartBinding));
+}
+
+void Animator::prefetchParts() const {
+  // The pose fields of each part's transform, written a few animators later.
+  for (const PartBinding& b : bindings_) {
+    if (!b.hint) continue;
+    __builtin_prefetch(&b.hint->localPosition, 1);
+    __builtin_prefetch(&b.hint->localScale, 1);
+  }
 }
 
 float Animator::clipTime(const Playhead& ph) const {
@@ -366,122 +385,193 @@ float Animator::clipTime(const Playhead& ph) const {
   return static_cast<float>(clip->loop ? std::fmod(ph.timeSec, len) : std::min(ph.timeSec, len));
 }
 
-void Animator::samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask,
-                              const PoseSampleCache* shared) const {
+float Animator::sampleTime(const Playhead& ph) const {
+  return controller_->states[static_cast<size_t>(ph.state)].clip ? clipTime(ph) : 0.0f;
+}
+
+// The pose of one state at clip time t: every controller part, those the clip leaves out at
+// their bind pose (a zero offset) with mask 0.
+void Animator::sampleState(int state, float t, std::vector<PartPose>& out, std::vector<uint8_t>& mask) const {
   const size_t n = controller_->parts.size();
-  const AnimatorState& st = controller_->states[static_cast<size_t>(ph.state)];
-  if (!st.clip) {
-    out.assign(n, PartPose{});
-    mask.assign(n, 0);
-    return;
-  }
-  const float t = clipTime(ph);
-  PoseSampleCache::Sample hit;
-  if (shared && shared->find(controller_.get(), ph.state, t, hit)) {
-    out.assign(hit.pose, hit.pose + n);
-    mask.assign(hit.mask, hit.mask + n);
-    return;
-  }
+  const AnimatorState& st = controller_->states[static_cast<size_t>(state)];
   out.assign(n, PartPose{});
   mask.assign(n, 0);
+  if (!st.clip) return;
   for (size_t i = 0; i < st.clip->parts.size(); ++i) {
-    size_t slot = static_cast<size_t>(st.partSlots[i]);
+    const auto slot = static_cast<size_t>(st.partSlots[i]);
     out[slot] = st.clip->samplePart(st.clip->parts[i], t);
     mask[slot] = 1;
   }
 }
 
+PoseSampleCache::Sample Animator::sharedState(PoseSampleCache& shared, int state, float t) const {
+  const PoseSampleCache::Key key{.from = state, .fromTime = t};
+  PoseSampleCache::Sample hit;
+  if (shared.find(controller_.get(), key, hit)) return hit;
+  auto& pose = shared.scratchPose[0];
+  auto& mask = shared.scratchMask[0];
+  sampleState(state, t, pose, mask);
+  auto& rotation = shared.scratchRotation;
+  rotation.resize(pose.size());
+  for (size_t i = 0; i < pose.size(); ++i) rotation[i] = Transform::fromEulerDegrees(pose[i].rotation);
+  return shared.insert(controller_, key, pose.data(), mask.data(), rotation.data(), pose.size());
+}
+
+PoseSampleCache::Sample Animator::sharedBlend(PoseSampleCache& shared, const PoseSampleCache::Key& key) const {
+  PoseSampleCache::Sample hit;
+  if (shared.find(controller_.get(), key, hit)) return hit;
+  const size_t n = controller_->parts.size();
+  // Both ends are shared poses too (a member fading from or into the crowd's step), copied
+  // out before the blend is stored, since storing may move them.
+  auto& from = shared.scratchPose[1];
+  auto& fromMask = shared.scratchMask[1];
+  auto& to = shared.scratchPose[2];
+  auto& toMask = shared.scratchMask[2];
+  const PoseSampleCache::Sample a = sharedState(shared, key.from, key.fromTime);
+  from.assign(a.pose, a.pose + n);
+  fromMask.assign(a.mask, a.mask + n);
+  const PoseSampleCache::Sample b = sharedState(shared, key.to, key.toTime);
+  to.assign(b.pose, b.pose + n);
+  toMask.assign(b.mask, b.mask + n);
+  auto& rotation = shared.scratchRotation;
+  rotation.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    from[i] = lerpPose(from[i], to[i], key.weight);
+    fromMask[i] = fromMask[i] | toMask[i];
+    rotation[i] = Transform::fromEulerDegrees(from[i].rotation);
+  }
+  return shared.insert(controller_, key, from.data(), fromMask.data(), rotation.data(), n);
+}
+
+// Makes pose_ the pose the last advance showed: the same sampling and blend as the shared
+// pose it stands for, so the copy is that pose to the bit.
+void Animator::materializePose() const {
+  if (!source_.pending) return;
+  source_.pending = false;
+  sampleState(source_.from, source_.fromTime, pose_, poseMask_);
+  if (source_.to < 0) return;
+  sampleState(source_.to, source_.toTime, scratchPose_, scratchMask_);
+  for (size_t i = 0; i < pose_.size(); ++i) {
+    pose_[i] = lerpPose(pose_[i], scratchPose_[i], source_.weight);
+    poseMask_[i] = poseMask_[i] | scratchMask_[i];
+  }
+}
+
 void Animator::updateRotations() {
+  rotationEulers_.resize(pose_.size(), glm::vec3(std::numeric_limits<float>::quiet_NaN()));
   rotations_.resize(pose_.size());
   for (size_t i = 0; i < pose_.size(); ++i) {
-    RotationMemo& m = rotations_[i];
-    if (m.euler == pose_[i].rotation) continue;  // NaN (never converted) compares unequal
-    m.euler = pose_[i].rotation;
-    m.rotation = Transform::fromEulerDegrees(m.euler);
+    if (rotationEulers_[i] == pose_[i].rotation) continue;  // NaN (never converted) compares unequal
+    rotationEulers_[i] = pose_[i].rotation;
+    rotations_[i] = Transform::fromEulerDegrees(pose_[i].rotation);
   }
 }
 
 void Animator::samplePose(PoseSampleCache* shared) {
   const size_t n = controller_->parts.size();
-  if (!isInTransition()) {
-    const AnimatorState& st = controller_->states[static_cast<size_t>(cur_.state)];
-    PoseSampleCache::Sample hit;
-    if (shared && st.clip && shared->find(controller_.get(), cur_.state, clipTime(cur_), hit)) {
-      pose_.assign(hit.pose, hit.pose + n);
-      poseMask_.assign(hit.mask, hit.mask + n);
-      rotations_.resize(n);
-      for (size_t i = 0; i < n; ++i) rotations_[i] = {pose_[i].rotation, hit.rotation[i]};
-      return;
+  if (shared && !fromFrozen_) {
+    // A pose other animators may show too: made once a frame, pose_ made only on request.
+    PoseSampleCache::Sample s;
+    if (!isInTransition()) {
+      const float t = sampleTime(cur_);
+      s = sharedState(*shared, cur_.state, t);
+      source_ = {.pending = true, .from = cur_.state, .fromTime = t};
+    } else {
+      const PoseSampleCache::Key key{.from = cur_.state,
+                                     .fromTime = sampleTime(cur_),
+                                     .to = next_.state,
+                                     .toTime = sampleTime(next_),
+                                     .weight = transitionWeight()};
+      s = sharedBlend(*shared, key);
+      source_ = {.pending = true,
+                 .from = key.from,
+                 .to = key.to,
+                 .fromTime = key.fromTime,
+                 .toTime = key.toTime,
+                 .weight = key.weight};
     }
-    samplePlayhead(cur_, pose_, poseMask_, nullptr);
-    updateRotations();
-    if (shared && st.clip) {
-      scratchRotations_.resize(n);
-      for (size_t i = 0; i < n; ++i) scratchRotations_[i] = rotations_[i].rotation;
-      shared->insert(controller_, cur_.state, clipTime(cur_), pose_.data(), poseMask_.data(),
-                     scratchRotations_.data(), n);
-    }
+    if (applyPose) applyLocals(shared->locals(s, bindPoses_, controller_->parts.size()));
     return;
   }
-  if (fromFrozen_) {
-    fromPose_ = frozenPose_;
-    fromMask_ = frozenMask_;
-    fromPose_.resize(n);
-    fromMask_.resize(n, 0);
+  source_.pending = false;
+  if (!isInTransition()) {
+    sampleState(cur_.state, sampleTime(cur_), pose_, poseMask_);
   } else {
-    samplePlayhead(cur_, fromPose_, fromMask_, shared);
-  }
-  samplePlayhead(next_, scratchPose_, scratchMask_, shared);
-  const float w = transitionWeight();
-  pose_.resize(n);
-  poseMask_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
-    poseMask_[i] = fromMask_[i] | scratchMask_[i];
+    if (fromFrozen_) {
+      fromPose_ = frozenPose_;
+      fromMask_ = frozenMask_;
+      fromPose_.resize(n);
+      fromMask_.resize(n, 0);
+    } else {
+      sampleState(cur_.state, sampleTime(cur_), fromPose_, fromMask_);
+    }
+    if (shared) {
+      const PoseSampleCache::Sample to = sharedState(*shared, next_.state, sampleTime(next_));
+      scratchPose_.assign(to.pose, to.pose + n);
+      scratchMask_.assign(to.mask, to.mask + n);
+    } else {
+      sampleState(next_.state, sampleTime(next_), scratchPose_, scratchMask_);
+    }
+    const float w = transitionWeight();
+    pose_.resize(n);
+    poseMask_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
+      poseMask_[i] = fromMask_[i] | scratchMask_[i];
+    }
   }
   updateRotations();
+  if (applyPose) applyToParts(pose_.data(), rotations_.data());
 }
 
 void Animator::rebindParts() {
   if (bound_) restoreBindPose();
   bindings_.clear();
+  bindPoses_.reset();
   bound_ = true;
   if (!controller_) return;
+  BindPoses poses;
   for (const auto& name : controller_->parts) {
     PartBinding b;
+    PartLocal bind;
     if (GameObject* obj = findDescendant(gameObject(), name)) {
       b.object = obj->ref();
-      b.position = obj->transform().localPosition;
-      b.rotation = obj->transform().localRotation;
-      b.scale = obj->transform().localScale;
+      b.hint = &obj->transform();
+      bind = {obj->transform().localPosition, obj->transform().localRotation, obj->transform().localScale};
     }
     bindings_.push_back(b);
+    poses.push_back(bind);
   }
+  bindPoses_ = controller_->shareBindPoses(std::move(poses));
 }
 
 // Every part the controller animates is written each frame, animated or not, so a part
 // that a state leaves out returns to its bind pose instead of keeping the last clip's.
-void Animator::applyToParts() {
+void Animator::applyToParts(const PartPose* pose, const glm::quat* rotation) {
   Scene& s = scene();
-  for (size_t i = 0; i < bindings_.size() && i < pose_.size(); ++i) {
+  const PartLocal* bind = bindPoses_->data();
+  const size_t n = std::min(bindings_.size(), controller_->parts.size());
+  for (size_t i = 0; i < n; ++i) {
     GameObject* obj = s.get(bindings_[i].object);
     if (!obj) continue;
-    Transform& t = obj->transform();
-    const PartPose& p = pose_[i];
-    t.localPosition = bindings_[i].position + p.position;
-    t.localRotation = bindings_[i].rotation * rotations_[i].rotation;
-    t.localScale = bindings_[i].scale * p.scale;
+    writeLocal(obj->transform(), composeLocal(bind[i], pose[i], rotation[i]));
   }
 }
 
-void Animator::restoreBindPose() {
+void Animator::applyLocals(const PartLocal* local) {
   Scene& s = scene();
-  for (const auto& b : bindings_) {
-    GameObject* obj = s.get(b.object);
+  const size_t n = std::min(bindings_.size(), controller_->parts.size());
+  for (size_t i = 0; i < n; ++i)
+    if (GameObject* obj = s.get(bindings_[i].object)) writeLocal(obj->transform(), local[i]);
+}
+
+void Animator::restoreBindPose() {
+  if (!bindPoses_) return;
+  Scene& s = scene();
+  for (size_t i = 0; i < bindings_.size(); ++i) {
+    GameObject* obj = s.get(bindings_[i].object);
     if (!obj) continue;
-    obj->transform().localPosition = b.position;
-    obj->transform().localRotation = b.rotation;
-    obj->transform().localScale = b.scale;
+    writeLocal(obj->transform(), (*bindPoses_)[i]);
   }
 }
 
@@ -490,7 +580,13 @@ const std::vector<std::string>& Animator::partNames() const {
   return controller_ ? controller_->parts : none;
 }
 
+const std::vector<PartPose>& Animator::sampledPose() const {
+  materializePose();
+  return pose_;
+}
+
 std::optional<PartPose> Animator::sampledPart(std::string_view part) const {
+  materializePose();
   const auto& names = partNames();
   for (size_t i = 0; i < names.size() && i < pose_.size(); ++i)
     if (names[i] == part) return pose_[i];
