@@ -286,9 +286,9 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
 void Animator::evaluateTransitions(double prevTimeSec) {
   if (isInTransition() || cur_.state < 0) return;
   const double len = clipLength(cur_.state);
-  const double prevN = prevTimeSec / len, newN = cur_.timeSec / len;
   auto exitReached = [&](const AnimatorTransition& t) {
     if (!t.hasExitTime) return true;
+    const double prevN = prevTimeSec / len, newN = cur_.timeSec / len;
     if (newN < t.exitTime) return false;
     if (!isLooping(cur_.state)) return true;
     // A looping state offers its exit once per loop, when the play head crosses it.
@@ -303,7 +303,7 @@ void Animator::evaluateTransitions(double prevTimeSec) {
       const AnimatorTransition& t = controller_->transitions[static_cast<size_t>(index)];
       bool fromAny = t.from == AnimatorTransition::kAnyState;
       if (fromAny && t.to == cur_.state && !t.canTransitionToSelf) continue;
-      if (!exitReached(t) || !conditionsHold(t)) continue;
+      if (!conditionsHold(t) || !exitReached(t)) continue;  // both pure: the cheaper first
       for (const auto& c : t.conditions)
         if (controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
           params_[static_cast<size_t>(c.parameter)].b = false;  // a trigger is used up by the transition it fires
@@ -339,7 +339,7 @@ void Animator::advance(float dtSec, PoseSampleCache* sharedSamples) {
     }
   }
   samplePose(sharedSamples);
-  dispatchEvents();
+  if (!pendingEvents_.empty()) dispatchEvents();
 }
 
 namespace {
@@ -382,7 +382,9 @@ void Animator::prefetchParts() const {
 float Animator::clipTime(const Playhead& ph) const {
   const auto& clip = controller_->states[static_cast<size_t>(ph.state)].clip;
   const double len = clip->lengthSec;
-  return static_cast<float>(clip->loop ? std::fmod(ph.timeSec, len) : std::min(ph.timeSec, len));
+  // Within the first loop fmod is the time itself (exactly): spare the call.
+  if (ph.timeSec < len) return static_cast<float>(ph.timeSec);
+  return static_cast<float>(clip->loop ? std::fmod(ph.timeSec, len) : len);
 }
 
 float Animator::sampleTime(const Playhead& ph) const {
@@ -448,11 +450,12 @@ PoseSampleCache::Sample Animator::sharedBlend(PoseSampleCache& shared, const Pos
 void Animator::materializePose() const {
   if (!source_.pending) return;
   source_.pending = false;
-  sampleState(source_.from, source_.fromTime, pose_, poseMask_);
-  if (source_.to < 0) return;
-  sampleState(source_.to, source_.toTime, scratchPose_, scratchMask_);
+  const PoseSampleCache::Key& key = source_.key;
+  sampleState(key.from, key.fromTime, pose_, poseMask_);
+  if (key.to < 0) return;
+  sampleState(key.to, key.toTime, scratchPose_, scratchMask_);
   for (size_t i = 0; i < pose_.size(); ++i) {
-    pose_[i] = lerpPose(pose_[i], scratchPose_[i], source_.weight);
+    pose_[i] = lerpPose(pose_[i], scratchPose_[i], key.weight);
     poseMask_[i] = poseMask_[i] | scratchMask_[i];
   }
 }
@@ -471,26 +474,21 @@ void Animator::samplePose(PoseSampleCache* shared) {
   const size_t n = controller_->parts.size();
   if (shared && !fromFrozen_) {
     // A pose other animators may show too: made once a frame, pose_ made only on request.
-    PoseSampleCache::Sample s;
-    if (!isInTransition()) {
-      const float t = sampleTime(cur_);
-      s = sharedState(*shared, cur_.state, t);
-      source_ = {.pending = true, .from = cur_.state, .fromTime = t};
-    } else {
-      const PoseSampleCache::Key key{.from = cur_.state,
-                                     .fromTime = sampleTime(cur_),
-                                     .to = next_.state,
-                                     .toTime = sampleTime(next_),
-                                     .weight = transitionWeight()};
-      s = sharedBlend(*shared, key);
-      source_ = {.pending = true,
-                 .from = key.from,
-                 .to = key.to,
-                 .fromTime = key.fromTime,
-                 .toTime = key.toTime,
-                 .weight = key.weight};
+    PoseSampleCache::Key key{.from = cur_.state, .fromTime = sampleTime(cur_)};
+    if (isInTransition()) {
+      key.to = next_.state;
+      key.toTime = sampleTime(next_);
+      key.weight = transitionWeight();
     }
-    if (applyPose) applyLocals(shared->locals(s, bindPoses_, controller_->parts.size()));
+    source_ = {.pending = true, .key = key};
+    if (!applyPose) return;
+    const PartLocal* local = shared->findLocals(controller_.get(), key, bindPoses_, n);
+    if (!local) {
+      const PoseSampleCache::Sample s =
+          key.to < 0 ? sharedState(*shared, key.from, key.fromTime) : sharedBlend(*shared, key);
+      local = shared->locals(s, bindPoses_, n);
+    }
+    applyLocals(local);
     return;
   }
   source_.pending = false;

@@ -123,8 +123,7 @@ private:
   // a pose shared with other animators is not copied into every one of them.
   struct PoseSource {
     bool pending = false;  // pose_ is not yet the pose described here
-    int from = -1, to = -1;
-    float fromTime = 0.0f, toTime = 0.0f, weight = 0.0f;
+    PoseSampleCache::Key key;
   };
 
   int stateIndex(std::string_view state, const char* caller) const;

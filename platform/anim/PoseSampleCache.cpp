@@ -64,6 +64,19 @@ bool PoseSampleCache::find(const AnimatorController* controller, const Key& key,
   return true;
 }
 
+const PartLocal* PoseSampleCache::findLocals(const AnimatorController* controller, const Key& key,
+                                             const std::shared_ptr<const BindPoses>& binds, size_t parts) {
+  if (lastLocals_ != 0) {
+    const Entry& e = entries_[lastLocals_ - 1];
+    if (e.localsFor == binds && e.controller.get() == controller && e.key == bitsOf(key))
+      return locals_.data() + e.localsOffset;
+  }
+  Sample hit;
+  if (!find(controller, key, hit)) return nullptr;
+  lastLocals_ = hit.entry + 1;
+  return locals(hit, binds, parts);
+}
+
 const PartLocal* PoseSampleCache::locals(const Sample& sample, const std::shared_ptr<const BindPoses>& binds,
                                          size_t parts) {
   Entry& e = entries_[sample.entry];
@@ -118,6 +131,7 @@ void PoseSampleCache::clear() {
   rotations_.clear();
   locals_.clear();
   last_ = 0;
+  lastLocals_ = 0;
 }
 
 }  // namespace pf

@@ -44,6 +44,10 @@ public:
   // keeps its first pose.
   Sample insert(const std::shared_ptr<const AnimatorController>& controller, const Key& key, const PartPose* pose,
                 const uint8_t* mask, const glm::quat* rotation, size_t parts);
+  // The parts' local poses for the pose under key on top of binds, if that pose was made
+  // since the last clear(): find() then locals(), asked alike by a crowd's rows in turn.
+  const PartLocal* findLocals(const AnimatorController* controller, const Key& key,
+                              const std::shared_ptr<const BindPoses>& binds, size_t parts);
   // The parts' local poses for a stored sample on top of binds (one per part): made once per
   // sample and bind set while this frame lasts, so a crowd of one template copies them.
   // Valid until the next insert(), locals() or clear().
@@ -85,6 +89,7 @@ private:
   std::vector<glm::quat> rotations_;
   std::vector<PartLocal> locals_;
   mutable uint32_t last_ = 0;  // entry index + 1 of the last find: a crowd's rows ask alike in turn
+  uint32_t lastLocals_ = 0;    // entry index + 1 of the last findLocals() hit
 };
 
 }  // namespace pf
