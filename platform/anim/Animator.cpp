@@ -372,10 +372,11 @@ void Animator::prefetchData() const {
 
 void Animator::prefetchParts() const {
   // The pose fields of each part's transform, written a few animators later.
+  // (A part removed since is still only prefetched: a prefetch never faults.)
   for (const PartBinding& b : bindings_) {
-    if (!b.hint) continue;
-    __builtin_prefetch(&b.hint->localPosition, 1);
-    __builtin_prefetch(&b.hint->localScale, 1);
+    if (!b.transform) continue;
+    __builtin_prefetch(&b.transform->localPosition, 1);
+    __builtin_prefetch(&b.transform->localScale, 1);
   }
 }
 
@@ -534,43 +535,48 @@ void Animator::rebindParts() {
     PartLocal bind;
     if (GameObject* obj = findDescendant(gameObject(), name)) {
       b.object = obj->ref();
-      b.hint = &obj->transform();
+      b.transform = &obj->transform();
       bind = {obj->transform().localPosition, obj->transform().localRotation, obj->transform().localScale};
     }
     bindings_.push_back(b);
     poses.push_back(bind);
   }
   bindPoses_ = controller_->shareBindPoses(std::move(poses));
+  partsCheckedAt_ = scene().removedCount();
+}
+
+void Animator::resolveParts() {
+  Scene& s = scene();
+  if (s.removedCount() == partsCheckedAt_) return;
+  partsCheckedAt_ = s.removedCount();
+  for (PartBinding& b : bindings_) {
+    GameObject* obj = s.get(b.object);
+    b.transform = obj ? &obj->transform() : nullptr;
+  }
 }
 
 // Every part the controller animates is written each frame, animated or not, so a part
 // that a state leaves out returns to its bind pose instead of keeping the last clip's.
 void Animator::applyToParts(const PartPose* pose, const glm::quat* rotation) {
-  Scene& s = scene();
+  resolveParts();
   const PartLocal* bind = bindPoses_->data();
   const size_t n = std::min(bindings_.size(), controller_->parts.size());
-  for (size_t i = 0; i < n; ++i) {
-    GameObject* obj = s.get(bindings_[i].object);
-    if (!obj) continue;
-    writeLocal(obj->transform(), composeLocal(bind[i], pose[i], rotation[i]));
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (Transform* t = bindings_[i].transform) writeLocal(*t, composeLocal(bind[i], pose[i], rotation[i]));
 }
 
 void Animator::applyLocals(const PartLocal* local) {
-  Scene& s = scene();
+  resolveParts();
   const size_t n = std::min(bindings_.size(), controller_->parts.size());
   for (size_t i = 0; i < n; ++i)
-    if (GameObject* obj = s.get(bindings_[i].object)) writeLocal(obj->transform(), local[i]);
+    if (Transform* t = bindings_[i].transform) writeLocal(*t, local[i]);
 }
 
 void Animator::restoreBindPose() {
   if (!bindPoses_) return;
-  Scene& s = scene();
-  for (size_t i = 0; i < bindings_.size(); ++i) {
-    GameObject* obj = s.get(bindings_[i].object);
-    if (!obj) continue;
-    writeLocal(obj->transform(), (*bindPoses_)[i]);
-  }
+  resolveParts();
+  for (size_t i = 0; i < bindings_.size(); ++i)
+    if (Transform* t = bindings_[i].transform) writeLocal(*t, (*bindPoses_)[i]);
 }
 
 const std::vector<std::string>& Animator::partNames() const {

@@ -116,8 +116,9 @@ private:
   };
   struct PartBinding {
     ObjectRef object;
-    // Only ever prefetched, never read through: the object may be gone (`object` says).
-    const Transform* hint = nullptr;
+    // The object's transform as `object` last resolved, good while the scene has removed no
+    // object since (partsCheckedAt_); null when the part is gone.
+    Transform* transform = nullptr;
   };
   // What the last advance showed, so pose_ can be made again when someone asks for it:
   // a pose shared with other animators is not copied into every one of them.
@@ -145,6 +146,7 @@ private:
   void updateRotations();
   void applyToParts(const PartPose* pose, const glm::quat* rotation);
   void applyLocals(const PartLocal* local);
+  void resolveParts();
   void restoreBindPose();
   void dispatchEvents();
   void warnOnce(std::string_view kind, std::string_view what, const char* message) const;
@@ -158,6 +160,7 @@ private:
   bool bound_ = false;
   std::vector<PartBinding> bindings_;
   std::shared_ptr<const BindPoses> bindPoses_;  // one per binding, as found when bound
+  uint64_t partsCheckedAt_ = 0;                 // the scene's removedCount() when resolved
   std::vector<const AnimationEvent*> pendingEvents_, spareEvents_;
   mutable PoseSource source_;
   // The pose as this animator made it (or made again on request), and its rotations as

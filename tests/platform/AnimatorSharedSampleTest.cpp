@@ -138,6 +138,44 @@ TEST_F(SharedSamples, EveryPartMatchesAnAnimatorSamplingAlone) {
   EXPECT_EQ(shared.animators[2]->currentState(), "Swing") << "the other controller's crowd kept its state";
 }
 
+// A part destroyed mid-run is left alone from then on, even when a new object takes its
+// place (its slot, and often its memory); the model's other parts and the other models go on.
+TEST_F(SharedSamples, APartDestroyedMidRunIsLeftAlone) {
+  Crowd shared(a, b), alone(a, b);
+  pf::AnimationSystem system;
+  shared.scene.addSystem(&system);
+  for (int frame = 0; frame < 20; ++frame) {
+    if (frame == 5)
+      for (Crowd* c : {&shared, &alone}) c->scene.destroy(*c->animators[2]->gameObject().find("ArmL"));
+    shared.scene.frame(0.02f);
+    alone.scene.frame(0.0f);  // removes the destroyed part
+    for (pf::Animator* anim : alone.animators) anim->advance(0.02f);
+    if (frame == 5) {
+      for (Crowd* c : {&shared, &alone}) {
+        ASSERT_EQ(c->animators[2]->gameObject().find("ArmL"), nullptr);
+        // In the freed part's place, under the model like it.
+        c->scene.createObject("Newcomer", &c->animators[2]->gameObject());
+      }
+    }
+    for (int k = 0; k < kModels; ++k) {
+      for (const char* name : kParts) {
+        const pf::GameObject* s = shared.animators[static_cast<size_t>(k)]->gameObject().find(name);
+        const pf::GameObject* f = alone.animators[static_cast<size_t>(k)]->gameObject().find(name);
+        ASSERT_EQ(s == nullptr, f == nullptr);
+        if (!s) continue;
+        ASSERT_EQ(s->transform().localRotation, f->transform().localRotation) << "frame " << frame << " " << name;
+        ASSERT_EQ(s->transform().localPosition, f->transform().localPosition) << "frame " << frame << " " << name;
+      }
+    }
+  }
+  for (Crowd* c : {&shared, &alone}) {
+    const pf::Transform& newcomer = c->animators[2]->gameObject().find("Newcomer")->transform();
+    EXPECT_EQ(newcomer.localPosition, glm::vec3(0.0f));
+    EXPECT_EQ(newcomer.localRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(newcomer.localScale, glm::vec3(1.0f));
+  }
+}
+
 // The pose an animator reports is the one it last showed, even when the pass shared it and
 // the game has since jumped to another state (the copy is made on request, from what was
 // shown, not from the play head).
