@@ -161,8 +161,10 @@ private:
   std::vector<PartBinding> bindings_;
   std::shared_ptr<const BindPoses> bindPoses_;  // one per binding, as found when bound
   uint64_t partsCheckedAt_ = 0;                 // the scene's removedCount() when resolved
-  std::vector<const AnimationEvent*> pendingEvents_, spareEvents_;
+  std::vector<const AnimationEvent*> pendingEvents_;
+  SceneRegistry<Animator>::Entry entry_;  // asked by the pass before anything else
   mutable PoseSource source_;
+  std::vector<const AnimationEvent*> spareEvents_;
   // The pose as this animator made it (or made again on request), and its rotations as
   // quaternions, converted again only when the angles change.
   mutable std::vector<PartPose> pose_;
@@ -174,7 +176,6 @@ private:
   std::vector<uint8_t> frozenMask_, fromMask_;
   mutable std::vector<uint8_t> scratchMask_;
   const AnimationEvent* firing_ = nullptr;
-  SceneRegistry<Animator>::Entry entry_;
 };
 
 }  // namespace pf

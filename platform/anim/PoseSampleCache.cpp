@@ -20,11 +20,13 @@ PoseSampleCache::Bits PoseSampleCache::bitsOf(const Key& key) {
 }
 
 size_t PoseSampleCache::hash(const AnimatorController* controller, const Bits& k) {
-  uint64_t h = reinterpret_cast<uintptr_t>(controller) * 0x9E3779B97F4A7C15ull;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.from)) << 32 | k.fromTime) * 0xC2B2AE3D27D4EB4Full;
-  h ^= (static_cast<uint64_t>(static_cast<uint32_t>(k.to)) << 32 | k.toTime) * 0x165667B19E3779F9ull;
-  h ^= static_cast<uint64_t>(k.weight) * 0x27D4EB2F165667C5ull;
-  return static_cast<size_t>(h ^ (h >> 29));
+  // One multiply: every animator of a crowd asks once a frame, and the keys differ mostly in
+  // their clip time's bits.
+  const uint64_t a = static_cast<uint64_t>(k.fromTime) << 32 | static_cast<uint32_t>(k.from);
+  const uint64_t b = static_cast<uint64_t>(k.toTime) << 32 | static_cast<uint32_t>(k.to);
+  uint64_t h = a ^ (b << 17 | b >> 47) ^ (static_cast<uint64_t>(k.weight) << 40) ^ reinterpret_cast<uintptr_t>(controller);
+  h *= 0x9E3779B97F4A7C15ull;
+  return static_cast<size_t>(h ^ (h >> 32));
 }
 
 int64_t PoseSampleCache::slotOf(const AnimatorController* controller, const Bits& key, bool* found) const {
