@@ -61,6 +61,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
   rotationEulers_.clear();
   rotations_.clear();
   params_.clear();
+  ++paramsVersion_;  // other parameters: what was settled is not
   cur_ = Playhead{};
   if (!controller_) return;
   for (auto& p : controller_->parameters) params_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
@@ -149,25 +150,33 @@ const AnimatorParameter* Animator::param(std::string_view name, AnimatorParamete
   return &p;
 }
 
+template <typename T>
+void Animator::setParam(T ParamValue::*field, int index, T value) {
+  T& slot = params_[static_cast<size_t>(index)].*field;
+  if (slot == value) return;  // NaN never equals: a NaN write still counts as a change
+  slot = value;
+  ++paramsVersion_;
+}
+
 void Animator::setFloat(std::string_view name, float value) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Float, &i)) params_[static_cast<size_t>(i)].f = value;
+  if (param(name, AnimatorParameterType::Float, &i)) setParam(&ParamValue::f, i, value);
 }
 void Animator::setBool(std::string_view name, bool value) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Bool, &i)) params_[static_cast<size_t>(i)].b = value;
+  if (param(name, AnimatorParameterType::Bool, &i)) setParam(&ParamValue::b, i, value);
 }
 void Animator::setInteger(std::string_view name, int value) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Int, &i)) params_[static_cast<size_t>(i)].i = value;
+  if (param(name, AnimatorParameterType::Int, &i)) setParam(&ParamValue::i, i, value);
 }
 void Animator::setTrigger(std::string_view name) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Trigger, &i)) params_[static_cast<size_t>(i)].b = true;
+  if (param(name, AnimatorParameterType::Trigger, &i)) setParam(&ParamValue::b, i, true);
 }
 void Animator::resetTrigger(std::string_view name) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Trigger, &i)) params_[static_cast<size_t>(i)].b = false;
+  if (param(name, AnimatorParameterType::Trigger, &i)) setParam(&ParamValue::b, i, false);
 }
 float Animator::getFloat(std::string_view name) const {
   int i = 0;
@@ -285,6 +294,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
 
 void Animator::evaluateTransitions(double prevTimeSec) {
   if (isInTransition() || cur_.state < 0) return;
+  if (settledVersion_ == paramsVersion_ && settledState_ == cur_.state) return;
   const double len = clipLength(cur_.state);
   auto exitReached = [&](const AnimatorTransition& t) {
     if (!t.hasExitTime) return true;
@@ -306,10 +316,16 @@ void Animator::evaluateTransitions(double prevTimeSec) {
       if (!conditionsHold(t) || !exitReached(t)) continue;  // both pure: the cheaper first
       for (const auto& c : t.conditions)
         if (controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
-          params_[static_cast<size_t>(c.parameter)].b = false;  // a trigger is used up by the transition it fires
+          setParam(&ParamValue::b, c.parameter, false);  // a trigger is used up by the transition it fires
       startTransition(t.to, t.durationSec, 0.0f);
       return;
     }
+  }
+  // Nothing to take. Without an exit time in play, nothing will be until a parameter or the
+  // state changes.
+  if (!controller_->anyStateExitTimed && !controller_->states[static_cast<size_t>(cur_.state)].exitTimed) {
+    settledVersion_ = paramsVersion_;
+    settledState_ = cur_.state;
   }
 }
 

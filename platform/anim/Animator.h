@@ -129,6 +129,8 @@ private:
 
   int stateIndex(std::string_view state, const char* caller) const;
   const AnimatorParameter* param(std::string_view name, AnimatorParameterType type, int* index) const;
+  template <typename T>
+  void setParam(T ParamValue::*field, int index, T value);
   double clipLength(int state) const;
   bool isLooping(int state) const;
   float playRate(int state) const;
@@ -155,6 +157,10 @@ private:
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<ParamValue> params_;
   Playhead cur_, next_;
+  // The parameters' version (bumped on every change) and the state when the last look at the
+  // transitions found none to take: with no exit time to wait for, the same look finds none.
+  uint32_t paramsVersion_ = 0, settledVersion_ = UINT32_MAX;
+  int settledState_ = -1;
   float fadeElapsedSec_ = 0.0f, fadeDurationSec_ = 0.0f;
   bool fromFrozen_ = false;  // a cross-fade interrupted another: blend from its last pose
   bool bound_ = false;

@@ -208,6 +208,10 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const nlohmann::json
     auto& list = t.from == AnimatorTransition::kAnyState ? c->anyStateTransitions
                                                           : c->states[static_cast<size_t>(t.from)].transitions;
     list.push_back(static_cast<int>(i));
+    if (t.hasExitTime) {
+      if (t.from == AnimatorTransition::kAnyState) c->anyStateExitTimed = true;
+      else c->states[static_cast<size_t>(t.from)].exitTimed = true;
+    }
   }
 
   // Part slots: one per distinct part name, so poses blend by index, not by name per frame.

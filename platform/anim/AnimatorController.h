@@ -69,6 +69,7 @@ struct AnimatorState {
   int speedParameter = -1;        // float parameter multiplying the speed, -1 for none
   std::vector<int> partSlots;     // clip->parts[i] drives controller part partSlots[i]
   std::vector<int> transitions;   // indices of the transitions leaving this state, authored order
+  bool exitTimed = false;         // one of them waits for an exit time
 };
 
 struct AnimatorController {
@@ -79,6 +80,7 @@ struct AnimatorController {
   int defaultState = 0;
   std::vector<std::string> parts;  // every part name any state animates
   std::vector<int> anyStateTransitions;  // indices of the "Any" transitions, authored order
+  bool anyStateExitTimed = false;        // one of those waits for an exit time
 
   int findState(std::string_view stateName) const;
   int findParameter(std::string_view paramName) const;
