@@ -52,7 +52,8 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
   if (bound_) restoreBindPose();
   controller_ = std::move(controller);
   bound_ = false;
-  bindings_.clear();
+  partRefs_.clear();
+  partTransforms_.clear();
   next_ = Playhead{};
   fromFrozen_ = false;
   source_ = PoseSource{};
@@ -383,16 +384,16 @@ void Animator::prefetchSelf() const {
 void Animator::prefetchData() const {
   __builtin_prefetch(&gameObject());
   if (!params_.empty()) __builtin_prefetch(params_.data());
-  prefetchBytes(bindings_.data(), bindings_.size() * sizeof(PartBinding));
+  prefetchBytes(partTransforms_.data(), partTransforms_.size() * sizeof(Transform*));
 }
 
 void Animator::prefetchParts() const {
   // The pose fields of each part's transform, written a few animators later.
   // (A part removed since is still only prefetched: a prefetch never faults.)
-  for (const PartBinding& b : bindings_) {
-    if (!b.transform) continue;
-    __builtin_prefetch(&b.transform->localPosition, 1);
-    __builtin_prefetch(&b.transform->localScale, 1);
+  for (const Transform* t : partTransforms_) {
+    if (!t) continue;
+    __builtin_prefetch(&t->localPosition, 1);
+    __builtin_prefetch(&t->localScale, 1);
   }
 }
 
@@ -541,20 +542,23 @@ void Animator::samplePose(PoseSampleCache* shared) {
 
 void Animator::rebindParts() {
   if (bound_) restoreBindPose();
-  bindings_.clear();
+  partRefs_.clear();
+  partTransforms_.clear();
   bindPoses_.reset();
   bound_ = true;
   if (!controller_) return;
   BindPoses poses;
   for (const auto& name : controller_->parts) {
-    PartBinding b;
+    ObjectRef ref;
+    Transform* transform = nullptr;
     PartLocal bind;
     if (GameObject* obj = findDescendant(gameObject(), name)) {
-      b.object = obj->ref();
-      b.transform = &obj->transform();
-      bind = {obj->transform().localPosition, obj->transform().localRotation, obj->transform().localScale};
+      ref = obj->ref();
+      transform = &obj->transform();
+      bind = {transform->localPosition, transform->localRotation, transform->localScale};
     }
-    bindings_.push_back(b);
+    partRefs_.push_back(ref);
+    partTransforms_.push_back(transform);
     poses.push_back(bind);
   }
   bindPoses_ = controller_->shareBindPoses(std::move(poses));
@@ -565,9 +569,9 @@ void Animator::resolveParts() {
   Scene& s = scene();
   if (s.removedCount() == partsCheckedAt_) return;
   partsCheckedAt_ = s.removedCount();
-  for (PartBinding& b : bindings_) {
-    GameObject* obj = s.get(b.object);
-    b.transform = obj ? &obj->transform() : nullptr;
+  for (size_t i = 0; i < partRefs_.size(); ++i) {
+    GameObject* obj = s.get(partRefs_[i]);
+    partTransforms_[i] = obj ? &obj->transform() : nullptr;
   }
 }
 
@@ -576,23 +580,23 @@ void Animator::resolveParts() {
 void Animator::applyToParts(const PartPose* pose, const glm::quat* rotation) {
   resolveParts();
   const PartLocal* bind = bindPoses_->data();
-  const size_t n = std::min(bindings_.size(), controller_->parts.size());
+  const size_t n = std::min(partTransforms_.size(), controller_->parts.size());
   for (size_t i = 0; i < n; ++i)
-    if (Transform* t = bindings_[i].transform) writeLocal(*t, composeLocal(bind[i], pose[i], rotation[i]));
+    if (Transform* t = partTransforms_[i]) writeLocal(*t, composeLocal(bind[i], pose[i], rotation[i]));
 }
 
 void Animator::applyLocals(const PartLocal* local) {
   resolveParts();
-  const size_t n = std::min(bindings_.size(), controller_->parts.size());
+  const size_t n = std::min(partTransforms_.size(), controller_->parts.size());
   for (size_t i = 0; i < n; ++i)
-    if (Transform* t = bindings_[i].transform) writeLocal(*t, local[i]);
+    if (Transform* t = partTransforms_[i]) writeLocal(*t, local[i]);
 }
 
 void Animator::restoreBindPose() {
   if (!bindPoses_) return;
   resolveParts();
-  for (size_t i = 0; i < bindings_.size(); ++i)
-    if (Transform* t = bindings_[i].transform) writeLocal(*t, (*bindPoses_)[i]);
+  for (size_t i = 0; i < partTransforms_.size(); ++i)
+    if (Transform* t = partTransforms_[i]) writeLocal(*t, (*bindPoses_)[i]);
 }
 
 const std::vector<std::string>& Animator::partNames() const {

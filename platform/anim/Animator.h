@@ -114,12 +114,6 @@ private:
     int i = 0;
     bool b = false;
   };
-  struct PartBinding {
-    ObjectRef object;
-    // The object's transform as `object` last resolved, good while the scene has removed no
-    // object since (partsCheckedAt_); null when the part is gone.
-    Transform* transform = nullptr;
-  };
   // What the last advance showed, so pose_ can be made again when someone asks for it:
   // a pose shared with other animators is not copied into every one of them.
   struct PoseSource {
@@ -164,13 +158,17 @@ private:
   float fadeElapsedSec_ = 0.0f, fadeDurationSec_ = 0.0f;
   bool fromFrozen_ = false;  // a cross-fade interrupted another: blend from its last pose
   bool bound_ = false;
-  std::vector<PartBinding> bindings_;
+  // Each part's transform as partRefs_ last resolved, good while the scene has removed no
+  // object since (partsCheckedAt_); null where the part is gone. Apart from the handles, which
+  // a frame reads only after a removal.
+  std::vector<Transform*> partTransforms_;
   std::shared_ptr<const BindPoses> bindPoses_;  // one per binding, as found when bound
   uint64_t partsCheckedAt_ = 0;                 // the scene's removedCount() when resolved
   std::vector<const AnimationEvent*> pendingEvents_;
   SceneRegistry<Animator>::Entry entry_;  // asked by the pass before anything else
   mutable PoseSource source_;
   std::vector<const AnimationEvent*> spareEvents_;
+  std::vector<ObjectRef> partRefs_;
   // The pose as this animator made it (or made again on request), and its rotations as
   // quaternions, converted again only when the angles change.
   mutable std::vector<PartPose> pose_;
