@@ -377,7 +377,7 @@ void prefetchBytes(const void* p, size_t bytes) {
 // The component's flags and the fields every frame reads; the rest (the pose kept for tools,
 // fades from a frozen pose) is read rarely.
 void Animator::prefetchSelf() const {
-  const char* end = reinterpret_cast<const char*>(&source_ + 1);
+  const char* end = reinterpret_cast<const char*>(&poseMemo_ + 1);
   prefetchBytes(this, static_cast<size_t>(end - reinterpret_cast<const char*>(this)));
 }
 
@@ -500,10 +500,11 @@ void Animator::samplePose(PoseSampleCache* shared) {
     }
     source_ = {.pending = true, .key = key};
     if (!applyPose) return;
-    const PartLocal* local = shared->findLocals(controller_.get(), key, bindPoses_, n);
+    const PartLocal* local = shared->findLocals(controller_.get(), key, bindPoses_, n, poseMemo_);
     if (!local) {
       const PoseSampleCache::Sample s =
           key.to < 0 ? sharedState(*shared, key.from, key.fromTime) : sharedBlend(*shared, key);
+      shared->remember(poseMemo_, s);
       local = shared->locals(s, bindPoses_, n);
     }
     applyLocals(local);

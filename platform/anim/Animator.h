@@ -167,6 +167,7 @@ private:
   std::vector<const AnimationEvent*> pendingEvents_;
   SceneRegistry<Animator>::Entry entry_;  // asked by the pass before anything else
   mutable PoseSource source_;
+  PoseSampleCache::Memo poseMemo_;
   std::vector<const AnimationEvent*> spareEvents_;
   std::vector<ObjectRef> partRefs_;
   // The pose as this animator made it (or made again on request), and its rotations as

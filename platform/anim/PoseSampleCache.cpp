@@ -67,16 +67,33 @@ bool PoseSampleCache::find(const AnimatorController* controller, const Key& key,
 }
 
 const PartLocal* PoseSampleCache::findLocals(const AnimatorController* controller, const Key& key,
-                                             const std::shared_ptr<const BindPoses>& binds, size_t parts) {
-  if (lastLocals_ != 0) {
-    const Entry& e = entries_[lastLocals_ - 1];
-    if (e.localsFor == binds && e.controller.get() == controller && e.key == bitsOf(key))
-      return locals_.data() + e.localsOffset;
+                                             const std::shared_ptr<const BindPoses>& binds, size_t parts,
+                                             Memo& memo) {
+  const Bits bits = bitsOf(key);
+  auto usable = [&](uint32_t r) {
+    if (r == 0) return false;
+    const Entry& e = entries_[r - 1];
+    return e.localsFor == binds && e.controller.get() == controller && e.key == bits;
+  };
+  const bool fromLastRound = memo.round + 1 == round_ && memo.entry != 0 && memo.entry <= forward_.size();
+  uint32_t r = fromLastRound ? forward_[memo.entry - 1] : 0;
+  if (!usable(r)) r = lastLocals_;
+  if (usable(r)) {
+    lastLocals_ = r;
+    memo = {round_, r};
+    return locals_.data() + entries_[r - 1].localsOffset;
   }
   Sample hit;
   if (!find(controller, key, hit)) return nullptr;
   lastLocals_ = hit.entry + 1;
+  remember(memo, hit);
   return locals(hit, binds, parts);
+}
+
+void PoseSampleCache::remember(Memo& memo, const Sample& sample) {
+  if (memo.round + 1 == round_ && memo.entry != 0 && memo.entry <= forward_.size() && forward_[memo.entry - 1] == 0)
+    forward_[memo.entry - 1] = sample.entry + 1;
+  memo = {round_, sample.entry + 1};
 }
 
 const PartLocal* PoseSampleCache::locals(const Sample& sample, const std::shared_ptr<const BindPoses>& binds,
@@ -126,6 +143,8 @@ PoseSampleCache::Sample PoseSampleCache::insert(const std::shared_ptr<const Anim
 
 void PoseSampleCache::clear() {
   if (entries_.empty()) return;
+  forward_.assign(entries_.size(), 0u);
+  ++round_;
   entries_.clear();  // also lets go of the controllers and bind sets
   std::fill(slots_.begin(), slots_.end(), 0u);
   poses_.clear();

@@ -44,10 +44,19 @@ public:
   // keeps its first pose.
   Sample insert(const std::shared_ptr<const AnimatorController>& controller, const Key& key, const PartPose* pose,
                 const uint8_t* mask, const glm::quat* rotation, size_t parts);
+  // Where an animator found its pose last time: an animator that showed the same pose as
+  // another one frame before most often shows the same as it again, so the first of them to
+  // look leaves the way from the old pose to the new one for the rest (no hash then).
+  struct Memo {
+    uint64_t round = 0;
+    uint32_t entry = 0;  // entry index + 1 in that round
+  };
   // The parts' local poses for the pose under key on top of binds, if that pose was made
-  // since the last clear(): find() then locals(), asked alike by a crowd's rows in turn.
+  // since the last clear(): find() then locals(). memo is read and updated.
   const PartLocal* findLocals(const AnimatorController* controller, const Key& key,
-                              const std::shared_ptr<const BindPoses>& binds, size_t parts);
+                              const std::shared_ptr<const BindPoses>& binds, size_t parts, Memo& memo);
+  // Records in memo (and for the animators following it) that it showed the sample.
+  void remember(Memo& memo, const Sample& sample);
   // The parts' local poses for a stored sample on top of binds (one per part): made once per
   // sample and bind set while this frame lasts, so a crowd of one template copies them.
   // Valid until the next insert(), locals() or clear().
@@ -90,6 +99,10 @@ private:
   std::vector<PartLocal> locals_;
   mutable uint32_t last_ = 0;  // entry index + 1 of the last find: a crowd's rows ask alike in turn
   uint32_t lastLocals_ = 0;    // entry index + 1 of the last findLocals() hit
+  uint64_t round_ = 1;         // bumped by each clear() that dropped entries
+  // For each entry of the round before: entry index + 1 of the pose its first animator found
+  // this round (0: none yet).
+  std::vector<uint32_t> forward_;
 };
 
 }  // namespace pf
