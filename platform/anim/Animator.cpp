@@ -8,6 +8,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace pf {
@@ -30,6 +31,15 @@ GameObject* findDescendant(const GameObject& root, const std::string& name) {
 }
 
 }  // namespace
+
+glm::quat partRotation(glm::vec3 degrees) {
+  // A part its state leaves alone stands at angles of exactly +0: the conversion's answer for
+  // those is the identity to the bit, without its three sines and cosines (-0 is converted).
+  if (std::bit_cast<uint32_t>(degrees.x) == 0 && std::bit_cast<uint32_t>(degrees.y) == 0 &&
+      std::bit_cast<uint32_t>(degrees.z) == 0)
+    return {1.0f, 0.0f, 0.0f, 0.0f};
+  return Transform::fromEulerDegrees(degrees);
+}
 
 void Animator::warnOnce(std::string_view kind, std::string_view what, const char* message) const {
   if (controller_ && !controller_->firstReport(kind, what)) return;
@@ -433,7 +443,7 @@ PoseSampleCache::Sample Animator::sharedState(PoseSampleCache& shared, int state
   sampleState(state, t, pose, mask);
   auto& rotation = shared.scratchRotation;
   rotation.resize(pose.size());
-  for (size_t i = 0; i < pose.size(); ++i) rotation[i] = Transform::fromEulerDegrees(pose[i].rotation);
+  for (size_t i = 0; i < pose.size(); ++i) rotation[i] = partRotation(pose[i].rotation);
   return shared.insert(controller_, key, pose.data(), mask.data(), rotation.data(), pose.size());
 }
 
@@ -458,7 +468,7 @@ PoseSampleCache::Sample Animator::sharedBlend(PoseSampleCache& shared, const Pos
   for (size_t i = 0; i < n; ++i) {
     from[i] = lerpPose(from[i], to[i], key.weight);
     fromMask[i] = fromMask[i] | toMask[i];
-    rotation[i] = Transform::fromEulerDegrees(from[i].rotation);
+    rotation[i] = partRotation(from[i].rotation);
   }
   return shared.insert(controller_, key, from.data(), fromMask.data(), rotation.data(), n);
 }
@@ -484,7 +494,7 @@ void Animator::updateRotations() {
   for (size_t i = 0; i < pose_.size(); ++i) {
     if (rotationEulers_[i] == pose_[i].rotation) continue;  // NaN (never converted) compares unequal
     rotationEulers_[i] = pose_[i].rotation;
-    rotations_[i] = Transform::fromEulerDegrees(pose_[i].rotation);
+    rotations_[i] = partRotation(pose_[i].rotation);
   }
 }
 

@@ -186,6 +186,9 @@ private:
 }  // namespace pf
 
 namespace pf {
+// A pose's Euler angles (degrees) as the part's rotation: Transform::fromEulerDegrees to the bit.
+glm::quat partRotation(glm::vec3 degrees);
+
 class ComponentRegistry;
 // Declares "Animator" to the template registry: controller (resource path), speed,
 // updateMode ("Normal" or "Unscaled"), applyPose.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,20 @@ TEST_F(SharedSamples, EveryPartMatchesAnAnimatorSamplingAlone) {
   EXPECT_EQ(shared.animators[1]->currentState(), "Hold");
   EXPECT_EQ(shared.animators[4]->controller(), b.get());
   EXPECT_EQ(shared.animators[2]->currentState(), "Swing") << "the other controller's crowd kept its state";
+}
+
+// The rotation a pose's angles give is the transform's own conversion to the bit, the rest
+// pose's zero angles (answered without converting) and negative zeros included.
+TEST(PartRotation, IsTheTransformsConversionToTheBit) {
+  const glm::vec3 cases[] = {{0.0f, 0.0f, 0.0f},   {-0.0f, 0.0f, 0.0f},  {0.0f, -0.0f, 0.0f},
+                             {0.0f, 0.0f, -0.0f},  {-0.0f, -0.0f, -0.0f}, {30.0f, 0.0f, 0.0f},
+                             {0.0f, 0.0f, 1e-30f}, {-40.0f, 20.0f, 15.0f}, {360.0f, 0.0f, 0.0f}};
+  for (const glm::vec3& d : cases) {
+    const glm::quat a = pf::partRotation(d), b = pf::Transform::fromEulerDegrees(d);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(b[i]))
+          << d.x << " " << d.y << " " << d.z << " component " << i;
+  }
 }
 
 // A part destroyed mid-run is left alone from then on, even when a new object takes its
