@@ -2,8 +2,6 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
-#include "platform/core/Random.h"
-#include "platform/native/DesktopPlugin.h"
 #include "platform/native/NativePlugin.h"
 #include "platform/net/HttpClient.h"
 #include "platform/scene/GameObject.h"
@@ -50,13 +48,8 @@ void GameHelper::awake() {
   const auto& st = pf::store();
   deviceid = pf::store().getString("mem_device_id", "");
   if (deviceid.empty()) {
-    // This install's own identifier (the platform's unique id stand-in), drawn once.
-    unsigned char bytes[16];
-    for (int i = 0; i < 16; i += 4) {
-      const uint32_t r = pf::serviceRandom().nextU32();
-      for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
-    }
-    deviceid = pf::formatUuid(bytes);
+    // Drawn once per install, then kept: the platform's unique id stand-in.
+    deviceid = pf::nativePlugin().deviceUniqueId();
     pf::store().setString("mem_device_id", deviceid);
   }
   countryCode = st.getString(StoreKeys::mem_countryCode, "");

@@ -118,29 +118,43 @@ void DesktopPlugin::getCountryCode(bool, Answer onCountry) {
   if (onCountry) onCountry(locale().country);
 }
 
-void DesktopPlugin::getAdsIdentify(Answer onAdsId) {
-  unsigned char bytes[16];
-  if (repeatableIds) {
+namespace {
+// 16 bytes for an identifier: from the seeded generator in repeatable runs, else from the
+// system's random source.
+void drawIdBytes(unsigned char (&bytes)[16], bool repeatable) {
+  auto fromGenerator = [&](Rng& rng) {
     for (int i = 0; i < 16; i += 4) {
-      const uint32_t r = serviceRandom().nextU32();
+      const uint32_t r = rng.nextU32();
       for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
     }
-  } else {
-#ifdef __EMSCRIPTEN__
-    if (getentropy(bytes, sizeof bytes) != 0) {
-      log::warn("native: no random source for the advertising id; using the shared generator");
-      for (int i = 0; i < 16; i += 4) {
-        const uint32_t r = sharedRandom().nextU32();
-        for (int k = 0; k < 4; ++k) bytes[i + k] = static_cast<unsigned char>(r >> (8 * k));
-      }
-    }
-#else
-    uuid_t u;
-    uuid_generate_random(u);
-    for (int i = 0; i < 16; ++i) bytes[i] = u[i];
-#endif
+  };
+  if (repeatable) {
+    fromGenerator(serviceRandom());
+    return;
   }
+#ifdef __EMSCRIPTEN__
+  if (getentropy(bytes, sizeof bytes) != 0) {
+    log::warn("native: no random source for an identifier; using the shared generator");
+    fromGenerator(sharedRandom());
+  }
+#else
+  uuid_t u;
+  uuid_generate_random(u);
+  for (int i = 0; i < 16; ++i) bytes[i] = u[i];
+#endif
+}
+}  // namespace
+
+void DesktopPlugin::getAdsIdentify(Answer onAdsId) {
+  unsigned char bytes[16];
+  drawIdBytes(bytes, repeatableIds);
   if (onAdsId) onAdsId(formatUuid(bytes));
+}
+
+std::string DesktopPlugin::deviceUniqueId() {
+  unsigned char bytes[16];
+  drawIdBytes(bytes, repeatableIds);
+  return formatUuid(bytes);
 }
 
 std::string DesktopPlugin::getLanguageCode() { return locale().language; }

@@ -35,6 +35,7 @@ public:
   void showAppOpenAd() override;
   void getCountryCode(bool requestPermission, Answer onCountry) override;
   void getAdsIdentify(Answer onAdsId) override;
+  std::string deviceUniqueId() override;
   std::string getLanguageCode() override;
   bool openUrl(const std::string& url) override;
 

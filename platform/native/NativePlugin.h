@@ -20,6 +20,9 @@ public:
   virtual void getCountryCode(bool requestPermission, Answer onCountry) = 0;
   virtual void getAdsIdentify(Answer onAdsId) = 0;
   virtual std::string getLanguageCode() = 0;
+  // This install's identifier, asked once and then kept by the caller: a fresh random UUID
+  // (the same for every install would merge players in the backend's records).
+  virtual std::string deviceUniqueId() = 0;
   // Opens a link with the platform's URL opener, never through a shell. Callers pass only
   // links that passed pf::url::isSafeRemoteLink or that they built themselves.
   virtual bool openUrl(const std::string& url) = 0;

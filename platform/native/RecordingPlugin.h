@@ -35,6 +35,8 @@ public:
     adsIdRequests.push_back(std::move(a));
   }
   std::string getLanguageCode() override { return language; }
+  std::string deviceId = "00000000-0000-4000-8000-000000000001";
+  std::string deviceUniqueId() override { return deviceId; }
   bool openUrl(const std::string& url) override {
     calls.push_back("openUrl " + url);
     return true;

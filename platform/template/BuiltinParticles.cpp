@@ -80,77 +80,94 @@ bool readNamed(const json& v, E& out, const std::pair<const char*, E> (&names)[N
 
 void registerParticleComponents(ComponentRegistry& registry) {
   using PS = ParticleSystem;
-  auto minMax = [](MinMaxFloat PS::*m) {
-    return [m](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMax(v, p.*m, e); };
+  // Every value is read once per template (ComponentBuilder::value) and copied into each effect
+  // built from it: a track lays hundreds of effects.
+  using MinMaxParse = std::function<bool(const json&, Resources&, MinMaxFloat&, std::string&)>;
+  const MinMaxParse minMax = [](const json& v, Resources&, MinMaxFloat& out, std::string& e) {
+    return readMinMax(v, out, e);
   };
+  auto set = [](auto PS::*m) {
+    return [m](PS& p, const auto& value) { p.*m = value; };
+  };
+  static const std::pair<const char*, SimulationSpace> spaces[] = {{"Local", SimulationSpace::Local},
+                                                                  {"World", SimulationSpace::World}};
+  static const std::pair<const char*, ScalingMode> scalings[] = {
+      {"Hierarchy", ScalingMode::Hierarchy}, {"Local", ScalingMode::Local}, {"Shape", ScalingMode::Shape}};
+  static const std::pair<const char*, EmitterShape> shapes[] = {
+      {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
   registry.add<PS>("ParticleSystem")
       .field("durationSec", &PS::durationSec)
       .field("looping", &PS::looping)
       .field("playOnAwake", &PS::playOnAwake)
-      .custom("startLifetime", minMax(&PS::startLifetime))
-      .custom("startSpeed", minMax(&PS::startSpeed))
-      .custom("startSize", minMax(&PS::startSize))
-      .custom("startRotation", minMax(&PS::startRotation))
-      .custom("angularVelocity", minMax(&PS::angularVelocity))
-      .custom("startColor",
-              [](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMaxColor(v, p.startColor, e); })
+      .value<MinMaxFloat>("startLifetime", minMax, set(&PS::startLifetime))
+      .value<MinMaxFloat>("startSpeed", minMax, set(&PS::startSpeed))
+      .value<MinMaxFloat>("startSize", minMax, set(&PS::startSize))
+      .value<MinMaxFloat>("startRotation", minMax, set(&PS::startRotation))
+      .value<MinMaxFloat>("angularVelocity", minMax, set(&PS::angularVelocity))
+      .value<MinMaxColor>(
+          "startColor",
+          [](const json& v, Resources&, MinMaxColor& out, std::string& e) { return readMinMaxColor(v, out, e); },
+          set(&PS::startColor))
       .field("gravityModifier", &PS::gravityModifier)
-      .custom("simulationSpace",
-              [](PS& p, const json& v, FieldContext&, std::string& e) {
-                static const std::pair<const char*, SimulationSpace> names[] = {{"Local", SimulationSpace::Local},
-                                                                                 {"World", SimulationSpace::World}};
-                return readNamed(v, p.simulationSpace, names, e);
-              })
-      .custom("scalingMode",
-              [](PS& p, const json& v, FieldContext&, std::string& e) {
-                static const std::pair<const char*, ScalingMode> names[] = {
-                    {"Hierarchy", ScalingMode::Hierarchy}, {"Local", ScalingMode::Local}, {"Shape", ScalingMode::Shape}};
-                return readNamed(v, p.scalingMode, names, e);
-              })
+      .value<SimulationSpace>(
+          "simulationSpace",
+          [](const json& v, Resources&, SimulationSpace& out, std::string& e) { return readNamed(v, out, spaces, e); },
+          set(&PS::simulationSpace))
+      .value<ScalingMode>(
+          "scalingMode",
+          [](const json& v, Resources&, ScalingMode& out, std::string& e) { return readNamed(v, out, scalings, e); },
+          set(&PS::scalingMode))
       .field("useUnscaledTime", &PS::useUnscaledTime)
       .field("maxParticles", &PS::maxParticles)
       .field("endSizeFactor", &PS::endSizeFactor)
       .field("endAlphaFactor", &PS::endAlphaFactor)
       .field("rateOverTime", &PS::rateOverTime)
-      .custom("bursts", [](PS& p, const json& v, FieldContext&, std::string& e) { return readBursts(v, p.bursts, e); })
-      .custom("shape",
-              [](PS& p, const json& v, FieldContext&, std::string& e) {
-                static const std::pair<const char*, EmitterShape> names[] = {
-                    {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
-                return readNamed(v, p.shape, names, e);
-              })
+      .value<std::vector<ParticleBurst>>(
+          "bursts",
+          [](const json& v, Resources&, std::vector<ParticleBurst>& out, std::string& e) { return readBursts(v, out, e); },
+          set(&PS::bursts))
+      .value<EmitterShape>(
+          "shape",
+          [](const json& v, Resources&, EmitterShape& out, std::string& e) { return readNamed(v, out, shapes, e); },
+          set(&PS::shape))
       .field("radius", &PS::radius)
       .field("coneAngleDeg", &PS::coneAngleDeg)
       .field("boxSize", &PS::boxSize)
       .field("material", &PS::material)
-      .custom("randomSeed", [](PS& p, const json& v, FieldContext&, std::string& e) {
-        if (!v.is_number_unsigned()) {
-          e = "expected a whole number of 0 or more";
-          return false;
-        }
-        p.randomSeed = v.get<uint32_t>();
-        return true;
-      })
+      .value<uint32_t>(
+          "randomSeed",
+          [](const json& v, Resources&, uint32_t& out, std::string& e) {
+            if (!v.is_number_unsigned()) {
+              e = "expected a whole number of 0 or more";
+              return false;
+            }
+            out = v.get<uint32_t>();
+            return true;
+          },
+          set(&PS::randomSeed))
       .field("manualSimulation", &PS::manualSimulation)
-      .custom("textureSheet", [](PS& p, const json& v, FieldContext&, std::string& e) {
-        // {"tilesX": 4, "tilesY": 2, "mode": "WholeSheet" | "SingleRow", "rowIndex", "cycleCount"}
-        if (!v.is_object() || !v.value("tilesX", 0) || !v.value("tilesY", 0)) {
-          e = "expected {\"tilesX\": n, \"tilesY\": n, \"mode\", \"rowIndex\", \"cycleCount\"}";
-          return false;
-        }
-        const std::string mode = v.value("mode", std::string("WholeSheet"));
-        if (mode != "WholeSheet" && mode != "SingleRow") {
-          e = "mode: expected WholeSheet or SingleRow";
-          return false;
-        }
-        p.textureSheet = {.enabled = true,
-                          .tilesX = std::max(1, v.value("tilesX", 1)),
-                          .tilesY = std::max(1, v.value("tilesY", 1)),
-                          .mode = mode == "SingleRow" ? TextureSheet::Mode::SingleRow : TextureSheet::Mode::WholeSheet,
-                          .rowIndex = v.value("rowIndex", 0),
-                          .cycleCount = v.value("cycleCount", 1.0f)};
-        return true;
-      });
+      .value<TextureSheet>(
+          "textureSheet",
+          [](const json& v, Resources&, TextureSheet& out, std::string& e) {
+            // {"tilesX": 4, "tilesY": 2, "mode": "WholeSheet" | "SingleRow", "rowIndex", "cycleCount"}
+            if (!v.is_object() || !v.value("tilesX", 0) || !v.value("tilesY", 0)) {
+              e = "expected {\"tilesX\": n, \"tilesY\": n, \"mode\", \"rowIndex\", \"cycleCount\"}";
+              return false;
+            }
+            const std::string mode = v.value("mode", std::string("WholeSheet"));
+            if (mode != "WholeSheet" && mode != "SingleRow") {
+              e = "mode: expected WholeSheet or SingleRow";
+              return false;
+            }
+            out = {.enabled = true,
+                   .tilesX = std::max(1, v.value("tilesX", 1)),
+                   .tilesY = std::max(1, v.value("tilesY", 1)),
+                   .mode = mode == "SingleRow" ? TextureSheet::Mode::SingleRow : TextureSheet::Mode::WholeSheet,
+                   .rowIndex = v.value("rowIndex", 0),
+                   .cycleCount = v.value("cycleCount", 1.0f)};
+            return true;
+          },
+          set(&PS::textureSheet));
 }
 
 }  // namespace pf

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -104,6 +105,16 @@ TEST_F(DeviceServices, AStoredCountryAndIdAreNotAskedForAgainAndZeroIdsCountAsNo
   EXPECT_EQ(gh.AdsIdentify, "");
 }
 
+TEST_F(DeviceServices, TheDeviceIdComesFromThePlugInOnceAndIsKeptAcrossLaunches) {
+  plugin.deviceId = "6f1c2a9e-3b7d-4c1e-9a2b-5d8e7f60a1b2";
+  EXPECT_EQ(helper().deviceid, plugin.deviceId);
+  EXPECT_EQ(store.getString("mem_device_id", ""), plugin.deviceId);
+  EXPECT_EQ(serviceSettings().deviceId(), plugin.deviceId);
+  scene = std::make_unique<pf::Scene>();  // the next launch on the same store
+  plugin.deviceId = "0d9b8c7a-6e5f-4a3b-8c2d-1e0f9a8b7c6d";
+  EXPECT_EQ(helper().deviceid, "6f1c2a9e-3b7d-4c1e-9a2b-5d8e7f60a1b2");
+}
+
 TEST_F(DeviceServices, VibrationFollowsTheKindTableAndTheSetting) {
   auto& gh = helper();
   plugin.calls.clear();
@@ -192,24 +203,33 @@ TEST(DesktopPlugin, LocaleTextsGiveLanguageAndCountry) {
   EXPECT_FALSE(pf::parseLocale(""));
 }
 
-TEST(DesktopPlugin, AdvertisingIdsAreValidUuidsAndRepeatableWhenSeeded) {
+// Both identifiers repeat in seeded runs and are fresh per install otherwise: a window or a
+// tab run with the default seed must not hand every install the same device id.
+TEST(DesktopPlugin, IdsAreValidUuidsRepeatableWhenSeededAndFreshOtherwise) {
   pf::DesktopPlugin p;
-  p.repeatableIds = true;
-  auto draw = [&] {
-    std::string id;
-    p.getAdsIdentify([&](const std::string& s) { id = s; });
-    return id;
-  };
-  pf::seedSharedRandom(7);
-  const std::string a = draw();
-  pf::seedSharedRandom(7);
-  EXPECT_EQ(draw(), a);
-  EXPECT_TRUE(validAdvertisingId(a)) << a;
-  EXPECT_EQ(a[14], '4');
-  p.repeatableIds = false;
-  const std::string u = draw();
-  EXPECT_TRUE(validAdvertisingId(u)) << u;
-  EXPECT_NE(u, draw());
+  const std::function<std::string()> draws[] = {
+      [&] {
+        std::string id;
+        p.getAdsIdentify([&](const std::string& s) { id = s; });
+        return id;
+      },
+      [&] { return p.deviceUniqueId(); }};
+  for (const auto& draw : draws) {
+    p.repeatableIds = true;
+    pf::seedSharedRandom(7);
+    const std::string a = draw();
+    pf::seedSharedRandom(7);
+    EXPECT_EQ(draw(), a);
+    EXPECT_TRUE(validAdvertisingId(a)) << a;
+    EXPECT_EQ(a[14], '4');
+    p.repeatableIds = false;
+    pf::seedSharedRandom(7);
+    const std::string u = draw();
+    EXPECT_TRUE(validAdvertisingId(u)) << u;
+    EXPECT_NE(u, a);
+    pf::seedSharedRandom(7);
+    EXPECT_NE(u, draw());
+  }
   pf::seedSharedRandom(5489u);
 }
 
