@@ -11,6 +11,7 @@
 // Each key is [time, x, y, z]; keys are sorted by time when read.
 #include <nlohmann/json.hpp>
 
+#include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 
 #include <optional>
@@ -56,6 +57,19 @@ struct PartPose {
 };
 
 PartPose lerpPose(const PartPose& a, const PartPose& b, float t);
+
+// A part's local pose: its authored (bind) pose, and what an animator writes on top of it.
+struct PartLocal {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+using BindPoses = std::vector<PartLocal>;
+
+// The local pose of a part at offset pose from bind, its rotation already a quaternion.
+inline PartLocal composeLocal(const PartLocal& bind, const PartPose& pose, const glm::quat& rotation) {
+  return {bind.position + pose.position, bind.rotation * rotation, bind.scale * pose.scale};
+}
 
 struct AnimationClip {
   std::string name;

@@ -12,11 +12,12 @@ void AnimationSystem::step(Scene& scene, float dt, float unscaledDt) {
   samples_.clear();
   // A crowd's animators lie all over the heap: ask for the ones a few steps ahead early, so
   // the pass is not one cache miss after another.
-  constexpr size_t kAheadSelf = 6, kAheadData = 3;
+  constexpr size_t kAheadSelf = 6, kAheadData = 4, kAheadParts = 2;
   const size_t n = scratch_.size();
   for (size_t i = 0; i < n; ++i) {
     if (i + kAheadSelf < n) scratch_[i + kAheadSelf]->prefetchSelf();
     if (i + kAheadData < n) scratch_[i + kAheadData]->prefetchData();
+    if (i + kAheadParts < n) scratch_[i + kAheadParts]->prefetchParts();
     Animator* a = scratch_[i];
     if (!a->registryEntry().isRegistered() || a->isDestroyed() || !a->isActiveAndEnabled()) continue;
     a->advance(a->updateMode == AnimatorUpdateMode::Unscaled ? unscaledDt : dt, &samples_);

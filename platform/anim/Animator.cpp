@@ -8,6 +8,7 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace pf {
@@ -31,6 +32,15 @@ GameObject* findDescendant(const GameObject& root, const std::string& name) {
 
 }  // namespace
 
+glm::quat partRotation(glm::vec3 degrees) {
+  // A part its state leaves alone stands at angles of exactly +0: the conversion's answer for
+  // those is the identity to the bit, without its three sines and cosines (-0 is converted).
+  if (std::bit_cast<uint32_t>(degrees.x) == 0 && std::bit_cast<uint32_t>(degrees.y) == 0 &&
+      std::bit_cast<uint32_t>(degrees.z) == 0)
+    return {1.0f, 0.0f, 0.0f, 0.0f};
+  return Transform::fromEulerDegrees(degrees);
+}
+
 void Animator::warnOnce(std::string_view kind, std::string_view what, const char* message) const {
   if (controller_ && !controller_->firstReport(kind, what)) return;
   log::warn("animator on '{}' ({}): {} '{}'", gameObject().name, controller_ ? controller_->name : "no controller",
@@ -52,13 +62,17 @@ void Animator::setController(std::shared_ptr<const AnimatorController> controlle
   if (bound_) restoreBindPose();
   controller_ = std::move(controller);
   bound_ = false;
-  bindings_.clear();
+  partRefs_.clear();
+  partTransforms_.clear();
   next_ = Playhead{};
   fromFrozen_ = false;
+  source_ = PoseSource{};
   pose_.clear();
   poseMask_.clear();
+  rotationEulers_.clear();
   rotations_.clear();
   params_.clear();
+  ++paramsVersion_;  // other parameters: what was settled is not
   cur_ = Playhead{};
   if (!controller_) return;
   for (auto& p : controller_->parameters) params_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
@@ -109,6 +123,7 @@ void Animator::startTransition(int s, float durationSec, float normalizedTime) {
     cur_ = Playhead{s, std::max(0.0f, normalizedTime) * clipLength(s), true};
     return;
   }
+  if (isInTransition() || s == cur_.state) materializePose();
   if (isInTransition()) {
     // Interrupting a blend: fade out of what is on screen now, frozen.
     fromFrozen_ = true;
@@ -146,25 +161,33 @@ const AnimatorParameter* Animator::param(std::string_view name, AnimatorParamete
   return &p;
 }
 
+template <typename T>
+void Animator::setParam(T ParamValue::*field, int index, T value) {
+  T& slot = params_[static_cast<size_t>(index)].*field;
+  if (slot == value) return;  // NaN never equals: a NaN write still counts as a change
+  slot = value;
+  ++paramsVersion_;
+}
+
 void Animator::setFloat(std::string_view name, float value) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Float, &i)) params_[static_cast<size_t>(i)].f = value;
+  if (param(name, AnimatorParameterType::Float, &i)) setParam(&ParamValue::f, i, value);
 }
 void Animator::setBool(std::string_view name, bool value) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Bool, &i)) params_[static_cast<size_t>(i)].b = value;
+  if (param(name, AnimatorParameterType::Bool, &i)) setParam(&ParamValue::b, i, value);
 }
 void Animator::setInteger(std::string_view name, int value) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Int, &i)) params_[static_cast<size_t>(i)].i = value;
+  if (param(name, AnimatorParameterType::Int, &i)) setParam(&ParamValue::i, i, value);
 }
 void Animator::setTrigger(std::string_view name) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Trigger, &i)) params_[static_cast<size_t>(i)].b = true;
+  if (param(name, AnimatorParameterType::Trigger, &i)) setParam(&ParamValue::b, i, true);
 }
 void Animator::resetTrigger(std::string_view name) {
   int i = 0;
-  if (param(name, AnimatorParameterType::Trigger, &i)) params_[static_cast<size_t>(i)].b = false;
+  if (param(name, AnimatorParameterType::Trigger, &i)) setParam(&ParamValue::b, i, false);
 }
 float Animator::getFloat(std::string_view name) const {
   int i = 0;
@@ -282,10 +305,11 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
 
 void Animator::evaluateTransitions(double prevTimeSec) {
   if (isInTransition() || cur_.state < 0) return;
+  if (settledVersion_ == paramsVersion_ && settledState_ == cur_.state) return;
   const double len = clipLength(cur_.state);
-  const double prevN = prevTimeSec / len, newN = cur_.timeSec / len;
   auto exitReached = [&](const AnimatorTransition& t) {
     if (!t.hasExitTime) return true;
+    const double prevN = prevTimeSec / len, newN = cur_.timeSec / len;
     if (newN < t.exitTime) return false;
     if (!isLooping(cur_.state)) return true;
     // A looping state offers its exit once per loop, when the play head crosses it.
@@ -300,13 +324,19 @@ void Animator::evaluateTransitions(double prevTimeSec) {
       const AnimatorTransition& t = controller_->transitions[static_cast<size_t>(index)];
       bool fromAny = t.from == AnimatorTransition::kAnyState;
       if (fromAny && t.to == cur_.state && !t.canTransitionToSelf) continue;
-      if (!exitReached(t) || !conditionsHold(t)) continue;
+      if (!conditionsHold(t) || !exitReached(t)) continue;  // both pure: the cheaper first
       for (const auto& c : t.conditions)
         if (controller_->parameters[static_cast<size_t>(c.parameter)].type == AnimatorParameterType::Trigger)
-          params_[static_cast<size_t>(c.parameter)].b = false;  // a trigger is used up by the transition it fires
+          setParam(&ParamValue::b, c.parameter, false);  // a trigger is used up by the transition it fires
       startTransition(t.to, t.durationSec, 0.0f);
       return;
     }
+  }
+  // Nothing to take. Without an exit time in play, nothing will be until a parameter or the
+  // state changes.
+  if (!controller_->anyStateExitTimed && !controller_->states[static_cast<size_t>(cur_.state)].exitTimed) {
+    settledVersion_ = paramsVersion_;
+    settledState_ = cur_.state;
   }
 }
 
@@ -336,11 +366,16 @@ void Animator::advance(float dtSec, PoseSampleCache* sharedSamples) {
     }
   }
   samplePose(sharedSamples);
-  if (applyPose) applyToParts();
-  dispatchEvents();
+  if (!pendingEvents_.empty()) dispatchEvents();
 }
 
 namespace {
+
+void writeLocal(Transform& t, const PartLocal& local) {
+  t.localPosition = local.position;
+  t.localRotation = local.rotation;
+  t.localScale = local.scale;
+}
 
 void prefetchBytes(const void* p, size_t bytes) {
   const char* c = static_cast<const char*>(p);
@@ -349,140 +384,230 @@ void prefetchBytes(const void* p, size_t bytes) {
 
 }  // namespace
 
-void Animator::prefetchSelf() const { prefetchBytes(this, sizeof(*this)); }
+// The component's flags and the fields every frame reads; the rest (the pose kept for tools,
+// fades from a frozen pose) is read rarely.
+void Animator::prefetchSelf() const {
+  const char* end = reinterpret_cast<const char*>(&poseMemo_ + 1);
+  prefetchBytes(this, static_cast<size_t>(end - reinterpret_cast<const char*>(this)));
+}
 
 void Animator::prefetchData() const {
   __builtin_prefetch(&gameObject());
   if (!params_.empty()) __builtin_prefetch(params_.data());
-  prefetchBytes(pose_.data(), pose_.size() * sizeof(PartPose));
-  if (!poseMask_.empty()) __builtin_prefetch(poseMask_.data());
-  prefetchBytes(rotations_.data(), rotations_.size() * sizeof(RotationMemo));
-  prefetchBytes(bindings_.data(), bindings_.size() * sizeof(PartBinding));
+  prefetchBytes(partTransforms_.data(), partTransforms_.size() * sizeof(Transform*));
+}
+
+void Animator::prefetchParts() const {
+  // The pose fields of each part's transform, written a few animators later.
+  // (A part removed since is still only prefetched: a prefetch never faults.)
+  for (const Transform* t : partTransforms_) {
+    if (!t) continue;
+    __builtin_prefetch(&t->localPosition, 1);
+    __builtin_prefetch(&t->localScale, 1);
+  }
 }
 
 float Animator::clipTime(const Playhead& ph) const {
   const auto& clip = controller_->states[static_cast<size_t>(ph.state)].clip;
   const double len = clip->lengthSec;
-  return static_cast<float>(clip->loop ? std::fmod(ph.timeSec, len) : std::min(ph.timeSec, len));
+  // Within the first loop fmod is the time itself (exactly): spare the call.
+  if (ph.timeSec < len) return static_cast<float>(ph.timeSec);
+  return static_cast<float>(clip->loop ? std::fmod(ph.timeSec, len) : len);
 }
 
-void Animator::samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask,
-                              const PoseSampleCache* shared) const {
+float Animator::sampleTime(const Playhead& ph) const {
+  return controller_->states[static_cast<size_t>(ph.state)].clip ? clipTime(ph) : 0.0f;
+}
+
+// The pose of one state at clip time t: every controller part, those the clip leaves out at
+// their bind pose (a zero offset) with mask 0.
+void Animator::sampleState(int state, float t, std::vector<PartPose>& out, std::vector<uint8_t>& mask) const {
   const size_t n = controller_->parts.size();
-  const AnimatorState& st = controller_->states[static_cast<size_t>(ph.state)];
-  if (!st.clip) {
-    out.assign(n, PartPose{});
-    mask.assign(n, 0);
-    return;
-  }
-  const float t = clipTime(ph);
-  PoseSampleCache::Sample hit;
-  if (shared && shared->find(controller_.get(), ph.state, t, hit)) {
-    out.assign(hit.pose, hit.pose + n);
-    mask.assign(hit.mask, hit.mask + n);
-    return;
-  }
+  const AnimatorState& st = controller_->states[static_cast<size_t>(state)];
   out.assign(n, PartPose{});
   mask.assign(n, 0);
+  if (!st.clip) return;
   for (size_t i = 0; i < st.clip->parts.size(); ++i) {
-    size_t slot = static_cast<size_t>(st.partSlots[i]);
+    const auto slot = static_cast<size_t>(st.partSlots[i]);
     out[slot] = st.clip->samplePart(st.clip->parts[i], t);
     mask[slot] = 1;
   }
 }
 
+PoseSampleCache::Sample Animator::sharedState(PoseSampleCache& shared, int state, float t) const {
+  const PoseSampleCache::Key key{.from = state, .fromTime = t};
+  PoseSampleCache::Sample hit;
+  if (shared.find(controller_.get(), key, hit)) return hit;
+  auto& pose = shared.scratchPose[0];
+  auto& mask = shared.scratchMask[0];
+  sampleState(state, t, pose, mask);
+  auto& rotation = shared.scratchRotation;
+  rotation.resize(pose.size());
+  for (size_t i = 0; i < pose.size(); ++i) rotation[i] = partRotation(pose[i].rotation);
+  return shared.insert(controller_, key, pose.data(), mask.data(), rotation.data(), pose.size());
+}
+
+PoseSampleCache::Sample Animator::sharedBlend(PoseSampleCache& shared, const PoseSampleCache::Key& key) const {
+  PoseSampleCache::Sample hit;
+  if (shared.find(controller_.get(), key, hit)) return hit;
+  const size_t n = controller_->parts.size();
+  // Both ends are shared poses too (a member fading from or into the crowd's step), copied
+  // out before the blend is stored, since storing may move them.
+  auto& from = shared.scratchPose[1];
+  auto& fromMask = shared.scratchMask[1];
+  auto& to = shared.scratchPose[2];
+  auto& toMask = shared.scratchMask[2];
+  const PoseSampleCache::Sample a = sharedState(shared, key.from, key.fromTime);
+  from.assign(a.pose, a.pose + n);
+  fromMask.assign(a.mask, a.mask + n);
+  const PoseSampleCache::Sample b = sharedState(shared, key.to, key.toTime);
+  to.assign(b.pose, b.pose + n);
+  toMask.assign(b.mask, b.mask + n);
+  auto& rotation = shared.scratchRotation;
+  rotation.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    from[i] = lerpPose(from[i], to[i], key.weight);
+    fromMask[i] = fromMask[i] | toMask[i];
+    rotation[i] = partRotation(from[i].rotation);
+  }
+  return shared.insert(controller_, key, from.data(), fromMask.data(), rotation.data(), n);
+}
+
+// Makes pose_ the pose the last advance showed: the same sampling and blend as the shared
+// pose it stands for, so the copy is that pose to the bit.
+void Animator::materializePose() const {
+  if (!source_.pending) return;
+  source_.pending = false;
+  const PoseSampleCache::Key& key = source_.key;
+  sampleState(key.from, key.fromTime, pose_, poseMask_);
+  if (key.to < 0) return;
+  sampleState(key.to, key.toTime, scratchPose_, scratchMask_);
+  for (size_t i = 0; i < pose_.size(); ++i) {
+    pose_[i] = lerpPose(pose_[i], scratchPose_[i], key.weight);
+    poseMask_[i] = poseMask_[i] | scratchMask_[i];
+  }
+}
+
 void Animator::updateRotations() {
+  rotationEulers_.resize(pose_.size(), glm::vec3(std::numeric_limits<float>::quiet_NaN()));
   rotations_.resize(pose_.size());
   for (size_t i = 0; i < pose_.size(); ++i) {
-    RotationMemo& m = rotations_[i];
-    if (m.euler == pose_[i].rotation) continue;  // NaN (never converted) compares unequal
-    m.euler = pose_[i].rotation;
-    m.rotation = Transform::fromEulerDegrees(m.euler);
+    if (rotationEulers_[i] == pose_[i].rotation) continue;  // NaN (never converted) compares unequal
+    rotationEulers_[i] = pose_[i].rotation;
+    rotations_[i] = partRotation(pose_[i].rotation);
   }
 }
 
 void Animator::samplePose(PoseSampleCache* shared) {
   const size_t n = controller_->parts.size();
-  if (!isInTransition()) {
-    const AnimatorState& st = controller_->states[static_cast<size_t>(cur_.state)];
-    PoseSampleCache::Sample hit;
-    if (shared && st.clip && shared->find(controller_.get(), cur_.state, clipTime(cur_), hit)) {
-      pose_.assign(hit.pose, hit.pose + n);
-      poseMask_.assign(hit.mask, hit.mask + n);
-      rotations_.resize(n);
-      for (size_t i = 0; i < n; ++i) rotations_[i] = {pose_[i].rotation, hit.rotation[i]};
-      return;
+  if (shared && !fromFrozen_) {
+    // A pose other animators may show too: made once a frame, pose_ made only on request.
+    PoseSampleCache::Key key{.from = cur_.state, .fromTime = sampleTime(cur_)};
+    if (isInTransition()) {
+      key.to = next_.state;
+      key.toTime = sampleTime(next_);
+      key.weight = transitionWeight();
     }
-    samplePlayhead(cur_, pose_, poseMask_, nullptr);
-    updateRotations();
-    if (shared && st.clip) {
-      scratchRotations_.resize(n);
-      for (size_t i = 0; i < n; ++i) scratchRotations_[i] = rotations_[i].rotation;
-      shared->insert(controller_, cur_.state, clipTime(cur_), pose_.data(), poseMask_.data(),
-                     scratchRotations_.data(), n);
+    source_ = {.pending = true, .key = key};
+    if (!applyPose) return;
+    const PartLocal* local = shared->findLocals(controller_.get(), key, bindPoses_, n, poseMemo_);
+    if (!local) {
+      const PoseSampleCache::Sample s =
+          key.to < 0 ? sharedState(*shared, key.from, key.fromTime) : sharedBlend(*shared, key);
+      shared->remember(poseMemo_, s);
+      local = shared->locals(s, bindPoses_, n);
     }
+    applyLocals(local);
     return;
   }
-  if (fromFrozen_) {
-    fromPose_ = frozenPose_;
-    fromMask_ = frozenMask_;
-    fromPose_.resize(n);
-    fromMask_.resize(n, 0);
+  source_.pending = false;
+  if (!isInTransition()) {
+    sampleState(cur_.state, sampleTime(cur_), pose_, poseMask_);
   } else {
-    samplePlayhead(cur_, fromPose_, fromMask_, shared);
-  }
-  samplePlayhead(next_, scratchPose_, scratchMask_, shared);
-  const float w = transitionWeight();
-  pose_.resize(n);
-  poseMask_.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
-    poseMask_[i] = fromMask_[i] | scratchMask_[i];
+    if (fromFrozen_) {
+      fromPose_ = frozenPose_;
+      fromMask_ = frozenMask_;
+      fromPose_.resize(n);
+      fromMask_.resize(n, 0);
+    } else {
+      sampleState(cur_.state, sampleTime(cur_), fromPose_, fromMask_);
+    }
+    if (shared) {
+      const PoseSampleCache::Sample to = sharedState(*shared, next_.state, sampleTime(next_));
+      scratchPose_.assign(to.pose, to.pose + n);
+      scratchMask_.assign(to.mask, to.mask + n);
+    } else {
+      sampleState(next_.state, sampleTime(next_), scratchPose_, scratchMask_);
+    }
+    const float w = transitionWeight();
+    pose_.resize(n);
+    poseMask_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
+      poseMask_[i] = fromMask_[i] | scratchMask_[i];
+    }
   }
   updateRotations();
+  if (applyPose) applyToParts(pose_.data(), rotations_.data());
 }
 
 void Animator::rebindParts() {
   if (bound_) restoreBindPose();
-  bindings_.clear();
+  partRefs_.clear();
+  partTransforms_.clear();
+  bindPoses_.reset();
   bound_ = true;
   if (!controller_) return;
+  BindPoses poses;
   for (const auto& name : controller_->parts) {
-    PartBinding b;
+    ObjectRef ref;
+    Transform* transform = nullptr;
+    PartLocal bind;
     if (GameObject* obj = findDescendant(gameObject(), name)) {
-      b.object = obj->ref();
-      b.position = obj->transform().localPosition;
-      b.rotation = obj->transform().localRotation;
-      b.scale = obj->transform().localScale;
+      ref = obj->ref();
+      transform = &obj->transform();
+      bind = {transform->localPosition, transform->localRotation, transform->localScale};
     }
-    bindings_.push_back(b);
+    partRefs_.push_back(ref);
+    partTransforms_.push_back(transform);
+    poses.push_back(bind);
+  }
+  bindPoses_ = controller_->shareBindPoses(std::move(poses));
+  partsCheckedAt_ = scene().removedCount();
+}
+
+void Animator::resolveParts() {
+  Scene& s = scene();
+  if (s.removedCount() == partsCheckedAt_) return;
+  partsCheckedAt_ = s.removedCount();
+  for (size_t i = 0; i < partRefs_.size(); ++i) {
+    GameObject* obj = s.get(partRefs_[i]);
+    partTransforms_[i] = obj ? &obj->transform() : nullptr;
   }
 }
 
 // Every part the controller animates is written each frame, animated or not, so a part
 // that a state leaves out returns to its bind pose instead of keeping the last clip's.
-void Animator::applyToParts() {
-  Scene& s = scene();
-  for (size_t i = 0; i < bindings_.size() && i < pose_.size(); ++i) {
-    GameObject* obj = s.get(bindings_[i].object);
-    if (!obj) continue;
-    Transform& t = obj->transform();
-    const PartPose& p = pose_[i];
-    t.localPosition = bindings_[i].position + p.position;
-    t.localRotation = bindings_[i].rotation * rotations_[i].rotation;
-    t.localScale = bindings_[i].scale * p.scale;
-  }
+void Animator::applyToParts(const PartPose* pose, const glm::quat* rotation) {
+  resolveParts();
+  const PartLocal* bind = bindPoses_->data();
+  const size_t n = std::min(partTransforms_.size(), controller_->parts.size());
+  for (size_t i = 0; i < n; ++i)
+    if (Transform* t = partTransforms_[i]) writeLocal(*t, composeLocal(bind[i], pose[i], rotation[i]));
+}
+
+void Animator::applyLocals(const PartLocal* local) {
+  resolveParts();
+  const size_t n = std::min(partTransforms_.size(), controller_->parts.size());
+  for (size_t i = 0; i < n; ++i)
+    if (Transform* t = partTransforms_[i]) writeLocal(*t, local[i]);
 }
 
 void Animator::restoreBindPose() {
-  Scene& s = scene();
-  for (const auto& b : bindings_) {
-    GameObject* obj = s.get(b.object);
-    if (!obj) continue;
-    obj->transform().localPosition = b.position;
-    obj->transform().localRotation = b.rotation;
-    obj->transform().localScale = b.scale;
-  }
+  if (!bindPoses_) return;
+  resolveParts();
+  for (size_t i = 0; i < partTransforms_.size(); ++i)
+    if (Transform* t = partTransforms_[i]) writeLocal(*t, (*bindPoses_)[i]);
 }
 
 const std::vector<std::string>& Animator::partNames() const {
@@ -490,7 +615,13 @@ const std::vector<std::string>& Animator::partNames() const {
   return controller_ ? controller_->parts : none;
 }
 
+const std::vector<PartPose>& Animator::sampledPose() const {
+  materializePose();
+  return pose_;
+}
+
 std::optional<PartPose> Animator::sampledPart(std::string_view part) const {
+  materializePose();
   const auto& names = partNames();
   for (size_t i = 0; i < names.size() && i < pose_.size(); ++i)
     if (names[i] == part) return pose_[i];

@@ -15,6 +15,7 @@
 // Names that the controller does not know (states, parameters) are logged once per
 // controller and ignored; nothing throws.
 #include "platform/anim/AnimatorController.h"
+#include "platform/anim/PoseSampleCache.h"
 #include "platform/render/SceneRegistry.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
@@ -33,7 +34,7 @@ namespace pf {
 
 enum class AnimatorUpdateMode { Normal, Unscaled };
 
-class PoseSampleCache;
+class Transform;
 
 class Animator : public Component {
 public:
@@ -76,9 +77,10 @@ public:
   float normalizedTime() const;
 
   // The blended pose of the last advance: one entry per part the controller animates, as an
-  // offset from the part's bind pose. For the renderer and tests.
+  // offset from the part's bind pose. For tests and tools: an animator showing a pose shared
+  // with others makes its own copy only when asked.
   const std::vector<std::string>& partNames() const;
-  const std::vector<PartPose>& sampledPose() const { return pose_; }
+  const std::vector<PartPose>& sampledPose() const;
   std::optional<PartPose> sampledPart(std::string_view part) const;
 
   // The event being delivered, or nullptr outside onAnimationEvent calls.
@@ -88,9 +90,11 @@ public:
   // AnimationSystem with its frame's shared samples; tests may call it directly.
   void advance(float dtSec, PoseSampleCache* sharedSamples = nullptr);
   // Cache hints for a pass over many animators: the animator itself, then (once that has
-  // arrived) the per-animator arrays it points to. They change nothing.
+  // arrived) the per-animator arrays it points to, then (once those have) the parts it poses.
+  // They change nothing.
   void prefetchSelf() const;
   void prefetchData() const;
+  void prefetchParts() const;
   // Finds the named parts again (after the model's children changed).
   void rebindParts();
 
@@ -110,20 +114,17 @@ private:
     int i = 0;
     bool b = false;
   };
-  // A part's pose rotation as a quaternion, converted again only when the angles change.
-  struct RotationMemo {
-    glm::vec3 euler{std::numeric_limits<float>::quiet_NaN()};  // NaN: nothing converted yet
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-  };
-  struct PartBinding {
-    ObjectRef object;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
+  // What the last advance showed, so pose_ can be made again when someone asks for it:
+  // a pose shared with other animators is not copied into every one of them.
+  struct PoseSource {
+    bool pending = false;  // pose_ is not yet the pose described here
+    PoseSampleCache::Key key;
   };
 
   int stateIndex(std::string_view state, const char* caller) const;
   const AnimatorParameter* param(std::string_view name, AnimatorParameterType type, int* index) const;
+  template <typename T>
+  void setParam(T ParamValue::*field, int index, T value);
   double clipLength(int state) const;
   bool isLooping(int state) const;
   float playRate(int state) const;
@@ -132,36 +133,62 @@ private:
   void evaluateTransitions(double prevTimeSec);
   bool conditionsHold(const AnimatorTransition& t) const;
   float clipTime(const Playhead& ph) const;
-  void samplePlayhead(const Playhead& ph, std::vector<PartPose>& out, std::vector<uint8_t>& mask,
-                      const PoseSampleCache* shared) const;
+  float sampleTime(const Playhead& ph) const;  // clipTime, or 0 for a state without a clip
+  void sampleState(int state, float t, std::vector<PartPose>& out, std::vector<uint8_t>& mask) const;
+  PoseSampleCache::Sample sharedState(PoseSampleCache& shared, int state, float t) const;
+  PoseSampleCache::Sample sharedBlend(PoseSampleCache& shared, const PoseSampleCache::Key& key) const;
+  void materializePose() const;
   void samplePose(PoseSampleCache* shared);
   void updateRotations();
-  void applyToParts();
+  void applyToParts(const PartPose* pose, const glm::quat* rotation);
+  void applyLocals(const PartLocal* local);
+  void resolveParts();
   void restoreBindPose();
   void dispatchEvents();
   void warnOnce(std::string_view kind, std::string_view what, const char* message) const;
 
+  // What every frame reads first, together.
   std::shared_ptr<const AnimatorController> controller_;
   std::vector<ParamValue> params_;
   Playhead cur_, next_;
+  // The parameters' version (bumped on every change) and the state when the last look at the
+  // transitions found none to take: with no exit time to wait for, the same look finds none.
+  uint32_t paramsVersion_ = 0, settledVersion_ = UINT32_MAX;
+  int settledState_ = -1;
   float fadeElapsedSec_ = 0.0f, fadeDurationSec_ = 0.0f;
   bool fromFrozen_ = false;  // a cross-fade interrupted another: blend from its last pose
-  std::vector<PartPose> frozenPose_;
-  std::vector<uint8_t> frozenMask_;
-  std::vector<PartPose> pose_, scratchPose_, fromPose_;
-  std::vector<uint8_t> poseMask_, scratchMask_, fromMask_;
-  std::vector<RotationMemo> rotations_;  // pose_[i].rotation as a quaternion
-  std::vector<glm::quat> scratchRotations_;
-  std::vector<PartBinding> bindings_;
   bool bound_ = false;
-  std::vector<const AnimationEvent*> pendingEvents_, spareEvents_;
+  // Each part's transform as partRefs_ last resolved, good while the scene has removed no
+  // object since (partsCheckedAt_); null where the part is gone. Apart from the handles, which
+  // a frame reads only after a removal.
+  std::vector<Transform*> partTransforms_;
+  std::shared_ptr<const BindPoses> bindPoses_;  // one per binding, as found when bound
+  uint64_t partsCheckedAt_ = 0;                 // the scene's removedCount() when resolved
+  std::vector<const AnimationEvent*> pendingEvents_;
+  SceneRegistry<Animator>::Entry entry_;  // asked by the pass before anything else
+  mutable PoseSource source_;
+  PoseSampleCache::Memo poseMemo_;
+  std::vector<const AnimationEvent*> spareEvents_;
+  std::vector<ObjectRef> partRefs_;
+  // The pose as this animator made it (or made again on request), and its rotations as
+  // quaternions, converted again only when the angles change.
+  mutable std::vector<PartPose> pose_;
+  mutable std::vector<uint8_t> poseMask_;
+  std::vector<glm::vec3> rotationEulers_;  // the angles rotations_ were converted from; NaN: none yet
+  std::vector<glm::quat> rotations_;
+  std::vector<PartPose> frozenPose_, fromPose_;
+  mutable std::vector<PartPose> scratchPose_;
+  std::vector<uint8_t> frozenMask_, fromMask_;
+  mutable std::vector<uint8_t> scratchMask_;
   const AnimationEvent* firing_ = nullptr;
-  SceneRegistry<Animator>::Entry entry_;
 };
 
 }  // namespace pf
 
 namespace pf {
+// A pose's Euler angles (degrees) as the part's rotation: Transform::fromEulerDegrees to the bit.
+glm::quat partRotation(glm::vec3 degrees);
+
 class ComponentRegistry;
 // Declares "Animator" to the template registry: controller (resource path), speed,
 // updateMode ("Normal" or "Unscaled"), applyPose.

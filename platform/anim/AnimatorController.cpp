@@ -4,6 +4,7 @@
 #include "platform/resource/Resources.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace pf {
@@ -25,6 +26,21 @@ bool AnimatorController::firstReport(std::string_view kind, std::string_view wha
   key.append(kind).append(":").append(what);
   std::lock_guard lock(reportMutex_);
   return reported_.insert(std::move(key)).second;
+}
+
+std::shared_ptr<const BindPoses> AnimatorController::shareBindPoses(BindPoses poses) const {
+  // Alike to the bit (a -0 is not a 0): the shared copy must give every animator the very
+  // numbers its own would.
+  auto same = [&poses](const BindPoses& other) {
+    return other.size() == poses.size() &&
+           (poses.empty() || std::memcmp(other.data(), poses.data(), poses.size() * sizeof(PartLocal)) == 0);
+  };
+  std::lock_guard lock(reportMutex_);
+  for (const auto& set : bindSets_)
+    if (same(*set)) return set;
+  auto set = std::make_shared<const BindPoses>(std::move(poses));
+  if (bindSets_.size() < kSharedBindSets) bindSets_.push_back(set);
+  return set;
 }
 
 namespace {
@@ -192,6 +208,10 @@ std::unique_ptr<AnimatorController> parseAnimatorController(const nlohmann::json
     auto& list = t.from == AnimatorTransition::kAnyState ? c->anyStateTransitions
                                                           : c->states[static_cast<size_t>(t.from)].transitions;
     list.push_back(static_cast<int>(i));
+    if (t.hasExitTime) {
+      if (t.from == AnimatorTransition::kAnyState) c->anyStateExitTimed = true;
+      else c->states[static_cast<size_t>(t.from)].exitTimed = true;
+    }
   }
 
   // Part slots: one per distinct part name, so poses blend by index, not by name per frame.

@@ -69,6 +69,7 @@ struct AnimatorState {
   int speedParameter = -1;        // float parameter multiplying the speed, -1 for none
   std::vector<int> partSlots;     // clip->parts[i] drives controller part partSlots[i]
   std::vector<int> transitions;   // indices of the transitions leaving this state, authored order
+  bool exitTimed = false;         // one of them waits for an exit time
 };
 
 struct AnimatorController {
@@ -79,6 +80,7 @@ struct AnimatorController {
   int defaultState = 0;
   std::vector<std::string> parts;  // every part name any state animates
   std::vector<int> anyStateTransitions;  // indices of the "Any" transitions, authored order
+  bool anyStateExitTimed = false;        // one of those waits for an exit time
 
   int findState(std::string_view stateName) const;
   int findParameter(std::string_view paramName) const;
@@ -87,9 +89,16 @@ struct AnimatorController {
   // coming from game code is logged once, not once per frame or per crowd member.
   bool firstReport(std::string_view kind, std::string_view what) const;
 
+  // One shared copy of a model's bind poses (one per part) for every animator of this
+  // controller whose parts stand alike to the bit: a crowd from one template reads one copy
+  // in its pass instead of a thousand. Past a few distinct sets each gets its own copy.
+  std::shared_ptr<const BindPoses> shareBindPoses(BindPoses poses) const;
+
 private:
+  static constexpr size_t kSharedBindSets = 8;
   mutable std::mutex reportMutex_;
   mutable std::set<std::string, std::less<>> reported_;
+  mutable std::vector<std::shared_ptr<const BindPoses>> bindSets_;  // under reportMutex_
 };
 
 // Builds a controller from its document, loading each state's clip from resources (a missing

@@ -439,6 +439,7 @@ void Scene::flushDestroys() {
         ++slots_[index].generation;
         freeSlots_.push_back(index);
         --liveCount_;
+        ++removedCount_;
       }
     }
   }

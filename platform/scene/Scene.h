@@ -52,6 +52,10 @@ public:
   // Live, active objects with that tag, in slot order (as a walk over every object finds them).
   std::vector<GameObject*> findObjectsWithTag(const std::string& tag) const;
   size_t objectCount() const { return liveCount_; }
+  // Objects removed so far (a destroy is removed at the frame's end; objects never move while
+  // they live). A pass that keeps object pointers across frames checks its handles again only
+  // when this has moved.
+  uint64_t removedCount() const { return removedCount_; }
   template <typename T>
   T* findComponent() const {
     for (auto& s : slots_)
@@ -183,6 +187,7 @@ private:
   std::unordered_map<std::string, std::vector<uint32_t>> tagged_;
   std::vector<uint32_t> freeSlots_;
   size_t liveCount_ = 0;
+  uint64_t removedCount_ = 0;
   uint64_t nextSerial_ = 1;
   SequenceId nextSequenceId_ = 1;
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,35 @@ TEST_F(Animators, BoolConditionTransitionsWithCrossFade) {
   EXPECT_EQ(animator->nextState(), "Raise");
   frames(4);
   EXPECT_EQ(animator->currentState(), "Raise");
+}
+
+// A state with nothing to take is not looked at again each frame, only after a parameter or
+// the state changes; each change must still fire what it opens, on the next frame.
+TEST_F(Animators, TransitionsAreLookedAtAgainAfterAChangeOfStateOrParameter) {
+  struct Step {
+    const char* what;
+    std::function<void(pf::Animator&)> change;
+    const char* nextState;  // the state being faded into after one frame ("" for none)
+    const char* state;      // the state playing after that frame
+  };
+  const std::vector<Step> steps = {
+      {"settled in Idle", [](pf::Animator&) {}, "", "Idle"},
+      {"a parameter opens Idle's way out", [](pf::Animator& a) { a.setBool("up", true); }, "Raise", "Idle"},
+      {"Raise has none; the open parameter stays", [](pf::Animator&) {}, "", "Raise"},
+      {"a jump back into Idle, the parameter unchanged", [](pf::Animator& a) { a.play("Idle"); }, "Raise", "Idle"},
+      {"a trigger set and cleared between frames", [](pf::Animator& a) {
+         a.setTrigger("hit");
+         a.resetTrigger("hit");
+       }, "", "Raise"},
+      {"a trigger", [](pf::Animator& a) { a.setTrigger("hit"); }, "", "Punch"},
+  };
+  for (const Step& step : steps) {
+    frames(10);  // long enough to settle (and to finish any fade)
+    step.change(*animator);
+    frames(1);
+    EXPECT_EQ(animator->nextState(), step.nextState) << step.what;
+    EXPECT_EQ(animator->currentState(), step.state) << step.what;
+  }
 }
 
 struct EventCase {
