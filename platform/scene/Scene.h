@@ -14,6 +14,7 @@
 //   9. late systems
 //  10. deferred destroy flush       nothing is freed while a pass iterates
 //  11. input edges cleared          (rendering is done by the caller after frame())
+#include "platform/scene/BlockPool.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/MainThreadQueue.h"
@@ -38,7 +39,7 @@ public:
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  GameObject& createObject(std::string_view name, GameObject* parent = nullptr);
   // Deferred: the object (and its children) are marked now and freed at the end of the frame.
   void destroy(GameObject& obj);
   void destroy(GameObject& obj, float delaySec);
@@ -135,7 +136,7 @@ public:
 
 private:
   struct Slot {
-    std::unique_ptr<GameObject> obj;
+    GameObject* obj = nullptr;  // in objectPool_
     uint32_t generation = 1;
   };
   struct SequenceEntry {
@@ -177,7 +178,10 @@ private:
   }
 
   void untag(GameObject& obj, const std::string& tag);
+  void freeObject(Slot& s);
 
+  // Declared first so that it outlives every object it holds.
+  BlockPool<sizeof(GameObject), alignof(GameObject)> objectPool_;
   std::vector<Slot> slots_;
   // Slot indices of the objects of each tag but the default one, ascending.
   std::unordered_map<std::string, std::vector<uint32_t>> tagged_;
