@@ -402,6 +402,14 @@ void Animator::updateRotations() {
 }
 
 void Animator::samplePose(PoseSampleCache* shared) {
+  // Working poses of one call, shared by every animator of the thread: a crowd of thousands
+  // would otherwise keep four pose arrays each that only a cross-fade fills, for one frame.
+  struct Scratch {
+    std::vector<PartPose> fromPose, toPose;
+    std::vector<uint8_t> fromMask, toMask;
+    std::vector<glm::quat> rotations;
+  };
+  thread_local Scratch scratch;
   const size_t n = controller_->parts.size();
   if (!isInTransition()) {
     const AnimatorState& st = controller_->states[static_cast<size_t>(cur_.state)];
@@ -416,28 +424,30 @@ void Animator::samplePose(PoseSampleCache* shared) {
     samplePlayhead(cur_, pose_, poseMask_, nullptr);
     updateRotations();
     if (shared && st.clip) {
-      scratchRotations_.resize(n);
-      for (size_t i = 0; i < n; ++i) scratchRotations_[i] = rotations_[i].rotation;
-      shared->insert(controller_, cur_.state, clipTime(cur_), pose_.data(), poseMask_.data(),
-                     scratchRotations_.data(), n);
+      std::vector<glm::quat>& rotations = scratch.rotations;
+      rotations.resize(n);
+      for (size_t i = 0; i < n; ++i) rotations[i] = rotations_[i].rotation;
+      shared->insert(controller_, cur_.state, clipTime(cur_), pose_.data(), poseMask_.data(), rotations.data(), n);
     }
     return;
   }
+  std::vector<PartPose>&fromPose = scratch.fromPose, &toPose = scratch.toPose;
+  std::vector<uint8_t>&fromMask = scratch.fromMask, &toMask = scratch.toMask;
   if (fromFrozen_) {
-    fromPose_ = frozenPose_;
-    fromMask_ = frozenMask_;
-    fromPose_.resize(n);
-    fromMask_.resize(n, 0);
+    fromPose = frozenPose_;
+    fromMask = frozenMask_;
+    fromPose.resize(n);
+    fromMask.resize(n, 0);
   } else {
-    samplePlayhead(cur_, fromPose_, fromMask_, shared);
+    samplePlayhead(cur_, fromPose, fromMask, shared);
   }
-  samplePlayhead(next_, scratchPose_, scratchMask_, shared);
+  samplePlayhead(next_, toPose, toMask, shared);
   const float w = transitionWeight();
   pose_.resize(n);
   poseMask_.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
-    poseMask_[i] = fromMask_[i] | scratchMask_[i];
+    pose_[i] = lerpPose(fromPose[i], toPose[i], w);
+    poseMask_[i] = fromMask[i] | toMask[i];
   }
   updateRotations();
 }

@@ -148,10 +148,9 @@ private:
   bool fromFrozen_ = false;  // a cross-fade interrupted another: blend from its last pose
   std::vector<PartPose> frozenPose_;
   std::vector<uint8_t> frozenMask_;
-  std::vector<PartPose> pose_, scratchPose_, fromPose_;
-  std::vector<uint8_t> poseMask_, scratchMask_, fromMask_;
+  std::vector<PartPose> pose_;
+  std::vector<uint8_t> poseMask_;
   std::vector<RotationMemo> rotations_;  // pose_[i].rotation as a quaternion
-  std::vector<glm::quat> scratchRotations_;
   std::vector<PartBinding> bindings_;
   bool bound_ = false;
   std::vector<const AnimationEvent*> pendingEvents_, spareEvents_;

@@ -146,6 +146,8 @@ class GameObject {
   bool pendingDestroy_ = false;
 
 public:
+  int layer = 0;  // beside the flags: one 8-byte word for both
+
   GameObject(Scene& scene, ObjectRef ref, std::string_view name);
   ~GameObject();
   GameObject(const GameObject&) = delete;
@@ -158,7 +160,6 @@ public:
 
   ObjectName name;
   ObjectTag tag;
-  int layer = 0;
   bool compareTag(const std::string& t) const { return tag == t; }
 
   bool activeSelf() const { return activeSelf_; }

@@ -80,58 +80,66 @@ bool readNamed(const json& v, E& out, const std::pair<const char*, E> (&names)[N
 
 void registerParticleComponents(ComponentRegistry& registry) {
   using PS = ParticleSystem;
-  auto minMax = [](MinMaxFloat PS::*m) {
-    return [m](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMax(v, p.*m, e); };
+  using Set = ParticleSettings;
+  // Every field writes the system's own settings (shared with its like once it wakes).
+  auto plain = [](auto Set::*m) {
+    return [m](PS& p, const json& v, FieldContext& ctx, std::string& e) {
+      using F = std::remove_reference_t<decltype(p.edit().*m)>;
+      return FieldCodec<F>::read(v, p.edit().*m, ctx, e);
+    };
+  };
+  auto minMax = [](MinMaxFloat Set::*m) {
+    return [m](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMax(v, p.edit().*m, e); };
   };
   registry.add<PS>("ParticleSystem")
-      .field("durationSec", &PS::durationSec)
-      .field("looping", &PS::looping)
-      .field("playOnAwake", &PS::playOnAwake)
-      .custom("startLifetime", minMax(&PS::startLifetime))
-      .custom("startSpeed", minMax(&PS::startSpeed))
-      .custom("startSize", minMax(&PS::startSize))
-      .custom("startRotation", minMax(&PS::startRotation))
-      .custom("angularVelocity", minMax(&PS::angularVelocity))
+      .custom("durationSec", plain(&Set::durationSec))
+      .custom("looping", plain(&Set::looping))
+      .custom("playOnAwake", plain(&Set::playOnAwake))
+      .custom("startLifetime", minMax(&Set::startLifetime))
+      .custom("startSpeed", minMax(&Set::startSpeed))
+      .custom("startSize", minMax(&Set::startSize))
+      .custom("startRotation", minMax(&Set::startRotation))
+      .custom("angularVelocity", minMax(&Set::angularVelocity))
       .custom("startColor",
-              [](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMaxColor(v, p.startColor, e); })
-      .field("gravityModifier", &PS::gravityModifier)
+              [](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMaxColor(v, p.edit().startColor, e); })
+      .custom("gravityModifier", plain(&Set::gravityModifier))
       .custom("simulationSpace",
               [](PS& p, const json& v, FieldContext&, std::string& e) {
                 static const std::pair<const char*, SimulationSpace> names[] = {{"Local", SimulationSpace::Local},
                                                                                  {"World", SimulationSpace::World}};
-                return readNamed(v, p.simulationSpace, names, e);
+                return readNamed(v, p.edit().simulationSpace, names, e);
               })
       .custom("scalingMode",
               [](PS& p, const json& v, FieldContext&, std::string& e) {
                 static const std::pair<const char*, ScalingMode> names[] = {
                     {"Hierarchy", ScalingMode::Hierarchy}, {"Local", ScalingMode::Local}, {"Shape", ScalingMode::Shape}};
-                return readNamed(v, p.scalingMode, names, e);
+                return readNamed(v, p.edit().scalingMode, names, e);
               })
-      .field("useUnscaledTime", &PS::useUnscaledTime)
-      .field("maxParticles", &PS::maxParticles)
-      .field("endSizeFactor", &PS::endSizeFactor)
-      .field("endAlphaFactor", &PS::endAlphaFactor)
-      .field("rateOverTime", &PS::rateOverTime)
-      .custom("bursts", [](PS& p, const json& v, FieldContext&, std::string& e) { return readBursts(v, p.bursts, e); })
+      .custom("useUnscaledTime", plain(&Set::useUnscaledTime))
+      .custom("maxParticles", plain(&Set::maxParticles))
+      .custom("endSizeFactor", plain(&Set::endSizeFactor))
+      .custom("endAlphaFactor", plain(&Set::endAlphaFactor))
+      .custom("rateOverTime", plain(&Set::rateOverTime))
+      .custom("bursts", [](PS& p, const json& v, FieldContext&, std::string& e) { return readBursts(v, p.edit().bursts, e); })
       .custom("shape",
               [](PS& p, const json& v, FieldContext&, std::string& e) {
                 static const std::pair<const char*, EmitterShape> names[] = {
                     {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
-                return readNamed(v, p.shape, names, e);
+                return readNamed(v, p.edit().shape, names, e);
               })
-      .field("radius", &PS::radius)
-      .field("coneAngleDeg", &PS::coneAngleDeg)
-      .field("boxSize", &PS::boxSize)
-      .field("material", &PS::material)
+      .custom("radius", plain(&Set::radius))
+      .custom("coneAngleDeg", plain(&Set::coneAngleDeg))
+      .custom("boxSize", plain(&Set::boxSize))
+      .custom("material", plain(&Set::material))
       .custom("randomSeed", [](PS& p, const json& v, FieldContext&, std::string& e) {
         if (!v.is_number_unsigned()) {
           e = "expected a whole number of 0 or more";
           return false;
         }
-        p.randomSeed = v.get<uint32_t>();
+        p.edit().randomSeed = v.get<uint32_t>();
         return true;
       })
-      .field("manualSimulation", &PS::manualSimulation)
+      .custom("manualSimulation", plain(&Set::manualSimulation))
       .custom("textureSheet", [](PS& p, const json& v, FieldContext&, std::string& e) {
         // {"tilesX": 4, "tilesY": 2, "mode": "WholeSheet" | "SingleRow", "rowIndex", "cycleCount"}
         if (!v.is_object() || !v.value("tilesX", 0) || !v.value("tilesY", 0)) {
@@ -143,7 +151,7 @@ void registerParticleComponents(ComponentRegistry& registry) {
           e = "mode: expected WholeSheet or SingleRow";
           return false;
         }
-        p.textureSheet = {.enabled = true,
+        p.edit().textureSheet = {.enabled = true,
                           .tilesX = std::max(1, v.value("tilesX", 1)),
                           .tilesY = std::max(1, v.value("tilesY", 1)),
                           .mode = mode == "SingleRow" ? TextureSheet::Mode::SingleRow : TextureSheet::Mode::WholeSheet,
