@@ -457,6 +457,7 @@ void Animator::rebindParts() {
   bindings_.clear();
   bound_ = true;
   if (!controller_) return;
+  bindings_.reserve(controller_->parts.size());  // exactly: one per part, for the member's life
   for (const auto& name : controller_->parts) {
     PartBinding b;
     if (GameObject* obj = findDescendant(gameObject(), name)) {

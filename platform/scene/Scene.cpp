@@ -27,8 +27,7 @@ Scene::~Scene() {
     if (e.handle) e.handle.destroy();
   sequences_.clear();
   // Free children before parents so no transform points at a freed parent.
-  for (auto it = slots_.rbegin(); it != slots_.rend(); ++it)
-    if (it->obj) freeObject(*it);
+  for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) it->obj.reset();
 }
 
 GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
@@ -41,7 +40,7 @@ GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
     index = static_cast<uint32_t>(slots_.size() - 1);
   }
   Slot& s = slots_[index];
-  s.obj = ::new (objectPool_.allocate()) GameObject(*this, ObjectRef{index + 1, s.generation}, name);
+  s.obj = std::make_unique<GameObject>(*this, ObjectRef{index + 1, s.generation}, name);
   ++liveCount_;
   if (parent) {
     // setParent(parent, false) for an object with no components or children yet: nothing to
@@ -54,29 +53,23 @@ GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
   return *s.obj;
 }
 
-void Scene::freeObject(Slot& s) {
-  s.obj->~GameObject();
-  objectPool_.release(s.obj);
-  s.obj = nullptr;
-}
-
 GameObject* Scene::get(ObjectRef ref) const {
   if (ref.index == 0 || ref.index > slots_.size()) return nullptr;
   const Slot& s = slots_[ref.index - 1];
   if (!s.obj || s.generation != ref.generation) return nullptr;
-  return s.obj;
+  return s.obj.get();
 }
 
 std::vector<GameObject*> Scene::roots() const {
   std::vector<GameObject*> out;
   for (auto& s : slots_)
-    if (s.obj && !s.obj->transform().parent()) out.push_back(s.obj);
+    if (s.obj && !s.obj->transform().parent()) out.push_back(s.obj.get());
   return out;
 }
 
 GameObject* Scene::findObject(const std::string& name) const {
   for (auto& s : slots_)
-    if (s.obj && !s.obj->pendingDestroy_ && s.obj->name == name) return s.obj;
+    if (s.obj && !s.obj->pendingDestroy_ && s.obj->name == name) return s.obj.get();
   return nullptr;
 }
 
@@ -89,14 +82,14 @@ std::vector<GameObject*> Scene::findObjectsWithTag(const std::string& tag) const
   if (tag == kUntagged) {
     for (auto& s : slots_)
       if (s.obj && !s.obj->pendingDestroy_ && s.obj->activeInHierarchy() && s.obj->tag == tag)
-        out.push_back(s.obj);
+        out.push_back(s.obj.get());
     return out;
   }
   auto it = tagged_.find(tag);
   if (it == tagged_.end()) return out;
   out.reserve(it->second.size());
   for (uint32_t index : it->second) {
-    GameObject* o = slots_[index].obj;
+    GameObject* o = slots_[index].obj.get();
     if (!o->pendingDestroy_ && o->activeInHierarchy()) out.push_back(o);
   }
   return out;
@@ -442,7 +435,7 @@ void Scene::flushDestroys() {
         g->transform().children_.clear();
         g->transform().parent_ = nullptr;
         if (g->tag != kUntagged) untag(*g, g->tag);
-        freeObject(slots_[index]);
+        slots_[index].obj.reset();
         ++slots_[index].generation;
         freeSlots_.push_back(index);
         --liveCount_;

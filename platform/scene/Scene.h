@@ -14,7 +14,6 @@
 //   9. late systems
 //  10. deferred destroy flush       nothing is freed while a pass iterates
 //  11. input edges cleared          (rendering is done by the caller after frame())
-#include "platform/scene/BlockPool.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Input.h"
 #include "platform/scene/MainThreadQueue.h"
@@ -136,7 +135,7 @@ public:
 
 private:
   struct Slot {
-    GameObject* obj = nullptr;  // in objectPool_
+    std::unique_ptr<GameObject> obj;
     uint32_t generation = 1;
   };
   struct SequenceEntry {
@@ -178,10 +177,7 @@ private:
   }
 
   void untag(GameObject& obj, const std::string& tag);
-  void freeObject(Slot& s);
 
-  // Declared first so that it outlives every object it holds.
-  BlockPool<sizeof(GameObject), alignof(GameObject)> objectPool_;
   std::vector<Slot> slots_;
   // Slot indices of the objects of each tag but the default one, ascending.
   std::unordered_map<std::string, std::vector<uint32_t>> tagged_;

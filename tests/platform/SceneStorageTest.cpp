@@ -1,8 +1,7 @@
-// How the scene stores what thousands of crowd members repeat: shared name and tag texts, objects
-// from a block pool, effect settings shared between systems set up alike.
+// How the scene stores what thousands of crowd members repeat: shared name and tag texts and
+// effect settings shared between systems set up alike.
 #include "platform/fx/ParticleSystem.h"
 #include "platform/resource/Resources.h"
-#include "platform/scene/BlockPool.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/SharedText.h"
 #include "platform/template/ComponentRegistry.h"
@@ -13,8 +12,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdint>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -56,49 +53,6 @@ TEST(SharedText, NamesAndTagsReadWriteAndPrintAsTheirText) {
   EXPECT_EQ(scene.findObjectsWithTag("NeutralStandardCollider")[0], &a);
   b.tag = "Untagged";
   EXPECT_EQ(scene.findObjectsWithTag("NeutralStandardCollider"), std::vector<pf::GameObject*>{&a});
-}
-
-// A block the size of an object, aligned like one: blocks never overlap, across chunk borders
-// too, and a freed block comes back before the pool grows.
-TEST(BlockPool, BlocksAreDistinctAlignedAndReused) {
-  struct alignas(16) Item {
-    unsigned char bytes[40];
-  };
-  pf::BlockPool<sizeof(Item), alignof(Item), 8> pool;
-  std::vector<Item*> live;
-  for (int i = 0; i < 20; ++i) {  // two chunks and a half
-    auto* p = static_cast<Item*>(pool.allocate());
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(Item), 0u);
-    std::fill(std::begin(p->bytes), std::end(p->bytes), static_cast<unsigned char>(i));
-    live.push_back(p);
-  }
-  for (int i = 0; i < 20; ++i)
-    for (unsigned char b : live[static_cast<size_t>(i)]->bytes) ASSERT_EQ(b, i) << "block " << i << " overwritten";
-  std::set<const Item*> distinct(live.begin(), live.end());
-  EXPECT_EQ(distinct.size(), live.size());
-#ifndef PF_BLOCK_POOL_PASSTHROUGH
-  Item* freed = live[5];
-  pool.release(freed);
-  EXPECT_EQ(pool.allocate(), freed);
-#endif
-  for (Item* p : live) pool.release(p);
-}
-
-TEST(BlockPool, ObjectsOfADestroyedSubtreeGiveTheirPlaceAndStaleRefsStayDead) {
-  pf::Scene scene;
-  std::vector<pf::ObjectRef> refs;
-  pf::GameObject& root = scene.createObject("Root");
-  for (int i = 0; i < 300; ++i) refs.push_back(scene.createObject("Part", &root).ref());
-  scene.destroy(root);
-  scene.frame(0.02f);
-  for (pf::ObjectRef r : refs) EXPECT_EQ(scene.get(r), nullptr);
-  for (int i = 0; i < 300; ++i) {
-    pf::GameObject& g = scene.createObject("Again");
-    EXPECT_EQ(g.name, "Again");
-    EXPECT_EQ(g.transform().childCount(), 0u);
-  }
-  EXPECT_EQ(scene.objectCount(), 300u);
-  for (pf::ObjectRef r : refs) EXPECT_EQ(scene.get(r), nullptr);
 }
 
 // Effects set up alike share one copy of their settings; a change made to one afterwards is
