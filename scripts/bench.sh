@@ -121,6 +121,11 @@ tris = {n: runs[find(f"BM_RenderFrame/{n}")]["triangles"] for n in (50, 200, 100
         if find(f"BM_RenderFrame/{n}") and "triangles" in runs[find(f"BM_RenderFrame/{n}")]}
 if tris:
     add("triangles per frame (50 / 200 / 1,000 members)", " / ".join(f"{tris[n] / 1000:.0f}k" for n in sorted(tris)))
+blobs = {n: runs[find(f"BM_RenderFrame/{n}")]["shadows"] for n in (50, 200, 1000)
+         if find(f"BM_RenderFrame/{n}") and "shadows" in runs[find(f"BM_RenderFrame/{n}")]}
+if blobs:
+    # Only the blobs on screen are drawn: a crowd reaching behind the camera adds none.
+    add("shadow blobs per frame (50 / 200 / 1,000 members)", " / ".join(f"{blobs[n]:.0f}" for n in sorted(blobs)))
 for n in (1000, 4000):
     name = find(f"CrowdFrame/{n}")
     if name and "heapKbPerMember" in runs[name]:

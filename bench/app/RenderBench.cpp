@@ -19,6 +19,7 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -85,6 +86,11 @@ void BM_RenderFrame(benchmark::State& state) {
     r.endFrame();
     glFinish();
   }
+  // RENDER_BENCH_PNG=DIR keeps the last frame as DIR/frame-N.png, to see what was measured.
+  if (const char* dir = std::getenv("RENDER_BENCH_PNG")) {
+    pf::PixelBuffer pixels;
+    if (r.readPixels(pixels)) pf::writePng(pixels, std::string(dir) + "/frame-" + std::to_string(members) + ".png");
+  }
   state.counters["drawCalls"] = r.stats().drawCalls;
   state.counters["meshDrawCalls"] = r.stats().sceneDrawCalls;
   state.counters["instances"] = r.stats().instances;
@@ -113,6 +119,9 @@ void BM_RenderListBuild(benchmark::State& state) {
   for (const pf::RenderBatch* b : list.batches()) atLod[b->lod] += static_cast<double>(b->instances.size());
   for (int l = 0; l < pf::kMeshLodCount; ++l) state.counters["lod" + std::to_string(l)] = atLod[l];
   state.counters["instances"] = static_cast<double>(list.instanceCount());
+  // How far from the camera the round parts keep their level (0: all of them do).
+  const float range = list.fullDetailRange();
+  state.counters["fullDetailRange"] = std::isinf(range) ? 0.0 : range;
   state.counters["members"] = static_cast<double>(game.parts->crowd->memberCount());
 }
 BENCHMARK(BM_RenderListBuild)->Arg(50)->Arg(200)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMicrosecond);

@@ -63,6 +63,12 @@ WorldShape Collider::shapeAt(const Pose &pose) const {
 // place, and a temporary copied over them, or fields read back right after
 // they were written, cost more than the shape itself.
 void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
+  ShapeFrame frame;
+  shapeInto(pose, w, bounds, frame);
+}
+
+void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds,
+                         ShapeFrame &frame) const {
   const bool unrotated = isIdentity(pose.rotation);
   w.kind = kind_;
   if (unrotated && isUnitScale(pose.scale) && kind_ == ShapeKind::Capsule) {
@@ -72,13 +78,14 @@ void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
     const float half = std::max(0.0f, 0.5f * std::abs(cap.height) - r);
     const glm::vec3 c = pose.position + center;
     const glm::vec3 axis = axisOf(cap.direction, half);
+    frame = {center, axis};
     capsuleInto(c - axis, c + axis, r, w, bounds);
     return;
   }
   const glm::vec3 s = pose.scale;
   const glm::vec3 as = glm::abs(s);
-  const glm::vec3 c =
-      pose.position + (unrotated ? s * center : pose.rotation * (s * center));
+  frame.centre = unrotated ? s * center : pose.rotation * (s * center);
+  const glm::vec3 c = pose.position + frame.centre;
   switch (kind_) {
   case ShapeKind::Box: {
     const auto &box = static_cast<const BoxCollider &>(*this);
@@ -91,6 +98,7 @@ void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
     const glm::vec3 reach =
         glm::mat3(glm::abs(axes[0]), glm::abs(axes[1]), glm::abs(axes[2])) *
         half;
+    frame.reach = reach;
     bounds = {c - reach, c + reach};
     break;
   }
@@ -115,10 +123,48 @@ void Collider::shapeInto(const Pose &pose, WorldShape &w, Aabb &bounds) const {
     glm::vec3 axis = axisOf(d, half);
     if (!unrotated)
       axis = pose.rotation * axis;
+    frame.reach = axis;
     capsuleInto(c - axis, c + axis, r, w, bounds);
     break;
   }
   }
+}
+
+// shapeInto()'s last steps, from the frame it kept.
+void Collider::placeShape(glm::vec3 position, const ShapeFrame &frame,
+                          WorldShape &w, Aabb &bounds) {
+  const glm::vec3 c = position + frame.centre;
+  switch (w.kind) {
+  case ShapeKind::Box:
+    w.p0 = w.p1 = c;
+    bounds = {c - frame.reach, c + frame.reach};
+    break;
+  case ShapeKind::Sphere:
+    w.p0 = w.p1 = c;
+    bounds = {c - glm::vec3(w.radius), c + glm::vec3(w.radius)};
+    break;
+  case ShapeKind::Capsule:
+    capsuleInto(c - frame.reach, c + frame.reach, w.radius, w, bounds);
+    break;
+  }
+}
+
+void Collider::plainShapeInto(glm::vec3 position, WorldShape &w,
+                              Aabb &bounds) const {
+  if (kind_ != ShapeKind::Capsule) {
+    Pose pose;
+    pose.position = position;
+    shapeInto(pose, w, bounds);
+    return;
+  }
+  // shapeInto()'s straight-capsule case.
+  const auto &cap = static_cast<const CapsuleCollider &>(*this);
+  const float r = std::abs(cap.radius);
+  const float half = std::max(0.0f, 0.5f * std::abs(cap.height) - r);
+  const glm::vec3 c = position + center;
+  const glm::vec3 axis = axisOf(cap.direction, half);
+  w.kind = kind_;
+  capsuleInto(c - axis, c + axis, r, w, bounds);
 }
 
 WorldShape Collider::worldShape() const {

@@ -41,6 +41,15 @@ inline bool isUnitScale(const glm::vec3 &s) {
   return std::memcmp(&s, &kOne, sizeof s) == 0;
 }
 
+// What a world shape takes from its pose's rotation and scale and the designer
+// values: the centre's offset from the object's position and, for a capsule,
+// its half axis (for a box, the reach of its bounds). A collider whose pose
+// only moved is the same shape placed anew.
+struct ShapeFrame {
+  glm::vec3 centre{0.0f};
+  glm::vec3 reach{0.0f};
+};
+
 class Collider : public Component {
 public:
   ~Collider() override;
@@ -59,6 +68,16 @@ public:
   // World-space shape for an object pose, and for the transform as it is now.
   WorldShape shapeAt(const Pose &pose) const;
   void shapeInto(const Pose &pose, WorldShape &shape, Aabb &bounds) const;
+  // The same, keeping the frame of the shape for placeShape().
+  void shapeInto(const Pose &pose, WorldShape &shape, Aabb &bounds,
+                 ShapeFrame &frame) const;
+  // A shape built by shapeInto() moved to a pose that differs from its own
+  // only in position: bit for bit what shapeInto() gives for that pose.
+  static void placeShape(glm::vec3 position, const ShapeFrame &frame,
+                         WorldShape &shape, Aabb &bounds);
+  // shapeInto() for an unrotated, unscaled pose at position, to the bit.
+  void plainShapeInto(glm::vec3 position, WorldShape &shape,
+                      Aabb &bounds) const;
   WorldShape worldShape() const;
   Aabb bounds() const { return boundsOf(worldShape()); }
 

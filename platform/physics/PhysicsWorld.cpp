@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -49,6 +50,11 @@ bool samePose(const Pose &a, const Pose &b) {
          a.scale == b.scale;
 }
 
+// Bit for bit (-0 differs from 0): what a kept shape frame was built from.
+template <typename T> bool sameBits(const T &a, const T &b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // The world each scene's colliders register with. A handful of entries at most.
 std::vector<std::pair<const Scene *, PhysicsWorld *>> &sceneWorlds() {
   static std::vector<std::pair<const Scene *, PhysicsWorld *>> table;
@@ -61,7 +67,7 @@ uint64_t mixChain(uint64_t parent, const void *t) {
   return h ^ (h >> 29);
 }
 
-bool plainLocal(const Transform &t) {
+[[gnu::always_inline]] inline bool plainLocal(const Transform &t) {
   return isIdentity(t.localRotation) && isUnitScale(t.localScale);
 }
 
@@ -86,8 +92,8 @@ Pose compose(const Pose &parent, const Transform &t) {
 enum class TriggerKind : uint8_t { Enter, Stay, Exit };
 enum class ContactKind : uint8_t { Enter, Stay, Exit };
 
-// Calls fn on every enabled component of obj. Indexes, not iterators: a callback
-// may add components to the object it is called on.
+// Calls fn on every enabled component of obj. Indexes, not iterators: a
+// callback may add components to the object it is called on.
 template <typename Fn> void forEachEnabled(GameObject &obj, Fn &&fn) {
   const auto &comps = obj.components();
   for (size_t i = 0; i < comps.size(); ++i) {
@@ -124,13 +130,13 @@ void callCollision(GameObject &obj, ContactKind kind, const Collision &col) {
 // ---- pose cache
 // ------------------------------------------------------------------------
 
-const PoseCache::Entry &PoseCache::world(const Transform &t) {
+const PoseCache::Entry &PoseCache::lookUp(const Transform &t) {
   const size_t slot = static_cast<size_t>(
       (reinterpret_cast<uintptr_t>(&t) >> 4) * 0x9E3779B97F4A7C15ull >> 55);
   {
     const Entry &e = entries_[slot];
     if (e.t == &t && e.stamp == stamp_)
-      return e;
+      return *(last_ = &e);
   }
   Entry fresh;
   fresh.t = &t;
@@ -146,10 +152,14 @@ const PoseCache::Entry &PoseCache::world(const Transform &t) {
   fresh.plain =
       isIdentity(fresh.pose.rotation) && isUnitScale(fresh.pose.scale);
   entries_[slot] = fresh;
-  return entries_[slot];
+  return *(last_ = &entries_[slot]);
 }
 
-Pose PoseCache::objectPose(const Transform &t, uint64_t &chain) {
+// Inline: the physics step calls it for every collider, and a returned pose
+// would go through memory.
+[[gnu::always_inline]] inline Pose
+PoseCache::objectPose(const Transform &t, uint64_t &chain, bool &plain) {
+  plain = false;
   if (const Transform *parent = t.parent()) {
     if (parent->childCount() == 1 && parent->parent()) {
       // A parent with this one child (a crowd member holding its collider
@@ -158,8 +168,9 @@ Pose PoseCache::objectPose(const Transform &t, uint64_t &chain) {
       chain = mixChain(mixChain(grand.chain, parent), &t);
       if (grand.plain && plainLocal(*parent) && plainLocal(t)) {
         Pose p;
-        p.position = grand.pose.position + parent->localPosition +
-                     t.localPosition;
+        p.position =
+            grand.pose.position + parent->localPosition + t.localPosition;
+        plain = true;
         return p;
       }
       const Pose pp = compose(grand.pose, *parent);
@@ -167,10 +178,23 @@ Pose PoseCache::objectPose(const Transform &t, uint64_t &chain) {
     }
     const Entry &pe = world(*parent);
     chain = mixChain(pe.chain, &t);
+    if (pe.plain && plainLocal(t)) {
+      // compose() with an unrotated, unscaled parent, without its tests.
+      Pose p;
+      p.position = pe.pose.position + t.localPosition;
+      plain = true;
+      return p;
+    }
     return compose(pe.pose, t);
   }
   chain = mixChain(0, &t);
+  plain = plainLocal(t);
   return {t.localPosition, t.localRotation, t.localScale};
+}
+
+Pose PoseCache::objectPose(const Transform &t, uint64_t &chain) {
+  bool plain;
+  return objectPose(t, chain, plain);
 }
 
 // ---- construction and registration
@@ -270,7 +294,8 @@ const PhysicsStats &PhysicsWorld::stats() const {
 }
 
 namespace {
-// A fresh (default) entry of a slot table: a freed slot when there is one, else a new one.
+// A fresh (default) entry of a slot table: a freed slot when there is one, else
+// a new one.
 template <typename T>
 uint32_t takeSlot(std::vector<T> &slots, std::vector<uint32_t> &freeSlots) {
   uint32_t id;
@@ -605,9 +630,11 @@ void PhysicsWorld::Impl::rebuildLists() {
 
 void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   ColliderProxy &p = proxies[id];
+  const Transform &tr = p.object->transform();
   uint64_t chain;
-  const Pose pose = poses.objectPose(p.object->transform(), chain);
-  p.parentHint = p.object->transform().parent();
+  bool plain;
+  const Pose pose = poses.objectPose(tr, chain, plain);
+  p.parentHint = tr.parent();
   const int layer = p.object->layer & 31;
   if (layer != p.layer) {
     if (p.leaf) {
@@ -622,17 +649,85 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
     ++moverEpoch; // the sweep lists are per layer
     p.layer = layer;
   }
-  const glm::vec4 dims = dimsOf(*p.collider);
+  const Collider &c = *p.collider;
   bool moved = false;
   p.lastMin = p.aabb.min;
-  if (!samePose(pose, p.lastPose) || dims != p.lastDims ||
-      p.collider->center != p.lastCenter) {
-    p.lastPose = pose;
-    p.lastDims = dims;
-    p.lastCenter = p.collider->center;
-    p.collider->shapeInto(pose, p.shape, p.aabb);
-    moved = true;
+  if (plain && p.lastPlain && c.shapeKind() == ShapeKind::Capsule) {
+    // Both poses unrotated and unscaled (a crowd member running straight):
+    // only the position and the designer values can differ. Float by float,
+    // the same operations as shapeInto()'s straight capsule.
+    const auto &cap = static_cast<const CapsuleCollider &>(c);
+    const glm::vec3 &at = pose.position, &was = p.lastPose.position;
+    const glm::vec3 &centre = c.center, &wasCentre = p.lastCenter;
+    const glm::vec4 &dims = p.lastDims;
+    const float direction = static_cast<float>(cap.direction);
+    if (at.x != was.x || at.y != was.y || at.z != was.z ||
+        cap.radius != dims.x || cap.height != dims.y || direction != dims.z ||
+        dims.w != 2.0f || centre.x != wasCentre.x || centre.y != wasCentre.y ||
+        centre.z != wasCentre.z) {
+      p.lastPose.position = at;
+      p.lastDims = glm::vec4(cap.radius, cap.height, direction, 2.0f);
+      p.lastCenter = centre;
+      const float r = std::abs(cap.radius);
+      const float h = 0.5f * std::abs(cap.height) - r;
+      const float half = 0.0f < h ? h : 0.0f;
+      const int d = std::clamp(cap.direction, 0, 2);
+      const float ax = d == 0 ? half : 0.0f, ay = d == 1 ? half : 0.0f,
+                  az = d == 2 ? half : 0.0f;
+      const float cx = at.x + centre.x, cy = at.y + centre.y,
+                  cz = at.z + centre.z;
+      const float x0 = cx - ax, y0 = cy - ay, z0 = cz - az;
+      const float x1 = cx + ax, y1 = cy + ay, z1 = cz + az;
+      WorldShape &w = p.shape;
+      w.kind = ShapeKind::Capsule;
+      w.radius = r;
+      w.p0 = {x0, y0, z0};
+      w.p1 = {x1, y1, z1};
+      // glm::min and glm::max: (y < x) ? y : x and (x < y) ? y : x.
+      p.aabb.min = {(x1 < x0 ? x1 : x0) - r, (y1 < y0 ? y1 : y0) - r,
+                    (z1 < z0 ? z1 : z0) - r};
+      p.aabb.max = {(x0 < x1 ? x1 : x0) + r, (y0 < y1 ? y1 : y0) + r,
+                    (z0 < z1 ? z1 : z0) + r};
+      p.frameValid = false;
+      moved = true;
+    }
+  } else if (plain && p.lastPlain) {
+    const glm::vec4 dims = dimsOf(c);
+    if (dims != p.lastDims || c.center != p.lastCenter ||
+        pose.position != p.lastPose.position) {
+      p.lastPose.position = pose.position;
+      p.lastDims = dims;
+      p.lastCenter = c.center;
+      c.plainShapeInto(pose.position, p.shape, p.aabb);
+      p.frameValid = false;
+      moved = true;
+    }
+  } else {
+    const glm::vec4 dims = dimsOf(c);
+    if (dims != p.lastDims || c.center != p.lastCenter ||
+        !samePose(pose, p.lastPose)) {
+      // Turned and scaled as last step, the same size: only moved (a member
+      // running at an angle), so the kept frame is placed anew.
+      const bool onlyMoved =
+          p.frameValid && sameBits(pose.rotation, p.lastPose.rotation) &&
+          sameBits(pose.scale, p.lastPose.scale) &&
+          sameBits(dims, p.lastDims) && sameBits(c.center, p.lastCenter);
+      p.lastPose = pose;
+      p.lastDims = dims;
+      p.lastCenter = c.center;
+      if (onlyMoved) {
+        Collider::placeShape(pose.position, p.frame, p.shape, p.aabb);
+      } else if (plain) {
+        c.plainShapeInto(pose.position, p.shape, p.aabb);
+        p.frameValid = false;
+      } else {
+        c.shapeInto(pose, p.shape, p.aabb, p.frame);
+        p.frameValid = true;
+      }
+      moved = true;
+    }
   }
+  p.lastPlain = plain;
   const bool triggerRole =
       p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
   if (chain != p.chainKey || p.collider->isTrigger != triggerRole) {
@@ -650,13 +745,14 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
         setMoving(p, id, false);
         placeInTree(p, id);
       }
-    } else if (p.leaf && !p.leaf->volume.Contain(toVolume(p.aabb))) {
+    } else if (moved && p.leaf && !p.leaf->volume.Contain(toVolume(p.aabb))) {
+      // (An unmoved one still fits: leaf volumes change only here.)
       // Moving triggers sweep with the bodies rather than churn the tree.
       removeLeaf(p);
       p.tree = nullptr;
       setMoving(p, id, true);
     }
-  } else if (p.leaf) {
+  } else if (moved && p.leaf) {
     btDbvtVolume v = toVolume(p.aabb);
     if (!p.leaf->volume.Contain(v)) {
       p.tree->update(p.leaf, v, kTreeMargin);

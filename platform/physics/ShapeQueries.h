@@ -27,8 +27,8 @@ struct WorldShape {
       0.0f}; // capsule segment ends (equal for a sphere); box centre in p0
   glm::vec3 p1{0.0f};
   float radius = 0.0f;         // sphere and capsule
-  glm::mat3 axes{1.0f};        // box: its local axes in world space (columns)
   glm::vec3 halfExtents{0.0f}; // box
+  glm::mat3 axes{1.0f};        // box: its local axes in world space (columns)
   bool isBox() const { return kind == ShapeKind::Box; }
 };
 

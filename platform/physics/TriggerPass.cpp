@@ -19,10 +19,11 @@ namespace {
 
 // A querying collider's cached candidate box: a margin all round, plus the
 // ground it covers in the next few steps at its last drift (the crowd runs at
-// 0.3 units per step). A jump longer than kMaxDrift is a teleport, not a
-// heading, and gets no reach.
+// 0.3 units per step). Sixteen steps and more: a walk of the tree costs about
+// as much as testing a few more cached candidates for twenty steps. A jump
+// longer than kMaxDrift is a teleport, not a heading, and gets no reach.
 constexpr float kQueryMargin = 0.3f;
-constexpr float kReachSteps = 8.0f;
+constexpr float kReachSteps = 16.0f;
 constexpr float kMaxDrift = 1.0f;
 // Tree changes a querier checks one by one before it just queries again.
 constexpr int kMaxReplay = 16;
@@ -132,14 +133,20 @@ void PhysicsWorld::Impl::queryTrees(ColliderProxy &q, uint32_t id) {
 }
 
 void PhysicsWorld::Impl::sweepMovers() {
-  // Which layers hold which kinds of moving collider.
-  uint32_t bodyTriggers = 0, bodySolids = 0, freeTriggers = 0;
-  for (uint32_t id : bodyTriggerIds)
-    bodyTriggers |= 1u << proxies[id].layer;
-  for (uint32_t id : bodySolidIds)
-    bodySolids |= 1u << proxies[id].layer;
-  for (uint32_t id : movingTriggerIds)
-    freeTriggers |= 1u << proxies[id].layer;
+  // Which layers hold which kinds of moving collider: they change only with
+  // the moving set's membership or a member's layer (moverEpoch).
+  if (moverKindsEpoch != moverEpoch) {
+    moverKindsEpoch = moverEpoch;
+    moverKinds = {};
+    for (uint32_t id : bodyTriggerIds)
+      moverKinds[0] |= 1u << proxies[id].layer;
+    for (uint32_t id : bodySolidIds)
+      moverKinds[1] |= 1u << proxies[id].layer;
+    for (uint32_t id : movingTriggerIds)
+      moverKinds[2] |= 1u << proxies[id].layer;
+  }
+  const uint32_t bodyTriggers = moverKinds[0], bodySolids = moverKinds[1],
+                 freeTriggers = moverKinds[2];
   const uint32_t present = bodyTriggers | bodySolids | freeTriggers;
   if (!present)
     return;
@@ -227,7 +234,11 @@ void PhysicsWorld::Impl::triggerPass() {
   for (const auto *ids : {&bodySolidIds, &bodyTriggerIds}) {
     for (uint32_t q : *ids) {
       ColliderProxy &Q = proxies[q];
-      queryTrees(Q, q);
+      // Most steps nothing changed in the trees and the member is still well
+      // inside its query box: cacheValid()'s answer without its walk.
+      if (Q.queryEpoch != treeEpoch || Q.queryLayer != Q.layer ||
+          !contains(Q.queryBox, Q.aabb))
+        queryTrees(Q, q);
       for (uint32_t t : Q.candidates)
         testPair(q, t);
     }

@@ -59,8 +59,12 @@ struct StaticObject {
   int idleSteps = 0;
 };
 
+// Laid out by use: a member's step reads its first 248 bytes (bounds and
+// flags, what its shape was built from, its query, a capsule's shape) and a
+// turned member the shape's frame too; a box tested as a candidate the first
+// 40 bytes and its shape.
 struct ColliderProxy {
-  // Read for every candidate pair: kept together at the front.
+  // Read for every candidate pair.
   Aabb aabb;
   int layer = 0;
   uint32_t body = kNone; // slot in bodies
@@ -68,13 +72,13 @@ struct ColliderProxy {
   ColliderRole role = ColliderRole::Static;
   bool wanted = false;     // static: near a dynamic body this step
   bool moving = false;     // trigger without a body held out of the tree
+  bool lastPlain = false;  // lastPose is unrotated and unscaled, bit for bit
+  bool frameValid = false; // frame is shape's, built from lastPose's rotation
+                           // and scale, lastDims and lastCenter
   uint16_t stillSteps = 0; // steps a moving trigger has not moved
-  WorldShape shape;
   Collider *collider = nullptr;
   GameObject *object = nullptr;
   const Transform *parentHint = nullptr; // last step's parent, to prefetch
-  btDbvtNode *leaf = nullptr;
-  btDbvt *tree = nullptr;
   uint64_t chainKey = 0;
   // What the shape was built from, so an unmoved trigger or solid skips the
   // rebuild.
@@ -85,12 +89,16 @@ struct ColliderProxy {
   // layer, valid while its bounds stay inside queryBox, its layer is the one
   // queried with and no tree leaf appeared inside queryBox since queryEpoch.
   // The box reaches ahead along the last step's drift, so a running member
-  // re-queries about every ten steps.
+  // re-queries about every twenty steps.
   glm::vec3 lastMin{0.0f}; // aabb.min before the last step's sync
   Aabb queryBox;
-  uint64_t queryEpoch = 0;
   int queryLayer = -1;
+  uint64_t queryEpoch = 0;
   std::vector<uint32_t> candidates;
+  WorldShape shape;
+  ShapeFrame frame;
+  btDbvtNode *leaf = nullptr;
+  btDbvt *tree = nullptr;
   std::unique_ptr<StaticObject> bullet;
 };
 
@@ -109,8 +117,9 @@ struct BodyProxy {
   float builtMass = -1.0f;
   std::vector<uint32_t> solids;   // solid colliders carried by this body
   std::vector<uint32_t> triggers; // trigger colliders carried by this body
-  // Every collider linked to this body since it was made, so a removed body finds its
-  // colliders without a walk over all of them; entries may be stale (checked on use).
+  // Every collider linked to this body since it was made, so a removed body
+  // finds its colliders without a walk over all of them; entries may be stale
+  // (checked on use).
   std::vector<uint32_t> linked;
   std::vector<uint32_t>
       builtSolids; // solids in the Bullet compound's child order
@@ -139,13 +148,24 @@ public:
     bool plain = false; // unrotated and unscaled: children just add positions
   };
   void invalidate() { ++stamp_; }
-  const Entry &world(const Transform &t);
+  // The last entry found answers first: a crowd's members ask for their shared
+  // parent one after another.
+  const Entry &world(const Transform &t) {
+    if (last_ && last_->t == &t && last_->stamp == stamp_)
+      return *last_;
+    return lookUp(t);
+  }
   // Pose of an object's own transform (not cached) and the key of its parent
   // chain.
   Pose objectPose(const Transform &t, uint64_t &chain);
+  // The same, and whether the pose is plain: true only when its rotation is
+  // the identity and its scale one, bit for bit (false may still be plain).
+  Pose objectPose(const Transform &t, uint64_t &chain, bool &plain);
 
 private:
+  const Entry &lookUp(const Transform &t);
   std::array<Entry, 512> entries_{};
+  const Entry *last_ = nullptr;
   uint32_t stamp_ = 1;
 };
 
@@ -196,6 +216,9 @@ struct PhysicsWorld::Impl {
   uint64_t moverEpoch = 1;
   std::array<std::vector<SweepEntry>, 32> sweep;
   std::array<uint64_t, 32> sweepBuilt{};
+  // Layers holding body triggers, body solids and moving free triggers.
+  std::array<uint32_t, 3> moverKinds{};
+  uint64_t moverKindsEpoch = 0;
   PoseCache poses;
 
   std::vector<uint64_t> pairs, prevPairs, enters, exits;
@@ -261,42 +284,41 @@ inline btDbvtVolume toVolume(const Aabb &a) {
                               btVector3(a.max.x, a.max.y, a.max.z));
 }
 
-// Visits every leaf of the tree whose volume overlaps box. A fixed stack covers
-// any tree this game builds (depth < 128); deeper trees spill into a heap stack
-// rather than miss leaves.
+// Visits every leaf of the tree whose volume overlaps box. Children are tested
+// before they are pushed, so a walk pops only nodes that meet the box. A fixed
+// stack covers any tree this game builds (depth < 128); a deeper subtree is
+// walked by a nested call rather than missing leaves.
+template <typename Fn>
+void forEachLeafFrom(const btDbvtNode *root, const btDbvtVolume &vol, Fn &fn) {
+  constexpr int kStack = 128;
+  const btDbvtNode *stack[kStack];
+  int top = 0;
+  stack[top++] = root;
+  while (top > 0) {
+    const btDbvtNode *n = stack[--top];
+    if (!n->isinternal()) {
+      fn(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->data)));
+      continue;
+    }
+    for (const btDbvtNode *child : n->childs) {
+      if (!Intersect(child->volume, vol))
+        continue;
+      if (top < kStack)
+        stack[top++] = child;
+      else
+        forEachLeafFrom(child, vol, fn);
+    }
+  }
+}
+
 template <typename Fn>
 void forEachLeaf(const btDbvt &tree, const Aabb &box, Fn &&fn) {
   const btDbvtNode *root = tree.m_root;
   if (!root)
     return;
   const btDbvtVolume vol = toVolume(box);
-  constexpr int kStack = 128;
-  const btDbvtNode *stack[kStack];
-  std::vector<const btDbvtNode *> spill;
-  int top = 0;
-  stack[top++] = root;
-  while (top > 0 || !spill.empty()) {
-    const btDbvtNode *n;
-    if (!spill.empty()) {
-      n = spill.back();
-      spill.pop_back();
-    } else {
-      n = stack[--top];
-    }
-    if (!Intersect(n->volume, vol))
-      continue;
-    if (n->isinternal()) {
-      if (top + 2 <= kStack) {
-        stack[top++] = n->childs[0];
-        stack[top++] = n->childs[1];
-      } else {
-        spill.push_back(n->childs[0]);
-        spill.push_back(n->childs[1]);
-      }
-    } else {
-      fn(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(n->data)));
-    }
-  }
+  if (Intersect(root->volume, vol))
+    forEachLeafFrom(root, vol, fn);
 }
 
 } // namespace pf

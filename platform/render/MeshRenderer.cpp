@@ -36,13 +36,6 @@ void MeshRenderer::setSharedMaterial(const std::string& name) {
   material = &MaterialLibrary::global().get(name);
 }
 
-glm::vec3 MeshRenderer::naturalExtent(MeshKind kind) {
-  switch (kind) {
-    case MeshKind::Capsule: return {1.0f, 2.0f, 1.0f};
-    default: return {1.0f, 1.0f, 1.0f};
-  }
-}
-
 namespace {
 glm::mat4 placePrimitive(glm::mat4 m, MeshKind mesh, glm::vec3 size, glm::vec3 offset) {
   glm::vec3 stretch = size / MeshRenderer::naturalExtent(mesh);

@@ -61,7 +61,9 @@ public:
   // The same, from the object's world matrix cached for a pass (Transform::newWorldPass).
   glm::mat4 modelMatrix(uint32_t worldPass) const;
   // Natural bounding box of each unit mesh (a capsule is twice as tall as wide).
-  static glm::vec3 naturalExtent(MeshKind kind);
+  static glm::vec3 naturalExtent(MeshKind kind) {
+    return kind == MeshKind::Capsule ? glm::vec3(1.0f, 2.0f, 1.0f) : glm::vec3(1.0f);
+  }
 
   // Renderers of that scene that are enabled and active in the hierarchy, in no fixed order.
   // The list is valid until the next component is enabled, disabled or destroyed.

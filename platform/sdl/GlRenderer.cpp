@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace pf {
 
@@ -83,6 +86,13 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::init(const GlRendererDef& def) {
   def_ = def;
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+  // A software rasteriser (Mesa's llvmpipe) allocates a frame's binned triangles as it draws
+  // and frees them once the frame is done: left to its default, glibc hands the top of the heap
+  // back to the kernel each frame and takes page faults to get it again on the next (an eighth
+  // of a crowd frame). Keeping up to 64 MB free at the top costs no more than the frame's peak.
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
   bool ok = meshProgram_.build("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
   ok = shadowProgram_.build("shadow", shaders::kShadowVertex, shaders::kShadowFragment) && ok;
   ok = skyProgram_.build("sky", shaders::kSkyVertex, shaders::kSkyFragment) && ok;
@@ -209,8 +219,6 @@ void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
   stats_.instances = static_cast<int>(list_.instanceCount());
   stats_.culled = static_cast<int>(list_.culledCount());
 
-  drawSky(camera, lighting_);
-
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -220,6 +228,9 @@ void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   drawBatches(camera, false);
+  // The sky lies behind everything: drawn after the opaque meshes, it is shaded only where
+  // they left the cleared depth.
+  drawSky(camera, lighting_);
 
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -234,9 +245,11 @@ void GlRenderer::drawScene(const Scene& scene, const CameraView& camera) {
 }
 
 void GlRenderer::drawSky(const CameraView& camera, const FrameLighting& light) {
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
   skyProgram_.use();
   const glm::mat4 invViewProj = glm::inverse(camera.projection * camera.view);
   // Elevation of the view ray through the top-centre of the screen: the gradient spans from
@@ -252,6 +265,7 @@ void GlRenderer::drawSky(const CameraView& camera, const FrameLighting& light) {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
 }
 
 void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
@@ -266,13 +280,12 @@ void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
   glUniform2f(meshProgram_.uniform("uFogRange"), lighting_.fogStartDistance, lighting_.fogEndDistance);
   const GLint emissive = meshProgram_.uniform("uEmissive");
   const GLint unlit = meshProgram_.uniform("uUnlit");
-  for (const RenderBatch* b : list_.batches()) {
-    if (b->blended != blended) continue;
+  auto draw = [&](const RenderBatch* b, const MeshInstance* instances) {
     const GpuMesh& m = meshes_[static_cast<int>(b->mesh)][hasMeshLods(b->mesh) ? b->lod : 0];
     const glm::vec3 e = b->material ? b->material->emissive : glm::vec3(0.0f);
     glUniform3fv(emissive, 1, glm::value_ptr(e));
     glUniform1f(unlit, b->material && b->material->unlit ? 1.0f : 0.0f);
-    const size_t base = stream(b->instances.data(), b->instances.size() * sizeof(MeshInstance), alignof(glm::vec4));
+    const size_t base = stream(instances, b->instances.size() * sizeof(MeshInstance), alignof(glm::vec4));
     glBindVertexArray(m.vao);
     bindMeshInstanceAttributes(base);
     glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
@@ -280,7 +293,14 @@ void GlRenderer::drawBatches(const CameraView& camera, bool blended) {
     ++stats_.drawCalls;
     ++stats_.sceneDrawCalls;
     stats_.triangles += static_cast<int64_t>(m.indexCount / 3) * static_cast<int64_t>(b->instances.size());
+  };
+  if (blended) {
+    for (const RenderBatch* b : list_.batches())
+      if (b->blended) draw(b, b->instances.data());
+    return;
   }
+  order_.order(list_.batches(), camera.position);
+  for (const FrontToBack::Draw& d : order_.draws()) draw(d.batch, d.instances);
 }
 
 void GlRenderer::drawShadows(const CameraView& camera) {

@@ -13,6 +13,7 @@
 // every triangle of a queued frame binned in memory, about 10 MB for a running crowd, so a
 // second frame in flight costs that again; a phone's GPU loses only the few dozen draw calls'
 // worth of overlap.
+#include "platform/render/FrontToBack.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/UiDrawList.h"
@@ -97,6 +98,7 @@ private:
   int width_ = 0, height_ = 0;
   RenderStats stats_;
   RenderList list_;
+  FrontToBack order_;
   FrameLighting lighting_;
 
   GlProgram meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_, worldTextProgram_;

@@ -1,5 +1,6 @@
 // Gathering the scene's renderers into batches, without any GL: what the renderer draws and
 // how many draw calls it will cost.
+#include "platform/render/FrontToBack.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderList.h"
 #include "platform/scene/Scene.h"
@@ -8,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -91,6 +93,108 @@ TEST_F(RenderListTest, RoundMeshesFarAwayTakeCoarserLevelsOfDetail) {
   ball.transform().localPosition.z = 90.0f;
   list.build(scene, kCamera);
   EXPECT_EQ(lodOf(pf::MeshKind::Sphere), 0);
+}
+
+// Within the near range the level is the girth's on screen alone; past it the same part takes
+// a coarser level sooner, while what is big on screen keeps the full mesh.
+TEST(RenderListLod, ThresholdsGrowWithDistancePastTheNearRange) {
+  struct Case {
+    float girth, distance;
+    int lod;
+  };
+  const Case cases[] = {
+      {0.25f, 10.0f, 0}, {0.25f, 30.0f, 1}, {0.25f, 39.0f, 2},  // near: by girth on screen
+      {0.25f, 60.0f, 3},  // 2 by girth alone
+      {1.0f, 80.0f, 2},   // 1 by girth alone
+      {3.0f, 60.0f, 0},   // big on screen
+  };
+  ASSERT_LT(39.0f, pf::RenderList::kNearRange);
+  for (const Case& c : cases)
+    EXPECT_EQ(pf::RenderList::lodFor(c.girth, c.distance, kCamera.projection), c.lod)
+        << "girth " << c.girth << " at " << c.distance;
+}
+
+// Past the nearest kFullDetailParts round parts on screen, each is drawn one level coarser than
+// its girth gives (never past the coarsest); with no more than that many, nothing moves.
+TEST_F(RenderListTest, RoundPartsBeyondTheNearestFullDetailOnesAreDrawnCoarser) {
+  struct Case {
+    size_t nearParts, farParts;
+    float farSize;
+    int farLod;  // of the far parts
+  };
+  const size_t full = pf::RenderList::kFullDetailParts;
+  const Case cases[] = {
+      {full - 10, 10, 4.0f, 0},  // as many as are kept: every level stays
+      {full, 40, 4.0f, 1},       // the far ones one level down
+      {full, 40, 0.05f, pf::kMeshLodCount - 1},  // already the coarsest
+  };
+  pf::Material& m = lib.get("M");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nearParts) + " near, " + std::to_string(c.farParts) + " far");
+    pf::Scene one;
+    auto add = [&](pf::MeshKind kind, glm::vec3 at, float size) {
+      pf::GameObject& obj = one.createObject("Part");
+      obj.transform().localPosition = at;
+      auto& r = obj.addComponent<pf::MeshRenderer>();
+      r.mesh = kind;
+      r.material = &m;
+      r.size = glm::vec3(size);
+    };
+    for (size_t i = 0; i < c.nearParts; ++i) add(pf::MeshKind::Sphere, {0, 0, 0}, 4.0f);
+    for (size_t i = 0; i < c.farParts; ++i) add(pf::MeshKind::Sphere, {0, 0, 20}, c.farSize);
+    for (int i = 0; i < 30; ++i) add(pf::MeshKind::Box, {0, 0, -5}, 1.0f);  // not round: never counted
+    list.build(one, kCamera);
+    size_t spheresAt[pf::kMeshLodCount] = {}, boxes = 0;
+    for (const pf::RenderBatch* b : list.batches()) {
+      if (b->mesh == pf::MeshKind::Sphere) spheresAt[b->lod] += b->instances.size();
+      if (b->mesh == pf::MeshKind::Box) boxes += b->instances.size();
+    }
+    EXPECT_EQ(spheresAt[0], c.nearParts + (c.farLod == 0 ? c.farParts : 0));
+    if (c.farLod != 0) {
+      EXPECT_EQ(spheresAt[c.farLod], c.farParts);
+    }
+    EXPECT_EQ(boxes, 30u);
+    const float nearDistance = glm::length(kCamera.position);
+    if (c.nearParts + c.farParts > full) {
+      EXPECT_FLOAT_EQ(list.fullDetailRange(), nearDistance);
+    } else {
+      EXPECT_TRUE(std::isinf(list.fullDetailRange()));
+    }
+  }
+}
+
+// The characters' round parts go first, the batch with the nearest instance first and each
+// batch nearest first; flat-faced batches keep their order after them; blended ones are not
+// in the opaque order at all.
+TEST_F(RenderListTest, OpaqueRoundPartsAreOrderedNearestFirst) {
+  pf::Material& road = lib.get("Road");
+  pf::Material& wall = lib.get("Wall");
+  pf::Material& skin = lib.get("Skin");
+  addRenderer(scene, pf::MeshKind::Box, &road, {0, 0, 5});
+  for (float z : {30.0f, 4.0f, 18.0f}) addRenderer(scene, pf::MeshKind::Sphere, &skin, {0, 0, z}).size = glm::vec3(4);
+  addRenderer(scene, pf::MeshKind::Box, &wall, {0, 0, 1});
+  for (float z : {12.0f, 2.0f}) addRenderer(scene, pf::MeshKind::Capsule, &skin, {0, 0, z});
+  addRenderer(scene, pf::MeshKind::Sphere, &skin, {0, 0, 1}).setColor({1, 1, 1, 0.5f});
+  list.build(scene, kCamera);
+  pf::FrontToBack order;
+  order.order(list.batches(), kCamera.position);
+  const auto& draws = order.draws();
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0].batch->mesh, pf::MeshKind::Capsule);
+  EXPECT_EQ(draws[1].batch->mesh, pf::MeshKind::Sphere);
+  EXPECT_EQ(draws[2].batch->material, &road);
+  EXPECT_EQ(draws[3].batch->material, &wall);
+  for (int k = 0; k < 2; ++k) {
+    const pf::FrontToBack::Draw& d = draws[k];
+    SCOPED_TRACE(pf::meshKindName(d.batch->mesh));
+    float last = 0.0f;
+    for (size_t i = 0; i < d.batch->instances.size(); ++i) {
+      const float at = glm::length(glm::vec3(d.instances[i].model[3]) - kCamera.position);
+      EXPECT_GE(at, last);
+      last = at;
+    }
+  }
+  EXPECT_EQ(draws[1].batch->instances.size(), 3u);
 }
 
 TEST_F(RenderListTest, OnlyVisibleActiveEnabledRenderersAreDrawn) {
@@ -198,6 +302,54 @@ TEST_F(RenderListTest, RenderersBeyondTheFogAreSkipped) {
   list.build(scene, kCamera);  // default fog ends 140 units from the camera
   EXPECT_EQ(list.instanceCount(), 1u);
   EXPECT_EQ(list.culledCount(), 1u);
+}
+
+// What is wholly off screen is not drawn; what reaches into the view is, wherever its centre.
+TEST_F(RenderListTest, RenderersAndBlobsOffScreenAreSkipped) {
+  struct Case {
+    const char* what;
+    pf::MeshKind mesh;
+    glm::vec3 at, size;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"ahead", pf::MeshKind::Box, {0, 0, 10}, glm::vec3(1), true},
+      {"behind the camera", pf::MeshKind::Box, {0, 10, -30}, glm::vec3(1), false},
+      {"far to the left", pf::MeshKind::Box, {-60, 0, 10}, glm::vec3(1), false},
+      {"far to the right", pf::MeshKind::Sphere, {60, 0, 10}, glm::vec3(1), false},
+      {"high above the view", pf::MeshKind::Box, {0, 80, 10}, glm::vec3(1), false},
+      {"centre just past the left edge", pf::MeshKind::Box, {-9.4f, 0, 10}, glm::vec3(1), true},
+      {"centre off screen, wide enough to show", pf::MeshKind::Box, {-14, 0, 10}, {16, 1, 1}, true},
+      // A capsule is twice as tall as wide: its top reaches into the view from below the bottom edge.
+      {"tall capsule rising from below", pf::MeshKind::Capsule, {0, 0, -12}, {1, 10, 1}, true},
+  };
+  pf::Material& m = lib.get("M");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pf::Scene one;
+    pf::GameObject& obj = one.createObject("R");
+    obj.transform().localPosition = c.at;
+    auto& r = obj.addComponent<pf::MeshRenderer>();
+    r.mesh = c.mesh;
+    r.material = &m;
+    r.size = c.size;
+    list.build(one, kCamera);
+    EXPECT_EQ(list.instanceCount(), c.drawn ? 1u : 0u);
+    EXPECT_EQ(list.offScreenCount(), c.drawn ? 0u : 1u);
+  }
+  // A blob follows its own spot on the ground, not its caster's.
+  for (const Case& c : {cases[0], cases[2]}) {
+    SCOPED_TRACE(c.what);
+    pf::Scene one;
+    pf::GameObject& obj = one.createObject("Shadow");
+    obj.transform().localPosition = {c.at.x, 0, c.at.z};
+    auto& r = obj.addComponent<pf::MeshRenderer>();
+    r.mesh = pf::MeshKind::Plane;
+    r.shadowOnly = true;
+    r.shadowRadius = 0.5f;
+    list.build(one, kCamera);
+    EXPECT_EQ(list.shadows().size(), c.drawn ? 1u : 0u);
+  }
 }
 
 TEST(MeshRendererTest, SizeIsTheBoundingBoxOfThePrimitive) {

@@ -261,10 +261,11 @@ TEST_F(RenderTest, DrawCallsDoNotGrowWithTheGamesCrowd) {
   // Everything but the mesh batches is the same; the crowd's parts add at most their coarser
   // levels (a longer crowd reaches further from the camera), never a call per member.
   EXPECT_EQ(large.drawCalls - large.sceneDrawCalls, small.drawCalls - small.sceneDrawCalls);
-  EXPECT_GE(large.sceneDrawCalls, small.sceneDrawCalls);
   EXPECT_LE(large.sceneDrawCalls,
             small.sceneDrawCalls + (pf::kMeshLodCount - 1) * static_cast<int>(roundKeys.size()));
-  EXPECT_EQ(large.instances - small.instances, 950 * perCharacter);
+  // Members on screen add their parts; those the crowd puts behind or below the camera none.
+  EXPECT_GT(large.instances - small.instances, 100 * perCharacter);
+  EXPECT_LT(large.instances - small.instances, 950 * perCharacter);
   // The 3D scene (track, scenery, crowd) stays a few dozen batches; the HUD adds its own.
   EXPECT_LE(large.sceneDrawCalls, 60);
 }

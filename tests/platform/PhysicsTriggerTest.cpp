@@ -49,21 +49,24 @@ TEST_F(PhysicsTriggerTest,
   EXPECT_EQ(gateLog.events.front().other, "standard");
 }
 
-// A step's trigger events reach a receiver grouped by kind: every exit, then every enter,
-// then every stay, whichever pairs they belong to. A handler that reacts to leaving one
-// volume (a pad's effect ending) thus runs before the next volume's enter sets it up again.
+// A step's trigger events reach a receiver grouped by kind: every exit, then
+// every enter, then every stay, whichever pairs they belong to. A handler that
+// reacts to leaving one volume (a pad's effect ending) thus runs before the
+// next volume's enter sets it up again.
 TEST_F(PhysicsTriggerTest, OneStepDeliversExitsThenEntersThenStays) {
   triggerBox("left", {0, 0.5f, 0}, {1, 2, 1});
   triggerBox("right", {5, 0.5f, 0}, {1, 2, 1});
-  triggerBox("floor", {2.5f, 0.5f, 0}, {10, 2, 1});  // under both places
+  triggerBox("floor", {2.5f, 0.5f, 0}, {10, 2, 1}); // under both places
   pf::GameObject &m = member("member", {0, 0.5f, 0});
   auto &log = m.addComponent<Recorder>();
   steps(1);
   log.events.clear();
-  m.transform().localPosition = {5, 0.5f, 0};  // leaves "left", enters "right" in one step
+  m.transform().localPosition = {
+      5, 0.5f, 0}; // leaves "left", enters "right" in one step
   steps(1);
   std::vector<std::string> seen;
-  for (const Event &e : log.events) seen.push_back(e.kind + " " + e.other);
+  for (const Event &e : log.events)
+    seen.push_back(e.kind + " " + e.other);
   ASSERT_EQ(seen.size(), 4u) << ::testing::PrintToString(seen);
   EXPECT_EQ(seen[0], "exit left");
   EXPECT_EQ(seen[1], "enter right");
@@ -217,14 +220,19 @@ TEST_F(PhysicsTriggerTest, CrowdMemberColliderFollowsTheWholeChain) {
     glm::vec3 expected; // the capsule's world centre
   };
   const glm::quat none{1, 0, 0, 0};
-  const glm::quat quarterY = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  const glm::quat quarterY =
+      glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
   // Member at (2, 0, 0) in the crowd, its collider child 0.5 up.
   const Case cases[] = {
       {"moved", {0, 0, 10}, none, glm::vec3(1), none, {2, 0.5f, 10}},
       {"turned", {0, 0, 0}, quarterY, glm::vec3(1), none, {0, 0.5f, -2}},
       {"scaled", {0, 0, 0}, none, glm::vec3(2), none, {4, 1.0f, 0}},
-      {"member turned", {0, 0, 0}, none, glm::vec3(1),
-       glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1)), {2, -0.5f, 0}},
+      {"member turned",
+       {0, 0, 0},
+       none,
+       glm::vec3(1),
+       glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1)),
+       {2, -0.5f, 0}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -259,6 +267,124 @@ TEST_F(PhysicsTriggerTest, CrowdMemberColliderFollowsTheWholeChain) {
       local.frame(kStep);
     ASSERT_EQ(log.count("enter"), 1);
     EXPECT_EQ(log.events.front().other, "right");
+  }
+}
+
+// A member running takes a shortcut to its new shape: straight (unrotated,
+// unscaled all the way up) it is rebuilt from its position alone, at an angle
+// its turned shape is moved. Whatever changes on it after a few such steps,
+// its designer values or its pose turning or scaling and back, it must meet
+// the gate exactly when its true shape does, as a root and inside a crowd.
+TEST_F(PhysicsTriggerTest, RunningMemberFollowsEveryChangeOfItsShape) {
+  using Edit = void (*)(pf::CapsuleCollider &, glm::quat heading);
+  struct Change {
+    const char *name;
+    glm::vec3 gate; // a long gate along z, 0.4 wide
+    Edit apply;     // takes the capsule into the gate
+    Edit undo;
+  };
+  const Change changes[] = {
+      {"radius",
+       {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c, glm::quat) { c.radius = 0.9f; },
+       [](pf::CapsuleCollider &c, glm::quat) { c.radius = 0.25f; }},
+      {"height",
+       {0, 1.5f, 0},
+       [](pf::CapsuleCollider &c, glm::quat) { c.height = 3.0f; },
+       [](pf::CapsuleCollider &c, glm::quat) { c.height = 1.0f; }},
+      {"direction",
+       {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c, glm::quat) {
+         c.direction = 0;
+         c.height = 2.4f;
+       },
+       [](pf::CapsuleCollider &c, glm::quat) {
+         c.direction = 1;
+         c.height = 1.0f;
+       }},
+      {"centre",
+       {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c, glm::quat) {
+         c.center = {0.8f, 0, 0};
+       },
+       [](pf::CapsuleCollider &c, glm::quat) { c.center = glm::vec3(0.0f); }},
+      {"turned",
+       {0.6f, 0, 0},
+       [](pf::CapsuleCollider &c, glm::quat) {
+         c.transform().localRotation =
+             glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+       },
+       [](pf::CapsuleCollider &c, glm::quat heading) {
+         c.transform().localRotation = heading;
+       }},
+      {"scaled",
+       {1.0f, 0, 0},
+       [](pf::CapsuleCollider &c, glm::quat) {
+         c.transform().localScale = {4, 1, 1};
+       },
+       [](pf::CapsuleCollider &c, glm::quat) {
+         c.transform().localScale = glm::vec3(1);
+       }},
+  };
+  const glm::quat straight{1, 0, 0, 0};
+  const glm::quat angled =
+      glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
+  for (const bool inCrowd : {false, true}) {
+    for (const glm::quat heading : {straight, angled})
+      for (const Change &change : changes) {
+        SCOPED_TRACE(std::string(change.name) + (inCrowd ? " in a crowd" : "") +
+                     (heading == straight ? ", straight" : ", at an angle"));
+        pf::Scene local;
+        local.time().fixedDeltaTime = kStep;
+        pf::PhysicsWorld w;
+        w.attach(local);
+        // In a crowd: crowd -> member -> collider object, the member holding
+        // only that child.
+        pf::GameObject *parent = nullptr;
+        if (inCrowd) {
+          pf::GameObject &crowd = local.createObject("crowd");
+          crowd.transform().localPosition = {0, 0, -1};
+          parent = &local.createObject("member", &crowd);
+          parent->transform().localPosition = {0, 0, 1};
+        }
+        pf::GameObject &m = local.createObject("standard", parent);
+        m.addComponent<pf::Rigidbody>().setKinematic(true);
+        m.transform().localRotation = heading;
+        auto &cap = m.addComponent<pf::CapsuleCollider>();
+        cap.radius = 0.25f;
+        cap.height = 1.0f;
+        cap.isTrigger = true;
+        auto &log = m.addComponent<Recorder>();
+        pf::GameObject &gate = local.createObject("gate");
+        gate.transform().localPosition = change.gate;
+        auto &box = gate.addComponent<pf::BoxCollider>();
+        box.size = {0.4f, 0.4f, 100.0f};
+        box.isTrigger = true;
+        auto run = [&](int n) {
+          for (int i = 0; i < n; ++i) {
+            m.transform().localPosition.z += 0.05f;
+            local.frame(kStep);
+          }
+        };
+        // Each change lands on a step where the member stands still, so only
+        // the change itself can move its shape.
+        auto still = [&] { local.frame(kStep); };
+        run(3);
+        still();
+        ASSERT_EQ(log.count("enter"), 0);
+        change.apply(cap, heading);
+        still();
+        EXPECT_EQ(log.count("enter"), 1);
+        run(2);
+        EXPECT_EQ(log.count("exit"), 0);
+        change.undo(cap, heading);
+        still();
+        EXPECT_EQ(log.count("exit"), 1);
+        run(2);
+        change.apply(cap, heading); // and again, after running straight
+        still();
+        EXPECT_EQ(log.count("enter"), 2);
+      }
   }
 }
 
