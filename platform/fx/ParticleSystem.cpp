@@ -8,8 +8,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -32,28 +33,27 @@ const ParticleSettings& defaultSettings() {
 // The one shared copy of settings equal to s. Kept for the life of the process: there are as
 // many as the content has distinct effects.
 const ParticleSettings* sharedSettings(const ParticleSettings& s) {
-  auto mix = [](size_t h, const void* p, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-    return h;
-  };
-  size_t h = 1469598103934665603ull;
-  h = mix(h, &s.durationSec, sizeof s.durationSec);
-  h = mix(h, &s.rateOverTime, sizeof s.rateOverTime);
-  h = mix(h, &s.maxParticles, sizeof s.maxParticles);
-  h = mix(h, &s.startLifetime.max, sizeof(float));
-  h = mix(h, &s.startColor.max, sizeof(glm::vec4));
-  h = mix(h, s.material.data(), s.material.size());
-  h = mix(h, s.bursts.data(), s.bursts.size() * sizeof(ParticleBurst));
+  // A few fields that tell effects apart, mixed a word at a time.
+  auto word = [](float f) { return static_cast<size_t>(std::bit_cast<uint32_t>(f)); };
+  size_t h = std::hash<std::string_view>{}(s.material);
+  for (size_t w : {word(s.durationSec), word(s.rateOverTime), static_cast<size_t>(s.maxParticles),
+                   word(s.startLifetime.max), word(s.startSize.max), word(s.startColor.max.r),
+                   s.bursts.size(), s.bursts.empty() ? 0 : static_cast<size_t>(s.bursts[0].count)})
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+  // Effects are woken in runs of the same few (a member's eight, a module's own): the last
+  // answer per hash slot on this thread, checked for equality, spares the lock and the table.
+  thread_local std::array<const ParticleSettings*, 64> recent;  // zeroed
+  const ParticleSettings*& seen = recent[h >> 58];
+  if (seen && *seen == s) return seen;
   static std::mutex lock;
   static auto* table = new std::unordered_multimap<size_t, const ParticleSettings*>();
   std::lock_guard guard(lock);
   auto [first, last] = table->equal_range(h);
   for (auto it = first; it != last; ++it)
-    if (*it->second == s) return it->second;
+    if (*it->second == s) return seen = it->second;
   const auto* made = new ParticleSettings(s);
   table->emplace(h, made);
-  return made;
+  return seen = made;
 }
 
 }  // namespace

@@ -81,7 +81,11 @@ public:
 
 private:
   GameObject& owner();
-  const std::string* value_ = sharedText("Untagged");
+  static const std::string* untagged() {
+    static const std::string* text = sharedText("Untagged");
+    return text;
+  }
+  const std::string* value_ = untagged();
 };
 
 // dynamic_cast<T*> of a component, with each concrete type's answer remembered: a search by
