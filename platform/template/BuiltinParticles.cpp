@@ -82,11 +82,8 @@ void registerParticleComponents(ComponentRegistry& registry) {
   using PS = ParticleSystem;
   using Set = ParticleSettings;
   // Every field writes the system's own settings (shared with its like once it wakes).
-  auto plain = [](auto Set::*m) {
-    return [m](PS& p, const json& v, FieldContext& ctx, std::string& e) {
-      using F = std::remove_reference_t<decltype(p.edit().*m)>;
-      return FieldCodec<F>::read(v, p.edit().*m, ctx, e);
-    };
+  auto plain = []<typename F>(F Set::*m) {
+    return [m](PS& p, const json& v, FieldContext& ctx, std::string& e) { return FieldCodec<F>::read(v, p.edit().*m, ctx, e); };
   };
   auto minMax = [](MinMaxFloat Set::*m) {
     return [m](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMax(v, p.edit().*m, e); };
