@@ -39,6 +39,14 @@ struct Row {
 
 using Plan = SteerPlan;
 
+// Transform::position, bit for bit, with the parent's world matrix cached for the pass: the
+// members share their parents, whose chains are then walked once a step instead of per member.
+glm::vec3 positionIn(const pf::Transform& t, uint32_t pass) {
+  const pf::Transform* parent = t.parent();
+  if (!parent) return t.localPosition;
+  return glm::vec3(parent->worldMatrix(pass) * glm::vec4(t.localPosition, 1.0f));
+}
+
 }  // namespace
 
 FingerAction fingerAction(const SteerMemory& memory, bool& waiting) {
@@ -74,7 +82,9 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   AlliesMovement* const movement = &movementRef;
   const pf::GameObject* front = crowd->TopChar();
   if (!front || crowd->memberCount() == 0) return 0.0f;
-  const float frontZ = front->transform().position().z;
+  // Nothing moves while the finger plans: world reads share one pass.
+  const uint32_t pass = pf::Transform::newWorldPass();
+  const float frontZ = positionIn(front->transform(), pass).z;
   const float limit = movement->leftRightCheckingRange;
   const float dt = std::max(1e-4f, scene.time().deltaTime);
 
@@ -99,7 +109,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   const float memberCost = look.careful ? 2.0f * kMemberCost : kMemberCost;
   std::vector<float>& xs = memory.memberXs;
   xs.clear();
-  for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(m->transform().position().x);
+  for (const pf::GameObject* m : crowd->AlliesCrowd()) xs.push_back(positionIn(m->transform(), pass).x);
   std::sort(xs.begin(), xs.end());
   const float left = xs.front(), right = xs.back();
   auto membersIn = [&](float a, float b) {
@@ -199,12 +209,13 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   for (const pf::GameObject* n : scene.findObjectsWithTag(Utilities::NEUTRAL_CHAR_TAG)) {
     const pf::Transform* up = n->transform().parent();
     if ((up && &up->gameObject() == crowdObj) || !n->activeInHierarchy()) continue;
-    // One that has joined (and since fallen) has its gatherer switched off.
-    const AlliesGatherer* g = n->getComponentInChildren<AlliesGatherer>();
-    if (!g) continue;
-    const glm::vec3 p = n->transform().position();
+    const glm::vec3 p = positionIn(n->transform(), pass);
     const float ahead = p.z - frontZ;
     if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
+    // One that has joined (and since fallen) has its gatherer switched off. Searched only for
+    // the few in sight: the track holds a hundred or so.
+    const AlliesGatherer* g = n->getComponentInChildren<AlliesGatherer>();
+    if (!g) continue;
     const float reach = std::max(0.1f, sideReach(g->gameObject()) + memberHalf - kMargin);
     prizes.push_back({p.x, std::max(0.0f, ahead), prizeWeight(ahead), reach, true});
   }
@@ -220,7 +231,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
   for (const pf::Ref<ItemPickUp>& r : memory.pickups) {
     const ItemPickUp* p = r.get();
     if (!p || p->hasEnter || !p->gameObject().activeInHierarchy()) continue;
-    const glm::vec3 at = p->transform().position();
+    const glm::vec3 at = positionIn(p->transform(), pass);
     const float ahead = at.z - frontZ;
     if (ahead < -1.0f || ahead > look.lookAheadUnits) continue;
     // A key brings the chest room nearer, a gift a prize: each worth a few neutrals.
@@ -307,7 +318,8 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
             if (s >= lo && s <= hi) shifts.push_back(s);
         }
         for (float s : shifts) {
-          Plan q = p;
+          // Built where it is kept: a plan is large, and a frame weighs hundreds.
+          Plan& q = next.emplace_back(p);
           q.shift = s;
           if (r == 0) q.firstShift = s;
           q.score -= dangerCost(p, p.shift, s, z0, last && !pullRow ? 1e9f : row.ahead);
@@ -336,19 +348,20 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
           }
           // Ties go to the smallest move.
           q.score -= 0.01f * std::fabs(s - p.shift);
-          next.push_back(q);
         }
       }
       if (next.empty()) break;
       // Keep the best few, each a distinct shift, so the beam does not fill with near-copies.
       // The plans are large: their places are sorted (the same sort, so ties fall the same way).
-      std::vector<uint32_t>& order = memory.order;
+      // Each score sits beside its place: the sort compares without reaching into the plans,
+      // and makes the same comparisons, so it leaves the places in the same order.
+      std::vector<SteerRank>& order = memory.order;
       order.resize(next.size());
-      for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-      std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return next[a].score > next[b].score; });
+      for (uint32_t i = 0; i < order.size(); ++i) order[i] = {next[i].score, i};
+      std::sort(order.begin(), order.end(), [](const SteerRank& a, const SteerRank& b) { return a.score > b.score; });
       beam.clear();
-      for (uint32_t k : order) {
-        const Plan& q = next[k];
+      for (const SteerRank& k : order) {
+        const Plan& q = next[k.index];
         if (std::any_of(beam.begin(), beam.end(),
                         [&](const Plan& b) { return std::fabs(b.shift - q.shift) < 0.5f * kStep; }))
           continue;

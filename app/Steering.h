@@ -38,6 +38,12 @@ struct SteerPlan {
   int gainedCount = 0;
 };
 
+// A plan's score beside its place in the beam being ranked.
+struct SteerRank {
+  float score = 0.0f;
+  uint32_t index = 0;
+};
+
 // An obstacle as the steering has watched it: its centre's sideways place, speed and the ends
 // of its travel seen so far.
 struct SteerObstacle {
@@ -57,7 +63,7 @@ struct SteerMemory {
   int pickupRescan = 0;                                     // frames until they are looked for again
   std::vector<SteerPlan> beam, nextBeam;                    // scratch
   std::vector<float> shifts;                                // scratch
-  std::vector<uint32_t> order;                              // scratch: the next beam, best first
+  std::vector<SteerRank> order;                             // scratch: the next beam, best first
   float target = 0.0f;                                      // the crowd's shift last aimed at
   // Whether the finger should be off the screen (the crowd waiting for the way to clear), how
   // long it has waited, and where waiting may start again after it gave up.

@@ -27,6 +27,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/resource/Resources.h"
 #include "platform/tween/Tween.h"
+#include "platform/scene/ObjectPool.h"
 #include "platform/scene/Scene.h"
 #include "platform/store/MemoryStore.h"
 #include "platform/template/Instantiate.h"
@@ -108,9 +109,12 @@ public:
   double heapKbPerMember() const {
     return members() > 1 ? static_cast<double>(memberBytes_) / 1024.0 / static_cast<double>(members() - 1) : 0.0;
   }
+  // Blocks of freed objects and components held for reuse (ObjectPool.h) are free to the game
+  // but in use to the heap: taken off as glibc counts them (with its 8-byte chunk header).
   static size_t heapInUse() {
     const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    const size_t held = pf::objectpool::heldBytes() + 8 * pf::objectpool::heldBlocks();
+    return m.uordblks + m.hblkhd - held;
   }
   size_t members() const { return game_->crowd->memberCount(); }
 

@@ -419,7 +419,9 @@ uint32_t PhysicsWorld::Impl::findBody(const GameObject &obj) const {
     for (auto &c : t->gameObject().components()) {
       if (c->isDestroyed())
         continue;
-      if (auto *rb = dynamic_cast<Rigidbody *>(c.get());
+      // Asked for every collider a track lays: the remembered per-type answer
+      // instead of a dynamic_cast that walks the class tree on each miss.
+      if (auto *rb = componentCast<Rigidbody>(c.get());
           rb && rb->world_ == &self)
         return rb->slot_;
     }

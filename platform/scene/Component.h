@@ -14,6 +14,7 @@
 //   onDisable()  when it stops being enabled and active, and before onDestroy.
 //   onDestroy()  when the deferred destroy is flushed at the end of the frame.
 // Per-frame calls are opt-in: override ticks() to ask for them.
+#include "platform/scene/ObjectPool.h"
 #include "platform/scene/ObjectRef.h"
 #include "platform/scene/Sequence.h"
 
@@ -41,6 +42,10 @@ class Component {
 public:
   Component() = default;
   virtual ~Component() = default;
+  // From the scene's per-size free lists (ObjectPool.h); the virtual destructor hands delete
+  // the concrete type's size.
+  static void* operator new(size_t bytes) { return objectpool::allocate(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { objectpool::release(p, bytes); }
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 

@@ -154,6 +154,9 @@ public:
 
   GameObject(Scene& scene, ObjectRef ref, std::string_view name);
   ~GameObject();
+  // From the scene's per-size free lists (ObjectPool.h), as components are.
+  static void* operator new(size_t bytes) { return objectpool::allocate(bytes); }
+  static void operator delete(void* p, size_t bytes) noexcept { objectpool::release(p, bytes); }
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
 

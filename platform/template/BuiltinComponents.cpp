@@ -16,38 +16,49 @@ namespace {
 
 void registerRender(ComponentRegistry& registry) {
   registry.add<MeshRenderer>("MeshRenderer")
-      .custom("mesh",
-              [](MeshRenderer& r, const nlohmann::json& v, FieldContext&, std::string& error) {
-                if (v.is_string() && parseMeshKind(v.get_ref<const std::string&>(), r.mesh)) return true;
-                error = "expected a mesh kind: Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad or Named";
-                return false;
-              })
+      .value<MeshKind>(
+          "mesh",
+          [](const nlohmann::json& v, Resources&, MeshKind& out, std::string& error) {
+            if (v.is_string() && parseMeshKind(v.get_ref<const std::string&>(), out)) return true;
+            error = "expected a mesh kind: Box, Sphere, Capsule, Cylinder, Cone, Plane, Quad or Named";
+            return false;
+          },
+          [](MeshRenderer& r, const MeshKind& mesh) { r.mesh = mesh; })
       .field("meshName", &MeshRenderer::meshName)
       .field("size", &MeshRenderer::size)
       .field("offset", &MeshRenderer::offset)
-      .custom("material",
-              [](MeshRenderer& r, const nlohmann::json& v, FieldContext& ctx, std::string& error) {
-                if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
-                  error = "expected a shared material name";
-                  return false;
-                }
-                const std::string& name = v.get_ref<const std::string&>();
-                ensureContentMaterials(ctx.resources());
-                if (Material* m = MaterialLibrary::global().find(name)) {
-                  r.material = m;  // what setSharedMaterial would pick, without a second lookup
-                  return true;
-                }
-                error = "material '" + name + "' is not defined in Materials/Materials";
-                r.material = &MaterialLibrary::missing();  // drawn white rather than not at all
-                return false;
-              })
-      .custom("color",
-              [](MeshRenderer& r, const nlohmann::json& v, FieldContext&, std::string& error) {
-                glm::vec4 c;
-                if (!readColour(v, c, error)) return false;
-                r.setColor(c);
-                return true;
-              })
+      .custom(
+          "material",
+          [](MeshRenderer& r, const nlohmann::json& v, FieldContext& ctx, std::string& error) {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty()) {
+              error = "expected a shared material name";
+              return false;
+            }
+            const std::string& name = v.get_ref<const std::string&>();
+            ensureContentMaterials(ctx.resources());
+            if (Material* m = MaterialLibrary::global().find(name)) {
+              r.material = m;  // what setSharedMaterial would pick, without a second lookup
+              return true;
+            }
+            error = "material '" + name + "' is not defined in Materials/Materials";
+            r.material = &MaterialLibrary::missing();  // drawn white rather than not at all
+            return false;
+          },
+          // The library never removes a material (a redefinition keeps its address), so one
+          // found once stays the one every instance should point at.
+          [](const nlohmann::json& v, Resources& res) -> std::function<void(MeshRenderer&)> {
+            if (!v.is_string() || v.get_ref<const std::string&>().empty()) return {};
+            ensureContentMaterials(res);
+            Material* m = MaterialLibrary::global().find(v.get_ref<const std::string&>());
+            if (!m) return {};
+            return [m](MeshRenderer& r) { r.material = m; };
+          })
+      .value<glm::vec4>(
+          "color",
+          [](const nlohmann::json& v, Resources&, glm::vec4& out, std::string& error) {
+            return readColour(v, out, error);
+          },
+          [](MeshRenderer& r, const glm::vec4& c) { r.setColor(c); })
       .field("castShadow", &MeshRenderer::castShadow)
       .field("shadowRadius", &MeshRenderer::shadowRadius)
       .field("shadowOnly", &MeshRenderer::shadowOnly)

@@ -76,86 +76,107 @@ bool readNamed(const json& v, E& out, const std::pair<const char*, E> (&names)[N
   return false;
 }
 
+// A value its type's codec reads (numbers, flags, vectors, names), once per template.
+template <typename F>
+bool readPlain(const json& v, Resources& res, F& out, std::string& error) {
+  FieldContext ctx(res);
+  return FieldCodec<F>::read(v, out, ctx, error);
+}
+
 }  // namespace
 
 void registerParticleComponents(ComponentRegistry& registry) {
   using PS = ParticleSystem;
+  // Every value is read once per template (ComponentBuilder::value) and copied into each effect
+  // built from it: a track lays hundreds of effects.
+  using MinMaxParse = std::function<bool(const json&, Resources&, MinMaxFloat&, std::string&)>;
+  const MinMaxParse minMax = [](const json& v, Resources&, MinMaxFloat& out, std::string& e) {
+    return readMinMax(v, out, e);
+  };
   using Set = ParticleSettings;
-  // Every field writes the system's own settings (shared with its like once it wakes).
-  auto plain = []<typename F>(F Set::*m) {
-    return [m](PS& p, const json& v, FieldContext& ctx, std::string& e) { return FieldCodec<F>::read(v, p.edit().*m, ctx, e); };
+  // Every value goes into the effect's own settings (shared with its like once it wakes).
+  auto set = []<typename F>(F Set::*m) {
+    return [m](PS& p, const F& value) { p.edit().*m = value; };
   };
-  auto minMax = [](MinMaxFloat Set::*m) {
-    return [m](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMax(v, p.edit().*m, e); };
-  };
+  static const std::pair<const char*, SimulationSpace> spaces[] = {{"Local", SimulationSpace::Local},
+                                                                  {"World", SimulationSpace::World}};
+  static const std::pair<const char*, ScalingMode> scalings[] = {
+      {"Hierarchy", ScalingMode::Hierarchy}, {"Local", ScalingMode::Local}, {"Shape", ScalingMode::Shape}};
+  static const std::pair<const char*, EmitterShape> shapes[] = {
+      {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
   registry.add<PS>("ParticleSystem")
-      .custom("durationSec", plain(&Set::durationSec))
-      .custom("looping", plain(&Set::looping))
-      .custom("playOnAwake", plain(&Set::playOnAwake))
-      .custom("startLifetime", minMax(&Set::startLifetime))
-      .custom("startSpeed", minMax(&Set::startSpeed))
-      .custom("startSize", minMax(&Set::startSize))
-      .custom("startRotation", minMax(&Set::startRotation))
-      .custom("angularVelocity", minMax(&Set::angularVelocity))
-      .custom("startColor",
-              [](PS& p, const json& v, FieldContext&, std::string& e) { return readMinMaxColor(v, p.edit().startColor, e); })
-      .custom("gravityModifier", plain(&Set::gravityModifier))
-      .custom("simulationSpace",
-              [](PS& p, const json& v, FieldContext&, std::string& e) {
-                static const std::pair<const char*, SimulationSpace> names[] = {{"Local", SimulationSpace::Local},
-                                                                                 {"World", SimulationSpace::World}};
-                return readNamed(v, p.edit().simulationSpace, names, e);
-              })
-      .custom("scalingMode",
-              [](PS& p, const json& v, FieldContext&, std::string& e) {
-                static const std::pair<const char*, ScalingMode> names[] = {
-                    {"Hierarchy", ScalingMode::Hierarchy}, {"Local", ScalingMode::Local}, {"Shape", ScalingMode::Shape}};
-                return readNamed(v, p.edit().scalingMode, names, e);
-              })
-      .custom("useUnscaledTime", plain(&Set::useUnscaledTime))
-      .custom("maxParticles", plain(&Set::maxParticles))
-      .custom("endSizeFactor", plain(&Set::endSizeFactor))
-      .custom("endAlphaFactor", plain(&Set::endAlphaFactor))
-      .custom("rateOverTime", plain(&Set::rateOverTime))
-      .custom("bursts", [](PS& p, const json& v, FieldContext&, std::string& e) { return readBursts(v, p.edit().bursts, e); })
-      .custom("shape",
-              [](PS& p, const json& v, FieldContext&, std::string& e) {
-                static const std::pair<const char*, EmitterShape> names[] = {
-                    {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
-                return readNamed(v, p.edit().shape, names, e);
-              })
-      .custom("radius", plain(&Set::radius))
-      .custom("coneAngleDeg", plain(&Set::coneAngleDeg))
-      .custom("boxSize", plain(&Set::boxSize))
-      .custom("material", plain(&Set::material))
-      .custom("randomSeed", [](PS& p, const json& v, FieldContext&, std::string& e) {
-        if (!v.is_number_unsigned()) {
-          e = "expected a whole number of 0 or more";
-          return false;
-        }
-        p.edit().randomSeed = v.get<uint32_t>();
-        return true;
-      })
-      .custom("manualSimulation", plain(&Set::manualSimulation))
-      .custom("textureSheet", [](PS& p, const json& v, FieldContext&, std::string& e) {
-        // {"tilesX": 4, "tilesY": 2, "mode": "WholeSheet" | "SingleRow", "rowIndex", "cycleCount"}
-        if (!v.is_object() || !v.value("tilesX", 0) || !v.value("tilesY", 0)) {
-          e = "expected {\"tilesX\": n, \"tilesY\": n, \"mode\", \"rowIndex\", \"cycleCount\"}";
-          return false;
-        }
-        const std::string mode = v.value("mode", std::string("WholeSheet"));
-        if (mode != "WholeSheet" && mode != "SingleRow") {
-          e = "mode: expected WholeSheet or SingleRow";
-          return false;
-        }
-        p.edit().textureSheet = {.enabled = true,
-                          .tilesX = std::max(1, v.value("tilesX", 1)),
-                          .tilesY = std::max(1, v.value("tilesY", 1)),
-                          .mode = mode == "SingleRow" ? TextureSheet::Mode::SingleRow : TextureSheet::Mode::WholeSheet,
-                          .rowIndex = v.value("rowIndex", 0),
-                          .cycleCount = v.value("cycleCount", 1.0f)};
-        return true;
-      });
+      .value<float>("durationSec", readPlain<float>, set(&Set::durationSec))
+      .value<bool>("looping", readPlain<bool>, set(&Set::looping))
+      .value<bool>("playOnAwake", readPlain<bool>, set(&Set::playOnAwake))
+      .value<MinMaxFloat>("startLifetime", minMax, set(&Set::startLifetime))
+      .value<MinMaxFloat>("startSpeed", minMax, set(&Set::startSpeed))
+      .value<MinMaxFloat>("startSize", minMax, set(&Set::startSize))
+      .value<MinMaxFloat>("startRotation", minMax, set(&Set::startRotation))
+      .value<MinMaxFloat>("angularVelocity", minMax, set(&Set::angularVelocity))
+      .value<MinMaxColor>(
+          "startColor",
+          [](const json& v, Resources&, MinMaxColor& out, std::string& e) { return readMinMaxColor(v, out, e); },
+          set(&Set::startColor))
+      .value<float>("gravityModifier", readPlain<float>, set(&Set::gravityModifier))
+      .value<SimulationSpace>(
+          "simulationSpace",
+          [](const json& v, Resources&, SimulationSpace& out, std::string& e) { return readNamed(v, out, spaces, e); },
+          set(&Set::simulationSpace))
+      .value<ScalingMode>(
+          "scalingMode",
+          [](const json& v, Resources&, ScalingMode& out, std::string& e) { return readNamed(v, out, scalings, e); },
+          set(&Set::scalingMode))
+      .value<bool>("useUnscaledTime", readPlain<bool>, set(&Set::useUnscaledTime))
+      .value<int>("maxParticles", readPlain<int>, set(&Set::maxParticles))
+      .value<float>("endSizeFactor", readPlain<float>, set(&Set::endSizeFactor))
+      .value<float>("endAlphaFactor", readPlain<float>, set(&Set::endAlphaFactor))
+      .value<float>("rateOverTime", readPlain<float>, set(&Set::rateOverTime))
+      .value<std::vector<ParticleBurst>>(
+          "bursts",
+          [](const json& v, Resources&, std::vector<ParticleBurst>& out, std::string& e) { return readBursts(v, out, e); },
+          set(&Set::bursts))
+      .value<EmitterShape>(
+          "shape",
+          [](const json& v, Resources&, EmitterShape& out, std::string& e) { return readNamed(v, out, shapes, e); },
+          set(&Set::shape))
+      .value<float>("radius", readPlain<float>, set(&Set::radius))
+      .value<float>("coneAngleDeg", readPlain<float>, set(&Set::coneAngleDeg))
+      .value<glm::vec3>("boxSize", readPlain<glm::vec3>, set(&Set::boxSize))
+      .value<std::string>("material", readPlain<std::string>, set(&Set::material))
+      .value<uint32_t>(
+          "randomSeed",
+          [](const json& v, Resources&, uint32_t& out, std::string& e) {
+            if (!v.is_number_unsigned()) {
+              e = "expected a whole number of 0 or more";
+              return false;
+            }
+            out = v.get<uint32_t>();
+            return true;
+          },
+          set(&Set::randomSeed))
+      .value<bool>("manualSimulation", readPlain<bool>, set(&Set::manualSimulation))
+      .value<TextureSheet>(
+          "textureSheet",
+          [](const json& v, Resources&, TextureSheet& out, std::string& e) {
+            // {"tilesX": 4, "tilesY": 2, "mode": "WholeSheet" | "SingleRow", "rowIndex", "cycleCount"}
+            if (!v.is_object() || !v.value("tilesX", 0) || !v.value("tilesY", 0)) {
+              e = "expected {\"tilesX\": n, \"tilesY\": n, \"mode\", \"rowIndex\", \"cycleCount\"}";
+              return false;
+            }
+            const std::string mode = v.value("mode", std::string("WholeSheet"));
+            if (mode != "WholeSheet" && mode != "SingleRow") {
+              e = "mode: expected WholeSheet or SingleRow";
+              return false;
+            }
+            out = {.enabled = true,
+                   .tilesX = std::max(1, v.value("tilesX", 1)),
+                   .tilesY = std::max(1, v.value("tilesY", 1)),
+                   .mode = mode == "SingleRow" ? TextureSheet::Mode::SingleRow : TextureSheet::Mode::WholeSheet,
+                   .rowIndex = v.value("rowIndex", 0),
+                   .cycleCount = v.value("cycleCount", 1.0f)};
+            return true;
+          },
+          set(&Set::textureSheet));
 }
 
 }  // namespace pf

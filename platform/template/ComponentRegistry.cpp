@@ -12,6 +12,8 @@ using nlohmann::json;
 
 GameObject* FieldContext::resolve(const std::string& path) const {
   if (path.empty() || path == ".") return root_;
+  if (nodes_)
+    if (GameObject* built = builtNodeFor(*nodes_, path)) return built;
   return root_->find(path);
 }
 

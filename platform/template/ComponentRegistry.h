@@ -34,10 +34,20 @@ namespace pf {
 
 class Resources;
 
+// The objects one build made for its template's nodes, with the object paths of the template's
+// fields already walked to their nodes (Instantiate.cpp fills it).
+struct BuiltNodes;
+// The object a field's path string names, when that very string was walked in advance; null
+// when it was not (or named no node of the template).
+GameObject* builtNodeFor(const BuiltNodes& nodes, const std::string& path);
+
 // What a field reader sees: where the value sits (for messages) and how to resolve references.
 class FieldContext {
 public:
-  FieldContext(GameObject& root, Resources& resources) : root_(&root), resources_(&resources) {}
+  FieldContext(GameObject& root, Resources& resources, const BuiltNodes* nodes = nullptr)
+      : root_(&root), resources_(&resources), nodes_(nodes) {}
+  // No instance: for reading a value once per template (nothing resolves to an object).
+  explicit FieldContext(Resources& resources) : root_(nullptr), resources_(&resources) {}
   // "" or "." is the template's root; otherwise a "/"-separated path of child names.
   GameObject* resolve(const std::string& path) const;
   Resources& resources() const { return *resources_; }
@@ -45,6 +55,7 @@ public:
 private:
   GameObject* root_;
   Resources* resources_;
+  const BuiltNodes* nodes_ = nullptr;
 };
 
 // Colour text or array as the colour fields read it; false with *why set.
@@ -157,12 +168,31 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
+// Whether a field's value names objects of the instance being built (so it cannot be read once
+// for every instance of a template).
+template <typename F>
+struct FieldIsPerInstance : std::false_type {};
+template <>
+struct FieldIsPerInstance<ObjectRef> : std::true_type {};
+template <typename T>
+struct FieldIsPerInstance<Ref<T>> : std::true_type {};
+template <typename T>
+struct FieldIsPerInstance<std::vector<T>> : FieldIsPerInstance<T> {};
+
 // A process-wide counter behind ComponentRegistry::generation().
 uint64_t nextRegistryGeneration();
+
+// A field value read once from a template, applied to each instance's component: a rebuilt
+// module copies values instead of reading text, colours and names again.
+using FieldApply = std::function<void(Component&)>;
 
 struct FieldInfo {
   std::string name;
   std::function<bool(Component&, const nlohmann::json&, FieldContext&, std::string&)> read;
+  // Reads the value once for every instance to come (templates cache the result). Null, or an
+  // empty result, when it cannot: the value depends on the instance, or does not read (then
+  // read runs per instance and reports it each time, as a value that was never compiled).
+  std::function<FieldApply(const nlohmann::json&, Resources&)> compile;
 };
 
 struct ComponentInfo {
@@ -188,22 +218,73 @@ public:
   template <typename F, typename B>
   ComponentBuilder& field(std::string name, F B::*member) {
     static_assert(std::is_base_of_v<B, C>);
-    replace(FieldInfo{std::move(name), [member](Component& c, const nlohmann::json& v, FieldContext& ctx,
-                                                std::string& error) {
-                        B& self = static_cast<C&>(c);
-                        return FieldCodec<F>::read(v, self.*member, ctx, error);
-                      }});
+    FieldInfo f{std::move(name),
+                [member](Component& c, const nlohmann::json& v, FieldContext& ctx, std::string& error) {
+                  B& self = static_cast<C&>(c);
+                  return FieldCodec<F>::read(v, self.*member, ctx, error);
+                },
+                nullptr};
+    if constexpr (!FieldIsPerInstance<F>::value)
+      f.compile = [member](const nlohmann::json& v, Resources& res) -> FieldApply {
+        // Every codec writes its output only when the whole value reads, so a fresh value read
+        // once and assigned later is what reading into the member would have left there.
+        F value{};
+        FieldContext ctx(res);
+        std::string error;
+        if (!FieldCodec<F>::read(v, value, ctx, error)) return {};
+        return [member, value = std::move(value)](Component& c) {
+          B& self = static_cast<C&>(c);
+          self.*member = value;
+        };
+      };
+    replace(std::move(f));
     return *this;
   }
 
-  // A field whose value needs more than a plain assignment (a setter, a material, ...).
+  // A field whose value needs more than a plain assignment (a setter, a material, ...), read
+  // per instance.
   ComponentBuilder& custom(std::string name,
                            std::function<bool(C&, const nlohmann::json&, FieldContext&, std::string&)> reader) {
-    replace(FieldInfo{std::move(name), [reader = std::move(reader)](Component& c, const nlohmann::json& v,
-                                                                  FieldContext& ctx, std::string& error) {
-                        return reader(static_cast<C&>(c), v, ctx, error);
-                      }});
+    return custom(std::move(name), std::move(reader), nullptr);
+  }
+  // The same with a way to read the value once per template: compile returns what to do to
+  // each instance, or an empty function when the value does not read (reader then reports it).
+  ComponentBuilder& custom(std::string name,
+                           std::function<bool(C&, const nlohmann::json&, FieldContext&, std::string&)> reader,
+                           std::function<std::function<void(C&)>(const nlohmann::json&, Resources&)> compile) {
+    FieldInfo f{std::move(name),
+                [reader = std::move(reader)](Component& c, const nlohmann::json& v, FieldContext& ctx,
+                                             std::string& error) { return reader(static_cast<C&>(c), v, ctx, error); },
+                nullptr};
+    if (compile)
+      f.compile = [compile = std::move(compile)](const nlohmann::json& v, Resources& res) -> FieldApply {
+        std::function<void(C&)> apply = compile(v, res);
+        if (!apply) return {};
+        return [apply = std::move(apply)](Component& c) { apply(static_cast<C&>(c)); };
+      };
+    replace(std::move(f));
     return *this;
+  }
+
+  // A field read into a V once per template (parse: the value alone, no instance) and set on
+  // each instance with apply: for values that want a setter or a name looked up. parse leaves
+  // out alone when it fails.
+  template <typename V>
+  ComponentBuilder& value(std::string name, std::function<bool(const nlohmann::json&, Resources&, V&, std::string&)> parse,
+                          std::function<void(C&, const V&)> apply) {
+    auto reader = [parse, apply](C& c, const nlohmann::json& v, FieldContext& ctx, std::string& error) {
+      V out{};
+      if (!parse(v, ctx.resources(), out, error)) return false;
+      apply(c, out);
+      return true;
+    };
+    auto compile = [parse, apply](const nlohmann::json& v, Resources& res) -> std::function<void(C&)> {
+      V out{};
+      std::string error;
+      if (!parse(v, res, out, error)) return {};
+      return [apply, out = std::move(out)](C& c) { apply(c, out); };
+    };
+    return custom(std::move(name), std::move(reader), std::move(compile));
   }
 
 private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <unordered_map>
 
 namespace pf {
 
@@ -24,23 +25,99 @@ std::string at(const Template& t, const TemplateNode& n) {
 
 }  // namespace
 
-// One template's names resolved against one registry state. Nodes and components are listed in
-// the order the builder meets them: a node, its own components, then its children (a nested
-// node's inner template has its own resolution).
+// One template's names resolved against one registry state and one set of resources, with
+// every field value that does not depend on the instance read once. Nodes and components are
+// listed in the order the builder meets them: a node, its own components, then its children (a
+// nested node's inner template has its own resolution).
 struct TemplateResolution {
+  struct Field {
+    const std::string* key = nullptr;      // the JSON key, for messages
+    const nlohmann::json* value = nullptr;  // in the template's own document
+    const FieldInfo* info = nullptr;        // null: unknown field
+    FieldApply apply;                       // empty: read per instance
+  };
   struct Component {
     const ComponentInfo* info = nullptr;  // null: unknown type
-    std::vector<const FieldInfo*> fields;  // per JSON field in iteration order; null: unknown
+    std::vector<Field> fields;            // in the document's order
   };
   const ComponentRegistry* registry = nullptr;
   uint64_t generation = 0;
+  const Resources* resources = nullptr;
   std::vector<int> layers;  // per node: index, kNoLayer or kUnknownLayer
   std::vector<Component> components;
+  // The object paths of the fields read per instance (by the address of the string in the
+  // document) that end on a node of this template, walked once: node index in builder order.
+  std::unordered_map<const std::string*, uint32_t> pathNodes;
 };
+
+struct BuiltNodes {
+  const TemplateResolution* plan = nullptr;
+  const std::vector<GameObject*>* objects = nullptr;  // the builder's, this build's from base on
+  size_t base = 0;
+};
+
+GameObject* builtNodeFor(const BuiltNodes& nodes, const std::string& path) {
+  auto it = nodes.plan->pathNodes.find(&path);
+  return it == nodes.plan->pathNodes.end() ? nullptr : (*nodes.objects)[nodes.base + it->second];
+}
 
 namespace {
 
-void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, TemplateResolution& out) {
+// The node a path from the root names, as GameObject::find would walk the objects just built:
+// each part the first child of that name. Only through plain nodes: a nested node's objects
+// come from its own template (found by name when asked).
+std::optional<uint32_t> walkPath(const TemplateNode& root, const std::string& path,
+                                 const std::unordered_map<const TemplateNode*, uint32_t>& index) {
+  const TemplateNode* cur = &root;
+  size_t start = 0;
+  while (true) {
+    if (!cur->nested.empty()) return std::nullopt;
+    const size_t slash = path.find('/', start);
+    const std::string_view part =
+        std::string_view(path).substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (part.empty()) return std::nullopt;
+    const TemplateNode* next = nullptr;
+    for (const TemplateNode& c : cur->children) {
+      std::string_view name = c.name;
+      if (name.empty() && !c.nested.empty()) name = std::string_view(c.nested).substr(c.nested.rfind('/') + 1);
+      if (name == part) {
+        next = &c;
+        break;
+      }
+    }
+    if (!next) return std::nullopt;
+    cur = next;
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return index.at(cur);
+}
+
+void indexNodes(const TemplateNode& n, std::unordered_map<const TemplateNode*, uint32_t>& index) {
+  index.emplace(&n, static_cast<uint32_t>(index.size()));
+  for (const TemplateNode& child : n.children) indexNodes(child, index);
+}
+
+void resolvePaths(const Template& t, TemplateResolution& out) {
+  std::unordered_map<const TemplateNode*, uint32_t> index;
+  indexNodes(t.root, index);
+  auto add = [&](const nlohmann::json& v) {
+    if (!v.is_string()) return;
+    const std::string& path = v.get_ref<const std::string&>();
+    if (path.empty() || path == ".") return;
+    if (auto node = walkPath(t.root, path, index)) out.pathNodes.emplace(&path, *node);
+  };
+  for (const TemplateResolution::Component& c : out.components)
+    for (const TemplateResolution::Field& f : c.fields) {
+      if (!f.info || f.apply) continue;
+      if (f.value->is_array())
+        for (const nlohmann::json& item : *f.value) add(item);
+      else
+        add(*f.value);
+    }
+}
+
+void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, Resources& res, TemplateResolution& out) {
   int layer = kNoLayer;
   if (n.layer) layer = layerIndex(*n.layer).value_or(kUnknownLayer);
   out.layers.push_back(layer);
@@ -49,21 +126,27 @@ void resolveNode(const TemplateNode& n, const ComponentRegistry& reg, TemplateRe
     rc.info = reg.find(c.type);
     if (rc.info) {
       rc.fields.reserve(c.fields.size());
-      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) rc.fields.push_back(rc.info->field(it.key()));
+      for (auto it = c.fields.begin(); it != c.fields.end(); ++it) {
+        TemplateResolution::Field f{&it.key(), &*it, rc.info->field(it.key()), {}};
+        if (f.info && f.info->compile) f.apply = f.info->compile(*it, res);
+        rc.fields.push_back(std::move(f));
+      }
     }
     out.components.push_back(std::move(rc));
   }
-  for (const TemplateNode& child : n.children) resolveNode(child, reg, out);
+  for (const TemplateNode& child : n.children) resolveNode(child, reg, res, out);
 }
 
-// The template's resolution for reg, made on first use and again after reg changes.
-std::shared_ptr<const TemplateResolution> resolution(const Template& t, const ComponentRegistry& reg) {
+// The template's resolution for reg and res, made on first use and again after either changes.
+std::shared_ptr<const TemplateResolution> resolution(const Template& t, const ComponentRegistry& reg, Resources& res) {
   std::shared_ptr<const TemplateResolution>& slot = t.resolution.value;
-  if (slot && slot->registry == &reg && slot->generation == reg.generation()) return slot;
+  if (slot && slot->registry == &reg && slot->generation == reg.generation() && slot->resources == &res) return slot;
   auto made = std::make_shared<TemplateResolution>();
   made->registry = &reg;
   made->generation = reg.generation();
-  resolveNode(t.root, reg, *made);
+  made->resources = &res;
+  resolveNode(t.root, reg, res, *made);
+  resolvePaths(t, *made);
   slot = std::move(made);
   return slot;
 }
@@ -90,15 +173,17 @@ public:
                         kMaxNesting));
       return scene_.createObject(rootName ? *rootName : t.root.name, parent);
     }
-    if (depth_ == 0) rootFile_ = t.file;
+    if (depth_ == 0) rootFile_ = &t.file;
     stack_[depth_++] = &t;
     // Held here: a field reader may declare types and so replace the template's cached one.
-    const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_);
+    const std::shared_ptr<const TemplateResolution> plan = resolution(t, reg_, res_);
     // This build's entries sit at the end of pending_ (a nested build appends and pops its own).
     const size_t first = pending_.size();
     pending_.reserve(first + plan->components.size());
+    const size_t nodeBase = nodeObjects_.size();  // the same for the objects made per node
+    nodeObjects_.resize(nodeBase + plan->layers.size(), nullptr);
     size_t nodeIndex = 0;
-    GameObject& root = node(t, *plan, t.root, nodeIndex, parent, rootName);
+    GameObject& root = node(t, *plan, t.root, nodeIndex, nodeBase, parent, rootName);
     const size_t count = pending_.size() - first;
 
     for (size_t i = 0; i < count; ++i) {
@@ -113,43 +198,46 @@ public:
       if (!p.entry->enabled) made.setEnabled(false);
     }
 
-    FieldContext ctx(root, res_);
+    const BuiltNodes built{plan.get(), &nodeObjects_, nodeBase};
+    FieldContext ctx(root, res_, &built);
     for (size_t i = 0; i < count; ++i) {
       const Pending p = pending_[first + i];
       if (!p.made) continue;
-      const TemplateResolution::Component& rc = plan->components[i];
-      const bool resolved = rc.fields.size() == p.entry->fields.size();
-      size_t k = 0;
-      for (auto it = p.entry->fields.begin(); it != p.entry->fields.end(); ++it, ++k) {
-        const FieldInfo* f = resolved ? rc.fields[k] : rc.info->field(it.key());
-        if (!f) {
-          error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(t, *p.node), p.entry->type, it.key()));
+      for (const TemplateResolution::Field& f : plan->components[i].fields) {
+        if (!f.info) {
+          error(fmt::format("{}: {}: {}.{}: unknown field", t.file, at(t, *p.node), p.entry->type, *f.key));
+          continue;
+        }
+        if (f.apply) {
+          f.apply(*p.made);
           continue;
         }
         std::string why;
-        if (!f->read(*p.made, *it, ctx, why))
-          error(fmt::format("{}: {}: {}.{}: {}", t.file, at(t, *p.node), p.entry->type, it.key(), why));
+        if (!f.info->read(*p.made, *f.value, ctx, why))
+          error(fmt::format("{}: {}: {}.{}: {}", t.file, at(t, *p.node), p.entry->type, *f.key, why));
       }
     }
     pending_.resize(first);
+    nodeObjects_.resize(nodeBase);
     --depth_;
     return root;
   }
 
 private:
   GameObject& node(const Template& t, const TemplateResolution& plan, const TemplateNode& n, size_t& nodeIndex,
-                   GameObject* parent, const std::string* name) {
+                   size_t nodeBase, GameObject* parent, const std::string* name) {
     // Past the object limit nothing more is built (templates nesting each other can multiply
     // into millions); the parent stands in so that callers never see a null object.
     if (made_ >= kMaxInstantiatedObjects && parent) {
       if (!capped_) {
         capped_ = true;
         error(fmt::format("{}: builds more than {} objects (reached in {}); the rest was left out",
-                          rootFile_, kMaxInstantiatedObjects, t.file));
+                          *rootFile_, kMaxInstantiatedObjects, t.file));
       }
       return *parent;
     }
-    const int layer = plan.layers[nodeIndex++];
+    const size_t self = nodeIndex++;
+    const int layer = plan.layers[self];
     GameObject* obj = nullptr;
     if (!n.nested.empty()) {
       std::string nestedName = n.name;
@@ -166,6 +254,7 @@ private:
       obj = &scene_.createObject(name ? *name : n.name, parent);
       ++made_;
     }
+    nodeObjects_[nodeBase + self] = obj;
 
     if (n.tag) obj->tag = *n.tag;
     if (layer >= 0) {
@@ -181,7 +270,7 @@ private:
     if (n.active) obj->setActive(*n.active);
 
     for (const TemplateComponent& c : n.components) pending_.push_back(Pending{obj, &c, &n});
-    for (const TemplateNode& child : n.children) node(t, plan, child, nodeIndex, obj, nullptr);
+    for (const TemplateNode& child : n.children) node(t, plan, child, nodeIndex, nodeBase, obj, nullptr);
     return *obj;
   }
 
@@ -208,9 +297,10 @@ private:
   std::array<const Template*, kMaxNesting> stack_{};  // templates being built, outermost first
   size_t depth_ = 0;
   std::vector<Pending> pending_;
+  std::vector<GameObject*> nodeObjects_;  // per node of the templates being built, outermost first
   size_t made_ = 0;  // objects this instantiate has created
   bool capped_ = false;
-  std::string rootFile_;  // the template asked for, named when a limit stops the build
+  const std::string* rootFile_ = nullptr;  // the template asked for, named when a limit stops the build
 };
 
 }  // namespace

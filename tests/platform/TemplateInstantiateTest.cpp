@@ -281,6 +281,100 @@ TEST_F(TemplateTest, RebuildsSeeLaterDeclarationsAndReportProblemsEachTime) {
   EXPECT_EQ(root->getComponents<Target>()[0]->value, 2);
 }
 
+// Object paths name the objects of the build that reads them, as a walk over the names would
+// find them: the first child of a name, through nested templates too, in each of many builds.
+TEST_F(TemplateTest, PathsNameTheirOwnBuildsObjectsLikeAWalkByName) {
+  tmp.write("Pair.json", R"({"name": "Pair", "components": [{"type": "Probe", "fields": {"target": "Twin"}}],
+    "children": [{"name": "Twin", "components": [{"type": "Target", "fields": {"value": 1}}]},
+                 {"name": "Twin", "components": [{"type": "Target", "fields": {"value": 2}}]}]})");
+  tmp.write("Rig.json", R"({"name": "Rig", "components": [{"type": "Probe", "fields": {
+      "anchor": "Pair", "target": "Pair/Twin", "parts": ["Slot/Deep", "Pair", "Side", "Nope"]}}],
+    "children": [{"name": "Slot", "children": [{"name": "Deep"}]}, {"template": "Pair"},
+                 {"template": "Pair", "name": "Side"}]})");
+  for (int build = 0; build < 3; ++build) {
+    report = {};
+    pf::GameObject* root = make("Rig");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(report.errors.size(), 1u) << "build " << build;
+    EXPECT_NE(report.errors[0].find("Probe.parts: [3]: no object at path 'Nope'"), std::string::npos);
+    const Probe* rig = root->getComponent<Probe>();
+    pf::GameObject* pair = root->child(1);
+    pf::GameObject* side = root->child(2);
+    ASSERT_EQ(pair->name, "Pair");
+    ASSERT_EQ(side->name, "Side");
+    EXPECT_EQ(rig->anchor, pair->ref()) << "build " << build;
+    ASSERT_TRUE(rig->target.isValid());
+    EXPECT_EQ(rig->target->value, 1);
+    EXPECT_EQ(&rig->target->gameObject(), pair->child(0));
+    // Each nested build resolves in its own objects.
+    EXPECT_EQ(&pair->getComponent<Probe>()->target->gameObject(), pair->child(0));
+    EXPECT_EQ(&side->getComponent<Probe>()->target->gameObject(), side->child(0));
+    EXPECT_TRUE(rig->parts.empty());  // one part did not resolve: the list keeps its default
+  }
+  tmp.write("Rig2.json", R"({"name": "Rig2", "components": [{"type": "Probe", "fields": {
+      "parts": ["Slot/Deep", "Pair", "Side/Twin"]}}],
+    "children": [{"name": "Slot", "children": [{"name": "Deep"}]}, {"template": "Pair"},
+                 {"template": "Pair", "name": "Side"}]})");
+  for (int build = 0; build < 2; ++build) {
+    report = {};
+    pf::GameObject* root = make("Rig2");
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(report.ok()) << report.errors[0];
+    const Probe* rig = root->getComponent<Probe>();
+    ASSERT_EQ(rig->parts.size(), 3u);
+    EXPECT_EQ(rig->parts[0], root->find("Slot/Deep")->ref()) << "build " << build;
+    EXPECT_EQ(rig->parts[1], root->child(1)->ref());
+    EXPECT_EQ(rig->parts[2], root->child(2)->child(0)->ref());
+  }
+}
+
+// Values that do not name objects are read once per template and copied into each build: every
+// instance gets its own copy, a bad value is still reported on every build, and a reference to
+// another template is resolved in the resources the build uses.
+TEST_F(TemplateTest, ValuesReadOnceAreCopiedPerInstanceReportedEachTimeAndFollowTheResources) {
+  tmp.write("Fx/Puff.json", R"({"name": "Puff"})");
+  tmp.write("Once.json", R"({"name": "Once", "components": [{"type": "Probe", "fields": {
+    "label": "spark", "offset": [1, 2, 3], "tint": "#FF000080", "kind": 2, "weights": [0.5, 2],
+    "switches": [true, false], "spawn": "Fx/Puff", "count": "seven", "speed": 4}}]})");
+  std::vector<Probe*> built;
+  for (int build = 0; build < 3; ++build) {
+    report = {};
+    pf::GameObject* root = make("Once");
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(report.errors.size(), 1u) << "build " << build;
+    EXPECT_NE(report.errors[0].find("Probe.count: expected an integer"), std::string::npos);
+    Probe* p = root->getComponent<Probe>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->label, "spark") << "build " << build;
+    EXPECT_EQ(p->offset, glm::vec3(1, 2, 3));
+    EXPECT_TRUE(glm::all(glm::epsilonEqual(p->tint, glm::vec4(1, 0, 0, 128.0f / 255.0f), 1e-6f)));
+    EXPECT_EQ(p->kind, Kind::C);
+    EXPECT_EQ(p->weights, (std::vector<float>{0.5f, 2.0f})) << "build " << build;
+    EXPECT_EQ(p->switches, (std::vector<bool>{true, false}));
+    EXPECT_EQ(p->count, 1);
+    EXPECT_FLOAT_EQ(p->speed, 4.0f);
+    EXPECT_EQ(p->spawn.path, "Fx/Puff");
+    EXPECT_EQ(p->spawn.resolved, res.loadTemplate("Fx/Puff"));
+    // What one instance does with its values is its own.
+    p->label = "changed";
+    p->weights.push_back(9.0f);
+    built.push_back(p);
+  }
+  EXPECT_EQ(built[0]->weights.size(), 3u);
+
+  // The same template built from other resources points into those.
+  pf::Resources other{tmp.root()};
+  const pf::Template* once = res.loadTemplate("Once");
+  ASSERT_NE(once, nullptr);
+  pf::InstantiateOptions o = opts();
+  o.resources = &other;
+  Probe* p = pf::instantiate(scene, *once, o).getComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(other.loadTemplate("Fx/Puff"), nullptr);
+  EXPECT_EQ(p->spawn.resolved, other.loadTemplate("Fx/Puff"));
+  EXPECT_NE(p->spawn.resolved, res.loadTemplate("Fx/Puff"));
+}
+
 TEST_F(TemplateTest, SelfNestingStopsWithAnError) {
   tmp.write("A.json", R"({"name": "A", "children": [{"template": "B"}]})");
   tmp.write("B.json", R"({"name": "B", "children": [{"template": "A"}]})");
