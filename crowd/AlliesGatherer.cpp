@@ -35,7 +35,7 @@ void AlliesGatherer::onTriggerEnter(pf::Collider& other) {
 
   if (pf::ParticleSystem* bubble = emote.get(); bubble && !emoteMats.empty()) {
     const int k = pf::sharedRandom().rangeInt(0, static_cast<int>(emoteMats.size()));
-    bubble->material = emoteMats[static_cast<size_t>(k)];
+    bubble->edit().material = emoteMats[static_cast<size_t>(k)];
   }
   for (auto& fx : gathererFxs)
     if (pf::ParticleSystem* ps = fx.get()) ps->play();

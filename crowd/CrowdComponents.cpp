@@ -250,7 +250,7 @@ namespace {
 std::string pathOf(const pf::GameObject& obj, const pf::GameObject& root) {
   std::string path;
   for (const pf::GameObject* o = &obj; o && o != &root; o = o->transform().parent() ? &o->transform().parent()->gameObject() : nullptr)
-    path = path.empty() ? o->name : o->name + "/" + path;
+    path = path.empty() ? o->name.str() : o->name + "/" + path;
   return path.empty() ? "<root>" : path;
 }
 

@@ -24,7 +24,7 @@ void KingDeathFX::onPieceEntered(pf::Collider& other, const glm::vec3& at) {
   pf::GameObject& fx = pf::instantiate(scene(), *deathFXTemplate.resolved,
                                        {.position = at, .rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
   if (!king1.empty())
-    if (auto* ps = fx.getComponentInChildren<pf::ParticleSystem>(true)) ps->material = king1;
+    if (auto* ps = fx.getComponentInChildren<pf::ParticleSystem>(true)) ps->edit().material = king1;
   if (pf::GameObject* first = fx.child(0)) first->setActive(false);
   themeColours::playEffects(fx);
   scene().destroy(fx, kLingerSec);

@@ -34,7 +34,7 @@ void tintParticles(pf::GameObject& fx, size_t child, const std::vector<glm::vec4
   glm::vec4 c;
   if (!pick(colours, index, c)) return;
   if (pf::GameObject* o = fx.child(child))
-    if (auto* ps = o->getComponent<pf::ParticleSystem>()) ps->startColor = c;
+    if (auto* ps = o->getComponent<pf::ParticleSystem>()) ps->edit().startColor = c;
 }
 
 void paintDecal(pf::GameObject& fx, pf::Material* material) {

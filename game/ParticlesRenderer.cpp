@@ -30,19 +30,19 @@ bool ParticlesRenderer::Initialize() {
     if (!ps) return false;
     _particleSystem = ps;
     // This graphic draws and steps the system; the 3D pass and the particle updater leave it.
-    ps->manualSimulation = true;
-    ps->scalingMode = pf::ScalingMode::Hierarchy;
+    ps->edit().manualSimulation = true;
+    ps->edit().scalingMode = pf::ScalingMode::Hierarchy;
     _particles.clear();
-    _particles.reserve(static_cast<size_t>(std::max(0, ps->maxParticles)));
+    _particles.reserve(static_cast<size_t>(std::max(0, ps->settings().maxParticles)));
   } else if (_particles.capacity() == 0) {
-    _particles.reserve(static_cast<size_t>(std::max(0, _particleSystem->maxParticles)));
+    _particles.reserve(static_cast<size_t>(std::max(0, _particleSystem->settings().maxParticles)));
   }
   if (!particleTexture.empty())
     _uv = {0.0f, 0.0f, 1.0f, 1.0f};
   else if (!particleSprite.empty())
     _uv = particleSpriteUV;
 
-  _textureSheetAnimation = _particleSystem->textureSheet;
+  _textureSheetAnimation = _particleSystem->settings().textureSheet;
   _textureSheetAnimationFrames = 0;
   _textureSheedAnimationFrameSize = {0.0f, 0.0f};
   if (_textureSheetAnimation.enabled && _textureSheetAnimation.tilesX > 0 && _textureSheetAnimation.tilesY > 0) {
@@ -84,8 +84,8 @@ void ParticlesRenderer::populateMesh(pf::UIMesh& mesh) {
   if (n == 0) return;
   _particles.assign(live.begin(), live.begin() + static_cast<std::ptrdiff_t>(n));
 
-  const bool worldSpace = ps->simulationSpace == pf::SimulationSpace::World;
-  const bool shapeScaling = ps->scalingMode == pf::ScalingMode::Shape;
+  const bool worldSpace = ps->settings().simulationSpace == pf::SimulationSpace::World;
+  const bool shapeScaling = ps->settings().scalingMode == pf::ScalingMode::Shape;
   const float scale = shapeScaling ? canvasScale() : 1.0f;
   const pf::TextureSheet& sheet = _textureSheetAnimation;
   for (const pf::Particle& particle : _particles) {

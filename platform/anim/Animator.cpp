@@ -473,6 +473,19 @@ PoseSampleCache::Sample Animator::sharedBlend(PoseSampleCache& shared, const Pos
   return shared.insert(controller_, key, from.data(), fromMask.data(), rotation.data(), n);
 }
 
+namespace {
+// Working poses of a cross-fade, one set per thread: a crowd of thousands would otherwise keep
+// four pose arrays each that only a fade fills, for one frame.
+struct FadeScratch {
+  std::vector<PartPose> fromPose, toPose;
+  std::vector<uint8_t> fromMask, toMask;
+};
+FadeScratch& fadeScratch() {
+  thread_local FadeScratch scratch;
+  return scratch;
+}
+}  // namespace
+
 // Makes pose_ the pose the last advance showed: the same sampling and blend as the shared
 // pose it stands for, so the copy is that pose to the bit.
 void Animator::materializePose() const {
@@ -481,10 +494,11 @@ void Animator::materializePose() const {
   const PoseSampleCache::Key& key = source_.key;
   sampleState(key.from, key.fromTime, pose_, poseMask_);
   if (key.to < 0) return;
-  sampleState(key.to, key.toTime, scratchPose_, scratchMask_);
+  FadeScratch& fs = fadeScratch();
+  sampleState(key.to, key.toTime, fs.toPose, fs.toMask);
   for (size_t i = 0; i < pose_.size(); ++i) {
-    pose_[i] = lerpPose(pose_[i], scratchPose_[i], key.weight);
-    poseMask_[i] = poseMask_[i] | scratchMask_[i];
+    pose_[i] = lerpPose(pose_[i], fs.toPose[i], key.weight);
+    poseMask_[i] = poseMask_[i] | fs.toMask[i];
   }
 }
 
@@ -524,27 +538,28 @@ void Animator::samplePose(PoseSampleCache* shared) {
   if (!isInTransition()) {
     sampleState(cur_.state, sampleTime(cur_), pose_, poseMask_);
   } else {
+    FadeScratch& fs = fadeScratch();
     if (fromFrozen_) {
-      fromPose_ = frozenPose_;
-      fromMask_ = frozenMask_;
-      fromPose_.resize(n);
-      fromMask_.resize(n, 0);
+      fs.fromPose = frozenPose_;
+      fs.fromMask = frozenMask_;
+      fs.fromPose.resize(n);
+      fs.fromMask.resize(n, 0);
     } else {
-      sampleState(cur_.state, sampleTime(cur_), fromPose_, fromMask_);
+      sampleState(cur_.state, sampleTime(cur_), fs.fromPose, fs.fromMask);
     }
     if (shared) {
       const PoseSampleCache::Sample to = sharedState(*shared, next_.state, sampleTime(next_));
-      scratchPose_.assign(to.pose, to.pose + n);
-      scratchMask_.assign(to.mask, to.mask + n);
+      fs.toPose.assign(to.pose, to.pose + n);
+      fs.toMask.assign(to.mask, to.mask + n);
     } else {
-      sampleState(next_.state, sampleTime(next_), scratchPose_, scratchMask_);
+      sampleState(next_.state, sampleTime(next_), fs.toPose, fs.toMask);
     }
     const float w = transitionWeight();
     pose_.resize(n);
     poseMask_.resize(n);
     for (size_t i = 0; i < n; ++i) {
-      pose_[i] = lerpPose(fromPose_[i], scratchPose_[i], w);
-      poseMask_[i] = fromMask_[i] | scratchMask_[i];
+      pose_[i] = lerpPose(fs.fromPose[i], fs.toPose[i], w);
+      poseMask_[i] = fs.fromMask[i] | fs.toMask[i];
     }
   }
   updateRotations();
@@ -559,6 +574,10 @@ void Animator::rebindParts() {
   bound_ = true;
   if (!controller_) return;
   BindPoses poses;
+  // Exactly one entry per part, kept for the member's life.
+  partRefs_.reserve(controller_->parts.size());
+  partTransforms_.reserve(controller_->parts.size());
+  poses.reserve(controller_->parts.size());
   for (const auto& name : controller_->parts) {
     ObjectRef ref;
     Transform* transform = nullptr;

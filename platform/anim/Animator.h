@@ -176,10 +176,8 @@ private:
   mutable std::vector<uint8_t> poseMask_;
   std::vector<glm::vec3> rotationEulers_;  // the angles rotations_ were converted from; NaN: none yet
   std::vector<glm::quat> rotations_;
-  std::vector<PartPose> frozenPose_, fromPose_;
-  mutable std::vector<PartPose> scratchPose_;
-  std::vector<uint8_t> frozenMask_, fromMask_;
-  mutable std::vector<uint8_t> scratchMask_;
+  std::vector<PartPose> frozenPose_;
+  std::vector<uint8_t> frozenMask_;
   const AnimationEvent* firing_ = nullptr;
 };
 

@@ -8,7 +8,11 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <mutex>
+#include <unordered_map>
 
 namespace pf {
 
@@ -21,7 +25,48 @@ constexpr int kMaxCyclesPerStep = 64;
 
 float fract(float x) { return x - std::floor(x); }
 
+const ParticleSettings& defaultSettings() {
+  static const ParticleSettings defaults;
+  return defaults;
+}
+
+// The one shared copy of settings equal to s. Kept for the life of the process: there are as
+// many as the content has distinct effects.
+const ParticleSettings* sharedSettings(const ParticleSettings& s) {
+  // A few fields that tell effects apart, mixed a word at a time.
+  auto word = [](float f) { return static_cast<size_t>(std::bit_cast<uint32_t>(f)); };
+  size_t h = std::hash<std::string_view>{}(s.material);
+  for (size_t w : {word(s.durationSec), word(s.rateOverTime), static_cast<size_t>(s.maxParticles),
+                   word(s.startLifetime.max), word(s.startSize.max), word(s.startColor.max.r),
+                   s.bursts.size(), s.bursts.empty() ? 0 : static_cast<size_t>(s.bursts[0].count)})
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+  // Effects are woken in runs of the same few (a member's eight, a module's own): the last
+  // answer per hash slot on this thread, checked for equality, spares the lock and the table.
+  thread_local std::array<const ParticleSettings*, 64> recent;  // zeroed
+  const ParticleSettings*& seen = recent[h >> 58];
+  if (seen && *seen == s) return seen;
+  static std::mutex lock;
+  static auto* table = new std::unordered_multimap<size_t, const ParticleSettings*>();
+  std::lock_guard guard(lock);
+  auto [first, last] = table->equal_range(h);
+  for (auto it = first; it != last; ++it)
+    if (*it->second == s) return seen = it->second;
+  const auto* made = new ParticleSettings(s);
+  table->emplace(h, made);
+  return seen = made;
+}
+
 }  // namespace
+
+ParticleSystem::ParticleSystem() : settings_(&defaultSettings()) {}
+
+ParticleSettings& ParticleSystem::edit() {
+  if (!ownSettings_) {
+    ownSettings_ = std::make_unique<ParticleSettings>(*settings_);
+    settings_ = ownSettings_.get();
+  }
+  return *ownSettings_;
+}
 
 int TextureSheet::frameAt(float lifeFraction) const {
   const int frames = frameCount();
@@ -46,15 +91,21 @@ void ParticleSystem::ensureSeeded() {
   if (seeded_) return;
   seeded_ = true;
   // Creation order is deterministic in a replayed scene, unlike addresses or the clock.
-  uint64_t s = randomSeed ? randomSeed : serial() * 0x9E3779B97F4A7C15ull;
+  uint64_t s = settings_->randomSeed ? settings_->randomSeed : serial() * 0x9E3779B97F4A7C15ull;
   rng_.reseed(static_cast<uint32_t>(s ^ (s >> 32)));
 }
 
-void ParticleSystem::awake() {}
+void ParticleSystem::awake() {
+  // The template has set the fields by now: share them with every system set up alike.
+  if (ownSettings_) {
+    settings_ = sharedSettings(*ownSettings_);
+    ownSettings_.reset();
+  }
+}
 
 void ParticleSystem::onEnable() {
   entry_.add(this, scene());
-  if (playOnAwake) play();
+  if (settings_->playOnAwake) play();
   listIfLive();  // played while disabled
 }
 
@@ -102,32 +153,32 @@ void ParticleSystem::emit(int count) {
 
 glm::vec4 ParticleSystem::currentColor(const Particle& p) const {
   glm::vec4 c = p.startColor;
-  c.a *= 1.0f + (endAlphaFactor - 1.0f) * std::clamp(p.lifeFraction(), 0.0f, 1.0f);
+  c.a *= 1.0f + (settings_->endAlphaFactor - 1.0f) * std::clamp(p.lifeFraction(), 0.0f, 1.0f);
   return c;
 }
 
 float ParticleSystem::currentSize(const Particle& p) const {
-  return p.startSize * (1.0f + (endSizeFactor - 1.0f) * std::clamp(p.lifeFraction(), 0.0f, 1.0f));
+  return p.startSize * (1.0f + (settings_->endSizeFactor - 1.0f) * std::clamp(p.lifeFraction(), 0.0f, 1.0f));
 }
 
 glm::vec3 ParticleSystem::worldPosition(const Particle& p) const {
-  return simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
+  return settings_->simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
 }
 
 void ParticleSystem::spawn(float ageSec) {
-  if (static_cast<int>(particles_.size()) >= maxParticles) return;
+  if (static_cast<int>(particles_.size()) >= settings_->maxParticles) return;
   Particle p;
-  p.startLifetime = std::max(0.0f, startLifetime.draw(rng_));
+  p.startLifetime = std::max(0.0f, settings_->startLifetime.draw(rng_));
   // Draw everything before deciding whether it already died, so the sequence of draws (and so
   // every later particle) does not depend on the frame rate.
   glm::vec3 pos{0.0f}, dir{0.0f, 1.0f, 0.0f};
-  switch (shape) {
+  switch (settings_->shape) {
     case EmitterShape::Sphere: {
       glm::vec3 v;
       do {
         v = {rng_.rangeFloat(-1, 1), rng_.rangeFloat(-1, 1), rng_.rangeFloat(-1, 1)};
       } while (glm::dot(v, v) > 1.0f);
-      pos = v * radius;
+      pos = v * settings_->radius;
       float len = glm::length(v);
       dir = len > 1e-4f ? v / len : glm::vec3(0, 1, 0);
       break;
@@ -135,26 +186,26 @@ void ParticleSystem::spawn(float ageSec) {
     case EmitterShape::Cone: {
       float r = std::sqrt(rng_.value()), a = rng_.rangeFloat(0.0f, 6.2831853f);
       glm::vec2 disk{r * std::cos(a), r * std::sin(a)};
-      pos = {disk.x * radius, 0.0f, disk.y * radius};
-      float spread = std::tan(glm::radians(std::clamp(coneAngleDeg, 0.0f, 89.0f)));
+      pos = {disk.x * settings_->radius, 0.0f, disk.y * settings_->radius};
+      float spread = std::tan(glm::radians(std::clamp(settings_->coneAngleDeg, 0.0f, 89.0f)));
       dir = glm::normalize(glm::vec3(disk.x * spread, 1.0f, disk.y * spread));
       break;
     }
     case EmitterShape::Box:
-      pos = {rng_.rangeFloat(-0.5f, 0.5f) * boxSize.x, rng_.rangeFloat(-0.5f, 0.5f) * boxSize.y,
-             rng_.rangeFloat(-0.5f, 0.5f) * boxSize.z};
+      pos = {rng_.rangeFloat(-0.5f, 0.5f) * settings_->boxSize.x, rng_.rangeFloat(-0.5f, 0.5f) * settings_->boxSize.y,
+             rng_.rangeFloat(-0.5f, 0.5f) * settings_->boxSize.z};
       break;
   }
-  const float speed = startSpeed.draw(rng_);
-  p.startSize = startSize.draw(rng_);
-  p.rotation = startRotation.draw(rng_);
-  p.angularVelocity = angularVelocity.draw(rng_);
+  const float speed = settings_->startSpeed.draw(rng_);
+  p.startSize = settings_->startSize.draw(rng_);
+  p.rotation = settings_->startRotation.draw(rng_);
+  p.angularVelocity = settings_->angularVelocity.draw(rng_);
   float t = rng_.value();
-  p.startColor = startColor.min + (startColor.max - startColor.min) * t;
+  p.startColor = settings_->startColor.min + (settings_->startColor.max - settings_->startColor.min) * t;
   if (ageSec >= p.startLifetime) return;
 
-  glm::vec3 g = kGravity * gravityModifier;
-  if (simulationSpace == SimulationSpace::World) {
+  glm::vec3 g = kGravity * settings_->gravityModifier;
+  if (settings_->simulationSpace == SimulationSpace::World) {
     const Transform& tr = transform();
     p.position = tr.transformPoint(pos);
     p.velocity = tr.rotation() * dir * speed;
@@ -181,8 +232,8 @@ void ParticleSystem::simulate(float dtSec, bool restart) {
   }
   if (!(dtSec > 0.0f)) return;
 
-  glm::vec3 g = kGravity * gravityModifier;
-  if (simulationSpace == SimulationSpace::Local) g = glm::inverse(transform().rotation()) * g;
+  glm::vec3 g = kGravity * settings_->gravityModifier;
+  if (settings_->simulationSpace == SimulationSpace::Local) g = glm::inverse(transform().rotation()) * g;
   for (auto& p : particles_) {
     p.remainingLifetime -= dtSec;
     p.position += p.velocity * dtSec + 0.5f * g * dtSec * dtSec;
@@ -194,20 +245,20 @@ void ParticleSystem::simulate(float dtSec, bool restart) {
                    particles_.end());
 
   if (emitting_) {
-    const float duration = std::max(durationSec, 1e-3f);
+    const float duration = std::max(settings_->durationSec, 1e-3f);
     float remaining = dtSec;
     for (int cycles = 0; remaining > 0.0f && emitting_ && cycles <= kMaxCyclesPerStep;) {
       const float start = cycleTimeSec_;
       const float step = std::min(remaining, duration - start);
       const float end = start + step;
       // Particles born inside this frame are aged by the rest of it.
-      for (const auto& b : bursts)
+      for (const auto& b : settings_->bursts)
         for (int r = 0; r < std::max(1, b.cycles); ++r) {
           float at = b.timeSec + static_cast<float>(r) * b.intervalSec;
           if ((at > start || (cycleFresh_ && at == start)) && at <= end && at <= duration)
             for (int i = 0; i < b.count; ++i) spawn(remaining - (at - start));
         }
-      emitDebt_ += static_cast<double>(std::max(0.0f, rateOverTime)) * step;
+      emitDebt_ += static_cast<double>(std::max(0.0f, settings_->rateOverTime)) * step;
       const int n = static_cast<int>(std::floor(emitDebt_));
       emitDebt_ -= n;
       for (int i = 0; i < n; ++i) spawn(remaining - step * static_cast<float>(i + 1) / static_cast<float>(n));
@@ -215,7 +266,7 @@ void ParticleSystem::simulate(float dtSec, bool restart) {
       cycleTimeSec_ = end;
       remaining -= step;
       if (cycleTimeSec_ >= duration) {
-        if (looping) {
+        if (settings_->looping) {
           cycleTimeSec_ = 0.0f;
           cycleFresh_ = true;
           ++cycles;

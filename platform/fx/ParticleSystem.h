@@ -20,6 +20,7 @@
 #include <glm/vec4.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct MinMaxFloat {
   MinMaxFloat(float v) : min(v), max(v) {}  // NOLINT: a constant reads naturally as a number
   MinMaxFloat(float lo, float hi) : min(lo), max(hi) {}
   float draw(Rng& rng) const { return min == max ? min : rng.rangeFloat(min, max); }
+  bool operator==(const MinMaxFloat&) const = default;
 };
 
 struct MinMaxColor {
@@ -38,6 +40,7 @@ struct MinMaxColor {
   MinMaxColor() = default;
   MinMaxColor(glm::vec4 c) : min(c), max(c) {}  // NOLINT
   MinMaxColor(glm::vec4 lo, glm::vec4 hi) : min(lo), max(hi) {}
+  bool operator==(const MinMaxColor&) const = default;
 };
 
 struct ParticleBurst {
@@ -45,6 +48,7 @@ struct ParticleBurst {
   int count = 0;
   int cycles = 1;            // how many times the burst repeats in a cycle
   float intervalSec = 0.0f;  // between repeats
+  bool operator==(const ParticleBurst&) const = default;
 };
 
 enum class EmitterShape { Sphere, Cone, Box };
@@ -67,6 +71,7 @@ struct TextureSheet {
   int frameAt(float lifeFraction) const;
   // Texture rectangle (uMin, vMin, uMax, vMax) of a frame; rows counted from v = 0.
   glm::vec4 frameRect(int frame) const;
+  bool operator==(const TextureSheet&) const = default;
 };
 
 struct Particle {
@@ -91,8 +96,9 @@ struct LiveParticleSystem {
   SceneRegistry<LiveParticleSystem>::Entry& registryEntry() { return entry; }
 };
 
-class ParticleSystem : public Component {
-public:
+// What an effect looks like: everything a template sets. Every crowd member carries the same
+// few effects, so systems with equal settings share one copy (see ParticleSystem::edit).
+struct ParticleSettings {
   // Main settings.
   float durationSec = 1.0f;
   bool looping = true;
@@ -126,6 +132,19 @@ public:
 
   TextureSheet textureSheet;
   std::string material;  // shared material name for the renderer
+
+  bool operator==(const ParticleSettings&) const = default;
+};
+
+class ParticleSystem : public Component {
+public:
+  ParticleSystem();
+
+  // The settings in force (shared: read only).
+  const ParticleSettings& settings() const { return *settings_; }
+  // The settings to change: from then on this system's own copy, so a change never reaches
+  // another system that shared them.
+  ParticleSettings& edit();
 
   // Control. play() restarts the cycle when the system was stopped (particles still alive
   // from before keep living); on a playing system it does nothing.
@@ -169,6 +188,10 @@ private:
   void ensureSeeded();
   int burstCountBetween(float fromSec, float toSec, bool includeFrom) const;
 
+  // Points at ownSettings_ once edited, else at a shared copy; shared copies are never freed
+  // (there are as many as there are distinct effects).
+  const ParticleSettings* settings_;
+  std::unique_ptr<ParticleSettings> ownSettings_;
   std::vector<Particle> particles_;
   Rng rng_;
   bool seeded_ = false;

@@ -12,7 +12,7 @@ void ParticleSystemsUpdater::step(Scene& scene, float dt, float unscaledDt) {
     ParticleSystem* ps = entry->system;
     if (!ps->registryEntry().isRegistered() || ps->isDestroyed()) continue;
     // A manual system stays listed while alive, so clearing manualSimulation hands it back.
-    if (!ps->manualSimulation && ps->isAlive()) ps->simulate(ps->useUnscaledTime ? unscaledDt : dt);
+    if (!ps->settings().manualSimulation && ps->isAlive()) ps->simulate(ps->settings().useUnscaledTime ? unscaledDt : dt);
     ps->unlistIfIdle();
   }
 }

@@ -192,10 +192,10 @@ void RenderList::gatherParticles(const Scene& scene, const CameraView& camera) {
   const float cullDistance = lighting_.fogEndDistance;
   for (const ParticleSystem* ps : SceneRegistry<ParticleSystem>::activeIn(scene)) {
     // Manually simulated systems belong to UI particle renderers, which draw them in the canvas.
-    if (ps->manualSimulation || ps->particles().empty()) continue;
+    if (ps->settings().manualSimulation || ps->particles().empty()) continue;
     glm::vec4 tint(1.0f);
-    if (!ps->material.empty())
-      if (const Material* m = MaterialLibrary::global().find(ps->material)) tint = m->color;
+    if (!ps->settings().material.empty())
+      if (const Material* m = MaterialLibrary::global().find(ps->settings().material)) tint = m->color;
     for (const Particle& p : ps->particles()) {
       const glm::vec3 at = ps->worldPosition(p);
       if (glm::length(at - camera.position) > cullDistance) continue;

@@ -3,6 +3,7 @@
 // components themselves from onEnable/onDisable so the renderer never walks the tree to find
 // them. Each component holds one Entry; the list is unordered (swap-remove).
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -24,9 +25,8 @@ public:
     void add(T* self, const Scene& scene) {
       if (scene_) return;
       scene_ = &scene;
-      self_ = self;
       auto& list = lists()[scene_];
-      index_ = list.size();
+      index_ = static_cast<uint32_t>(list.size());
       list.push_back(self);
     }
     void remove() {
@@ -34,7 +34,7 @@ public:
       auto it = lists().find(scene_);
       if (it != lists().end()) {
         auto& list = it->second;
-        if (index_ < list.size() && list[index_] == self_) {
+        if (index_ < list.size() && &list[index_]->registryEntry() == this) {
           T* moved = list.back();
           list[index_] = moved;
           moved->registryEntry().index_ = index_;
@@ -47,9 +47,10 @@ public:
 
   private:
     friend class SceneRegistry;
+    // A crowd holds tens of thousands of entries: the scene and a 32-bit place, no more (the
+    // entry's own component is the one whose registryEntry() is this).
     const Scene* scene_ = nullptr;
-    T* self_ = nullptr;
-    size_t index_ = 0;
+    uint32_t index_ = 0;
   };
 
   // Valid until the next component of this type is enabled, disabled or destroyed.

@@ -1,5 +1,6 @@
 #include "platform/scene/GameObject.h"
 
+#include <cstddef>
 #include <utility>
 
 #include "platform/scene/Scene.h"
@@ -8,15 +9,25 @@
 
 namespace pf {
 
-GameObject::GameObject(Scene& scene, ObjectRef ref, std::string n)
-    : scene_(&scene), ref_(ref), transform_(*this), name(std::move(n)) {}
+GameObject::GameObject(Scene& scene, ObjectRef ref, std::string_view n)
+    : scene_(&scene), ref_(ref), transform_(*this), name(n) {}
 
 GameObject::~GameObject() = default;
 
-ObjectTag& ObjectTag::operator=(std::string value) {
-  if (value == value_) return *this;
-  std::string old = std::exchange(value_, std::move(value));
-  owner_->scene().tagChanged(*owner_, old);
+GameObject& ObjectTag::owner() {
+  // The tag lives inside its object and nowhere else (it cannot be copied or moved).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+  constexpr size_t at = offsetof(GameObject, tag);
+#pragma GCC diagnostic pop
+  return *reinterpret_cast<GameObject*>(reinterpret_cast<char*>(this) - at);
+}
+
+ObjectTag& ObjectTag::operator=(std::string_view value) {
+  if (value == *value_) return *this;
+  const std::string* old = std::exchange(value_, sharedText(value));
+  GameObject& obj = owner();
+  obj.scene().tagChanged(obj, *old);
   return *this;
 }
 
@@ -61,7 +72,8 @@ void GameObject::propagateActive(bool nowActive) {
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> c) {
-  if (components_.capacity() == 0) components_.reserve(4);  // most objects carry a few
+  // Most objects carry one to three: three pointers take the allocator's smallest block.
+  if (components_.capacity() == 0) components_.reserve(3);
   c->owner_ = this;
   Component& ref = *c;
   components_.push_back(std::move(c));

@@ -3,7 +3,10 @@
 // Objects are owned by their Scene; hold an ObjectRef (or Ref<T>) across frames.
 #include "platform/scene/Component.h"
 #include "platform/scene/ObjectRef.h"
+#include "platform/scene/SharedText.h"
 #include "platform/scene/Transform.h"
+
+#include <fmt/core.h>
 
 #include <cstdint>
 #include <memory>
@@ -19,30 +22,70 @@ namespace pf {
 class Scene;
 class GameObject;
 
-// An object's tag: reads as a string; a new value is reported to the scene, which keeps every
-// tagged object by tag so a search by tag visits only those objects.
-class ObjectTag {
+// An object's name: reads as a string; the text is shared with every object of the same name
+// (sharedText), so a crowd of thousands of identical members stores each part name once.
+class ObjectName {
 public:
-  explicit ObjectTag(GameObject& owner) : owner_(&owner) {}
-  ObjectTag(const ObjectTag&) = delete;
-  ObjectTag& operator=(const ObjectTag& other) { return *this = other.value_; }
-  ObjectTag& operator=(std::string value);
-  ObjectTag& operator=(const char* value) { return *this = std::string(value); }
+  ObjectName() : text_(sharedText({})) {}
+  ObjectName(std::string_view text) : text_(sharedText(text)) {}  // NOLINT: reads as a string
+  ObjectName(const std::string& text) : text_(sharedText(text)) {}  // NOLINT
+  ObjectName(const char* text) : text_(sharedText(text)) {}         // NOLINT
+  ObjectName& operator=(std::string_view text) {
+    text_ = sharedText(text);
+    return *this;
+  }
+  ObjectName& operator=(const std::string& text) { return *this = std::string_view(text); }
+  ObjectName& operator=(const char* text) { return *this = std::string_view(text); }
 
-  const std::string& str() const { return value_; }
-  operator const std::string&() const { return value_; }
-  bool empty() const { return value_.empty(); }
-  const char* c_str() const { return value_.c_str(); }
+  const std::string& str() const { return *text_; }
+  operator const std::string&() const { return *text_; }
+  bool empty() const { return text_->empty(); }
+  size_t size() const { return text_->size(); }
+  const char* c_str() const { return text_->c_str(); }
+  const char* data() const { return text_->data(); }
 
-  friend bool operator==(const ObjectTag& a, const ObjectTag& b) { return a.value_ == b.value_; }
-  friend bool operator==(const ObjectTag& a, const std::string& b) { return a.value_ == b; }
-  friend bool operator==(const ObjectTag& a, std::string_view b) { return a.value_ == b; }
-  friend bool operator==(const ObjectTag& a, const char* b) { return a.value_ == b; }
-  friend std::ostream& operator<<(std::ostream& os, const ObjectTag& t) { return os << t.value_; }
+  friend bool operator==(const ObjectName& a, const ObjectName& b) { return a.text_ == b.text_; }
+  friend bool operator==(const ObjectName& a, const std::string& b) { return *a.text_ == b; }
+  friend bool operator==(const ObjectName& a, std::string_view b) { return *a.text_ == b; }
+  friend bool operator==(const ObjectName& a, const char* b) { return *a.text_ == b; }
+  friend std::string operator+(const ObjectName& a, std::string_view b) { return std::string(*a.text_).append(b); }
+  friend std::string operator+(std::string_view a, const ObjectName& b) { return std::string(a).append(*b.text_); }
+  friend std::ostream& operator<<(std::ostream& os, const ObjectName& n) { return os << *n.text_; }
 
 private:
-  GameObject* owner_;
-  std::string value_ = "Untagged";
+  const std::string* text_;
+};
+
+// An object's tag: reads as a string; a new value is reported to the scene, which keeps every
+// tagged object by tag so a search by tag visits only those objects. The text is shared like a
+// name's, and the owner is found from the tag's place inside it (no pointer of its own).
+class ObjectTag {
+public:
+  ObjectTag() = default;
+  ObjectTag(const ObjectTag&) = delete;
+  ObjectTag& operator=(const ObjectTag& other) { return *this = *other.value_; }
+  ObjectTag& operator=(std::string_view value);
+  ObjectTag& operator=(const std::string& value) { return *this = std::string_view(value); }
+  ObjectTag& operator=(const char* value) { return *this = std::string_view(value); }
+
+  const std::string& str() const { return *value_; }
+  operator const std::string&() const { return *value_; }
+  bool empty() const { return value_->empty(); }
+  const char* c_str() const { return value_->c_str(); }
+
+  friend bool operator==(const ObjectTag& a, const ObjectTag& b) { return a.value_ == b.value_; }
+  friend bool operator==(const ObjectTag& a, const std::string& b) { return *a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, std::string_view b) { return *a.value_ == b; }
+  friend bool operator==(const ObjectTag& a, const char* b) { return *a.value_ == b; }
+  friend std::ostream& operator<<(std::ostream& os, const ObjectTag& t) { return os << *t.value_; }
+
+private:
+  GameObject& owner();
+  static const std::string* untagged() {
+    static const std::string* text = sharedText("Untagged");
+    return text;
+  }
+  const std::string* value_ = untagged();
 };
 
 // dynamic_cast<T*> of a component, with each concrete type's answer remembered: a search by
@@ -107,7 +150,9 @@ class GameObject {
   bool pendingDestroy_ = false;
 
 public:
-  GameObject(Scene& scene, ObjectRef ref, std::string name);
+  int layer = 0;  // beside the flags: one 8-byte word for both
+
+  GameObject(Scene& scene, ObjectRef ref, std::string_view name);
   ~GameObject();
   // From the scene's per-size free lists (ObjectPool.h), as components are.
   static void* operator new(size_t bytes) { return objectpool::allocate(bytes); }
@@ -120,9 +165,8 @@ public:
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
 
-  std::string name;
-  ObjectTag tag{*this};
-  int layer = 0;
+  ObjectName name;
+  ObjectTag tag;
   bool compareTag(const std::string& t) const { return tag == t; }
 
   bool activeSelf() const { return activeSelf_; }
@@ -216,3 +260,17 @@ Ref<T>::Ref(T* c) {
 }
 
 }  // namespace pf
+
+// Names and tags format as their text.
+template <>
+struct fmt::formatter<pf::ObjectName> : fmt::formatter<std::string_view> {
+  auto format(const pf::ObjectName& n, format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(n.str(), ctx);
+  }
+};
+template <>
+struct fmt::formatter<pf::ObjectTag> : fmt::formatter<std::string_view> {
+  auto format(const pf::ObjectTag& t, format_context& ctx) const {
+    return fmt::formatter<std::string_view>::format(t.str(), ctx);
+  }
+};

@@ -30,7 +30,7 @@ Scene::~Scene() {
   for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) it->obj.reset();
 }
 
-GameObject& Scene::createObject(std::string name, GameObject* parent) {
+GameObject& Scene::createObject(std::string_view name, GameObject* parent) {
   uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -40,7 +40,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
     index = static_cast<uint32_t>(slots_.size() - 1);
   }
   Slot& s = slots_[index];
-  s.obj = std::make_unique<GameObject>(*this, ObjectRef{index + 1, s.generation}, std::move(name));
+  s.obj = std::make_unique<GameObject>(*this, ObjectRef{index + 1, s.generation}, name);
   ++liveCount_;
   if (parent) {
     // setParent(parent, false) for an object with no components or children yet: nothing to

@@ -38,7 +38,7 @@ public:
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  GameObject& createObject(std::string name, GameObject* parent = nullptr);
+  GameObject& createObject(std::string_view name, GameObject* parent = nullptr);
   // Deferred: the object (and its children) are marked now and freed at the end of the frame.
   void destroy(GameObject& obj);
   void destroy(GameObject& obj, float delaySec);

@@ -153,7 +153,8 @@ size_t Transform::siblingIndex() const {
 }
 
 void Transform::adoptChild(Transform* child) {
-  if (children_.capacity() == 0) children_.reserve(4);  // grown once for most parents, not 1, 2, 4
+  // Grown once for most parents, not 1, 2, 4; three pointers take the allocator's smallest block.
+  if (children_.capacity() == 0) children_.reserve(3);
   children_.push_back(child);
 }
 

@@ -76,6 +76,13 @@ bool readNamed(const json& v, E& out, const std::pair<const char*, E> (&names)[N
   return false;
 }
 
+// A value its type's codec reads (numbers, flags, vectors, names), once per template.
+template <typename F>
+bool readPlain(const json& v, Resources& res, F& out, std::string& error) {
+  FieldContext ctx(res);
+  return FieldCodec<F>::read(v, out, ctx, error);
+}
+
 }  // namespace
 
 void registerParticleComponents(ComponentRegistry& registry) {
@@ -86,8 +93,10 @@ void registerParticleComponents(ComponentRegistry& registry) {
   const MinMaxParse minMax = [](const json& v, Resources&, MinMaxFloat& out, std::string& e) {
     return readMinMax(v, out, e);
   };
-  auto set = [](auto PS::*m) {
-    return [m](PS& p, const auto& value) { p.*m = value; };
+  using Set = ParticleSettings;
+  // Every value goes into the effect's own settings (shared with its like once it wakes).
+  auto set = []<typename F>(F Set::*m) {
+    return [m](PS& p, const F& value) { p.edit().*m = value; };
   };
   static const std::pair<const char*, SimulationSpace> spaces[] = {{"Local", SimulationSpace::Local},
                                                                   {"World", SimulationSpace::World}};
@@ -96,44 +105,44 @@ void registerParticleComponents(ComponentRegistry& registry) {
   static const std::pair<const char*, EmitterShape> shapes[] = {
       {"Sphere", EmitterShape::Sphere}, {"Cone", EmitterShape::Cone}, {"Box", EmitterShape::Box}};
   registry.add<PS>("ParticleSystem")
-      .field("durationSec", &PS::durationSec)
-      .field("looping", &PS::looping)
-      .field("playOnAwake", &PS::playOnAwake)
-      .value<MinMaxFloat>("startLifetime", minMax, set(&PS::startLifetime))
-      .value<MinMaxFloat>("startSpeed", minMax, set(&PS::startSpeed))
-      .value<MinMaxFloat>("startSize", minMax, set(&PS::startSize))
-      .value<MinMaxFloat>("startRotation", minMax, set(&PS::startRotation))
-      .value<MinMaxFloat>("angularVelocity", minMax, set(&PS::angularVelocity))
+      .value<float>("durationSec", readPlain<float>, set(&Set::durationSec))
+      .value<bool>("looping", readPlain<bool>, set(&Set::looping))
+      .value<bool>("playOnAwake", readPlain<bool>, set(&Set::playOnAwake))
+      .value<MinMaxFloat>("startLifetime", minMax, set(&Set::startLifetime))
+      .value<MinMaxFloat>("startSpeed", minMax, set(&Set::startSpeed))
+      .value<MinMaxFloat>("startSize", minMax, set(&Set::startSize))
+      .value<MinMaxFloat>("startRotation", minMax, set(&Set::startRotation))
+      .value<MinMaxFloat>("angularVelocity", minMax, set(&Set::angularVelocity))
       .value<MinMaxColor>(
           "startColor",
           [](const json& v, Resources&, MinMaxColor& out, std::string& e) { return readMinMaxColor(v, out, e); },
-          set(&PS::startColor))
-      .field("gravityModifier", &PS::gravityModifier)
+          set(&Set::startColor))
+      .value<float>("gravityModifier", readPlain<float>, set(&Set::gravityModifier))
       .value<SimulationSpace>(
           "simulationSpace",
           [](const json& v, Resources&, SimulationSpace& out, std::string& e) { return readNamed(v, out, spaces, e); },
-          set(&PS::simulationSpace))
+          set(&Set::simulationSpace))
       .value<ScalingMode>(
           "scalingMode",
           [](const json& v, Resources&, ScalingMode& out, std::string& e) { return readNamed(v, out, scalings, e); },
-          set(&PS::scalingMode))
-      .field("useUnscaledTime", &PS::useUnscaledTime)
-      .field("maxParticles", &PS::maxParticles)
-      .field("endSizeFactor", &PS::endSizeFactor)
-      .field("endAlphaFactor", &PS::endAlphaFactor)
-      .field("rateOverTime", &PS::rateOverTime)
+          set(&Set::scalingMode))
+      .value<bool>("useUnscaledTime", readPlain<bool>, set(&Set::useUnscaledTime))
+      .value<int>("maxParticles", readPlain<int>, set(&Set::maxParticles))
+      .value<float>("endSizeFactor", readPlain<float>, set(&Set::endSizeFactor))
+      .value<float>("endAlphaFactor", readPlain<float>, set(&Set::endAlphaFactor))
+      .value<float>("rateOverTime", readPlain<float>, set(&Set::rateOverTime))
       .value<std::vector<ParticleBurst>>(
           "bursts",
           [](const json& v, Resources&, std::vector<ParticleBurst>& out, std::string& e) { return readBursts(v, out, e); },
-          set(&PS::bursts))
+          set(&Set::bursts))
       .value<EmitterShape>(
           "shape",
           [](const json& v, Resources&, EmitterShape& out, std::string& e) { return readNamed(v, out, shapes, e); },
-          set(&PS::shape))
-      .field("radius", &PS::radius)
-      .field("coneAngleDeg", &PS::coneAngleDeg)
-      .field("boxSize", &PS::boxSize)
-      .field("material", &PS::material)
+          set(&Set::shape))
+      .value<float>("radius", readPlain<float>, set(&Set::radius))
+      .value<float>("coneAngleDeg", readPlain<float>, set(&Set::coneAngleDeg))
+      .value<glm::vec3>("boxSize", readPlain<glm::vec3>, set(&Set::boxSize))
+      .value<std::string>("material", readPlain<std::string>, set(&Set::material))
       .value<uint32_t>(
           "randomSeed",
           [](const json& v, Resources&, uint32_t& out, std::string& e) {
@@ -144,8 +153,8 @@ void registerParticleComponents(ComponentRegistry& registry) {
             out = v.get<uint32_t>();
             return true;
           },
-          set(&PS::randomSeed))
-      .field("manualSimulation", &PS::manualSimulation)
+          set(&Set::randomSeed))
+      .value<bool>("manualSimulation", readPlain<bool>, set(&Set::manualSimulation))
       .value<TextureSheet>(
           "textureSheet",
           [](const json& v, Resources&, TextureSheet& out, std::string& e) {
@@ -167,7 +176,7 @@ void registerParticleComponents(ComponentRegistry& registry) {
                    .cycleCount = v.value("cycleCount", 1.0f)};
             return true;
           },
-          set(&PS::textureSheet));
+          set(&Set::textureSheet));
 }
 
 }  // namespace pf

@@ -75,7 +75,7 @@ TEST(HudTemplates, APanelTemplateBuildsItsWidgetsWithTheirFields) {
   EXPECT_TRUE(sparkles->enabled()) << "it found the particle system beside it";
   EXPECT_EQ(sparkles->mainTexture(), "UI/Sparkle");
   EXPECT_EQ(sparkles->textureSheetAnimationFrames(), 8) << "the sheet reached the renderer";
-  EXPECT_EQ(panel->find("Sparkles")->getComponent<pf::ParticleSystem>()->textureSheet.mode,
+  EXPECT_EQ(panel->find("Sparkles")->getComponent<pf::ParticleSystem>()->settings().textureSheet.mode,
             pf::TextureSheet::Mode::SingleRow);
 }
 

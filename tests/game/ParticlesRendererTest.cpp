@@ -31,16 +31,16 @@ protected:
   pf::GameObject& effect(pf::SimulationSpace space = pf::SimulationSpace::Local) {
     pf::GameObject& o = pf::addUIRect(*canvas, "Sparkles", {0.5f, 0.5f}, {0, 0}, {200, 200}).gameObject();
     auto& ps = o.addComponent<pf::ParticleSystem>();
-    ps.playOnAwake = false;
-    ps.rateOverTime = 0;
-    ps.shape = pf::EmitterShape::Box;
-    ps.boxSize = glm::vec3(0.0f);
-    ps.startSpeed = 0.0f;
-    ps.startLifetime = 2.0f;
-    ps.startSize = 40.0f;
-    ps.startColor = glm::vec4(1.0f, 0.5f, 0.0f, 1.0f);
-    ps.simulationSpace = space;
-    ps.maxParticles = 8;
+    ps.edit().playOnAwake = false;
+    ps.edit().rateOverTime = 0;
+    ps.edit().shape = pf::EmitterShape::Box;
+    ps.edit().boxSize = glm::vec3(0.0f);
+    ps.edit().startSpeed = 0.0f;
+    ps.edit().startLifetime = 2.0f;
+    ps.edit().startSize = 40.0f;
+    ps.edit().startColor = glm::vec4(1.0f, 0.5f, 0.0f, 1.0f);
+    ps.edit().simulationSpace = space;
+    ps.edit().maxParticles = 8;
     return o;
   }
   ParticlesRenderer& renderer(pf::GameObject& o) { return o.addComponent<ParticlesRenderer>(); }
@@ -112,7 +112,7 @@ TEST_F(ParticlesRendererTest, EachParticleIsOneQuadOfItsSizeColourAndRotation) {
 
   // A particle turned 90 degrees: r = -pi/2, a = (0, -h), b = (h, 0).
   ps->clear();
-  ps->startRotation = 90.0f;
+  ps->edit().startRotation = 90.0f;
   ps->emit(1);
   runner.runFrames(1);
   e = meshElement();
@@ -141,7 +141,7 @@ TEST_F(ParticlesRendererTest, PositionsComeIntoTheObjectsSpace) {
     auto& r = renderer(o);
     auto* ps = o.getComponent<pf::ParticleSystem>();
     ps->emit(1);
-    ps->scalingMode = c.scaling;  // after Initialize, which sets hierarchy scaling
+    ps->edit().scalingMode = c.scaling;  // after Initialize, which sets hierarchy scaling
     o.transform().localPosition = {130, 70, 0};
     r.setVerticesDirty();
     const pf::UiElement* e = meshElement();
@@ -167,7 +167,7 @@ TEST_F(ParticlesRendererTest, SheetFramesFollowTheParticlesLife) {
   for (const Case& c : cases) {
     pf::GameObject& o = effect();
     auto* ps = o.getComponent<pf::ParticleSystem>();
-    ps->textureSheet = {.enabled = true, .tilesX = 4, .tilesY = 2, .mode = c.mode, .rowIndex = 1};
+    ps->edit().textureSheet = {.enabled = true, .tilesX = 4, .tilesY = 2, .mode = c.mode, .rowIndex = 1};
     auto& r = renderer(o);
     EXPECT_EQ(r.textureSheetAnimationFrames(), 8);
     ps->emit(1);

@@ -39,25 +39,25 @@ TEST_F(BuiltinFields, ParticleValuesReachEveryBuild) {
     EXPECT_TRUE(report.ok()) << report.errors.front();
     auto* ps = root->getComponent<pf::ParticleSystem>();
     ASSERT_NE(ps, nullptr);
-    EXPECT_FLOAT_EQ(ps->startLifetime.min, 0.5f) << "build " << n;
-    EXPECT_FLOAT_EQ(ps->startLifetime.max, 1.5f);
-    EXPECT_FLOAT_EQ(ps->startSpeed.min, 3.0f);
-    EXPECT_FLOAT_EQ(ps->startSpeed.max, 3.0f);
-    EXPECT_EQ(ps->startColor.min, glm::vec4(1, 0, 0, 1));
-    EXPECT_EQ(ps->startColor.max, glm::vec4(0, 0, 1, 1));
-    EXPECT_EQ(ps->simulationSpace, pf::SimulationSpace::World);
-    EXPECT_EQ(ps->scalingMode, pf::ScalingMode::Shape);
-    EXPECT_EQ(ps->shape, pf::EmitterShape::Cone);
-    EXPECT_EQ(ps->randomSeed, 7u);
-    ASSERT_EQ(ps->bursts.size(), 2u) << "build " << n;
-    EXPECT_EQ(ps->bursts[1].count, 3);
-    EXPECT_EQ(ps->bursts[1].cycles, 2);
-    EXPECT_FLOAT_EQ(ps->bursts[1].intervalSec, 0.2f);
-    EXPECT_TRUE(ps->textureSheet.enabled);
-    EXPECT_EQ(ps->textureSheet.tilesX, 4);
-    EXPECT_EQ(ps->textureSheet.mode, pf::TextureSheet::Mode::SingleRow);
-    EXPECT_EQ(ps->textureSheet.rowIndex, 1);
-    ps->bursts.clear();  // the next build still gets the template's
+    EXPECT_FLOAT_EQ(ps->settings().startLifetime.min, 0.5f) << "build " << n;
+    EXPECT_FLOAT_EQ(ps->settings().startLifetime.max, 1.5f);
+    EXPECT_FLOAT_EQ(ps->settings().startSpeed.min, 3.0f);
+    EXPECT_FLOAT_EQ(ps->settings().startSpeed.max, 3.0f);
+    EXPECT_EQ(ps->settings().startColor.min, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(ps->settings().startColor.max, glm::vec4(0, 0, 1, 1));
+    EXPECT_EQ(ps->settings().simulationSpace, pf::SimulationSpace::World);
+    EXPECT_EQ(ps->settings().scalingMode, pf::ScalingMode::Shape);
+    EXPECT_EQ(ps->settings().shape, pf::EmitterShape::Cone);
+    EXPECT_EQ(ps->settings().randomSeed, 7u);
+    ASSERT_EQ(ps->settings().bursts.size(), 2u) << "build " << n;
+    EXPECT_EQ(ps->settings().bursts[1].count, 3);
+    EXPECT_EQ(ps->settings().bursts[1].cycles, 2);
+    EXPECT_FLOAT_EQ(ps->settings().bursts[1].intervalSec, 0.2f);
+    EXPECT_TRUE(ps->settings().textureSheet.enabled);
+    EXPECT_EQ(ps->settings().textureSheet.tilesX, 4);
+    EXPECT_EQ(ps->settings().textureSheet.mode, pf::TextureSheet::Mode::SingleRow);
+    EXPECT_EQ(ps->settings().textureSheet.rowIndex, 1);
+    ps->edit().bursts.clear();  // the next build still gets the template's
   }
 }
 
@@ -91,10 +91,10 @@ TEST_F(BuiltinFields, BadValuesAreReportedOnEveryBuildAndKeepTheirDefaults) {
       EXPECT_NE(report.errors[0].find(c.error), std::string::npos) << report.errors[0];
       if (auto* ps = root->getComponent<pf::ParticleSystem>()) {
         const pf::ParticleSystem fresh;
-        EXPECT_EQ(ps->startSize.max, fresh.startSize.max);
-        EXPECT_EQ(ps->shape, fresh.shape);
-        EXPECT_TRUE(ps->bursts.empty());
-        EXPECT_EQ(ps->randomSeed, fresh.randomSeed);
+        EXPECT_EQ(ps->settings().startSize.max, fresh.settings().startSize.max);
+        EXPECT_EQ(ps->settings().shape, fresh.settings().shape);
+        EXPECT_TRUE(ps->settings().bursts.empty());
+        EXPECT_EQ(ps->settings().randomSeed, fresh.settings().randomSeed);
       }
       if (auto* r = root->getComponent<pf::MeshRenderer>()) {
         EXPECT_EQ(r->mesh, pf::MeshRenderer().mesh);

@@ -18,11 +18,11 @@ struct Particles : ::testing::Test {
   Particles() {
     scene.addSystem(&updater);
     auto& p = emitter.addComponent<pf::ParticleSystem>();
-    p.playOnAwake = false;
-    p.rateOverTime = 0.0f;
-    p.startLifetime = 1.0f;
-    p.startSpeed = 0.0f;
-    p.randomSeed = 7;
+    p.edit().playOnAwake = false;
+    p.edit().rateOverTime = 0.0f;
+    p.edit().startLifetime = 1.0f;
+    p.edit().startSpeed = 0.0f;
+    p.edit().randomSeed = 7;
     ps = &p;
   }
   void frames(int n, float dt = 0.1f) {
@@ -31,10 +31,10 @@ struct Particles : ::testing::Test {
 };
 
 TEST_F(Particles, BurstsEmitTheirCountOncePerCycle) {
-  ps->bursts = {{.timeSec = 0.0f, .count = 12}, {.timeSec = 0.5f, .count = 3, .cycles = 2, .intervalSec = 0.2f}};
-  ps->startLifetime = 10.0f;
-  ps->durationSec = 1.0f;
-  ps->looping = false;
+  ps->edit().bursts = {{.timeSec = 0.0f, .count = 12}, {.timeSec = 0.5f, .count = 3, .cycles = 2, .intervalSec = 0.2f}};
+  ps->edit().startLifetime = 10.0f;
+  ps->edit().durationSec = 1.0f;
+  ps->edit().looping = false;
   ps->play();
   frames(1);
   EXPECT_EQ(ps->particleCount(), 12u);
@@ -48,17 +48,17 @@ TEST_F(Particles, BurstsEmitTheirCountOncePerCycle) {
 }
 
 TEST_F(Particles, LoopingBurstRepeatsEvenWhenOneFrameSpansCycles) {
-  ps->bursts = {{.timeSec = 0.0f, .count = 5}};
-  ps->startLifetime = 100.0f;
-  ps->durationSec = 1.0f;
+  ps->edit().bursts = {{.timeSec = 0.0f, .count = 5}};
+  ps->edit().startLifetime = 100.0f;
+  ps->edit().durationSec = 1.0f;
   ps->play();
   ps->simulate(2.5f);  // cycles starting at 0, 1 and 2
   EXPECT_EQ(ps->particleCount(), 15u);
 }
 
 TEST_F(Particles, RateEmitsOverTimeAndParticlesExpireAfterTheirLifetime) {
-  ps->rateOverTime = 10.0f;
-  ps->startLifetime = 0.45f;
+  ps->edit().rateOverTime = 10.0f;
+  ps->edit().startLifetime = 0.45f;
   ps->play();
   frames(3);  // 0.3 s: three born, none old enough to die
   EXPECT_EQ(ps->particleCount(), 3u);
@@ -84,7 +84,7 @@ TEST_F(Particles, StopAndClearDropsEveryParticle) {
 }
 
 TEST_F(Particles, MaxParticlesCapsTheCount) {
-  ps->maxParticles = 4;
+  ps->edit().maxParticles = 4;
   ps->emit(10);
   EXPECT_EQ(ps->particleCount(), 4u);
 }
@@ -93,9 +93,9 @@ TEST_F(Particles, WorldSpaceParticlesStayBehindAMovingEmitterLocalOnesFollowIt) 
   for (auto space : {pf::SimulationSpace::World, pf::SimulationSpace::Local}) {
     ps->stop(pf::ParticleStopBehavior::StopEmittingAndClear);
     emitter.transform().localPosition = {0, 0, 0};
-    ps->simulationSpace = space;
-    ps->shape = pf::EmitterShape::Box;
-    ps->boxSize = glm::vec3(0.0f);
+    ps->edit().simulationSpace = space;
+    ps->edit().shape = pf::EmitterShape::Box;
+    ps->edit().boxSize = glm::vec3(0.0f);
     ps->emit(1);
     emitter.transform().localPosition = {5, 0, 0};
     frames(1);
@@ -108,11 +108,11 @@ TEST_F(Particles, WorldSpaceParticlesStayBehindAMovingEmitterLocalOnesFollowIt) 
 TEST_F(Particles, WorldSpaceEmissionUsesTheEmitterPoseAndGravityPullsDown) {
   emitter.transform().localPosition = {1, 2, 3};
   emitter.transform().setLocalEulerAngles({0, 0, 90});  // local +y now points to world -x
-  ps->simulationSpace = pf::SimulationSpace::World;
-  ps->shape = pf::EmitterShape::Box;
-  ps->boxSize = glm::vec3(0.0f);
-  ps->startSpeed = 2.0f;
-  ps->gravityModifier = 1.0f;
+  ps->edit().simulationSpace = pf::SimulationSpace::World;
+  ps->edit().shape = pf::EmitterShape::Box;
+  ps->edit().boxSize = glm::vec3(0.0f);
+  ps->edit().startSpeed = 2.0f;
+  ps->edit().gravityModifier = 1.0f;
   ps->emit(1);
   const auto& p = ps->particles()[0];
   EXPECT_NEAR(glm::distance(p.position, glm::vec3(1, 2, 3)), 0.0f, 1e-4f);
@@ -122,21 +122,21 @@ TEST_F(Particles, WorldSpaceEmissionUsesTheEmitterPoseAndGravityPullsDown) {
 }
 
 TEST_F(Particles, UnscaledTimeIgnoresTheTimeScale) {
-  ps->rateOverTime = 10.0f;
-  ps->startLifetime = 100.0f;
+  ps->edit().rateOverTime = 10.0f;
+  ps->edit().startLifetime = 100.0f;
   scene.time().timeScale = 0.0f;
   ps->play();
   frames(5);
   EXPECT_EQ(ps->particleCount(), 0u) << "game time stopped";
-  ps->useUnscaledTime = true;
+  ps->edit().useUnscaledTime = true;
   frames(5);
   EXPECT_EQ(ps->particleCount(), 5u);
 }
 
 TEST_F(Particles, ManualSimulationIsLeftToItsOwner) {
-  ps->manualSimulation = true;
-  ps->rateOverTime = 10.0f;
-  ps->startLifetime = 100.0f;
+  ps->edit().manualSimulation = true;
+  ps->edit().rateOverTime = 10.0f;
+  ps->edit().startLifetime = 100.0f;
   ps->play();
   frames(5);
   EXPECT_EQ(ps->particleCount(), 0u);
@@ -145,8 +145,8 @@ TEST_F(Particles, ManualSimulationIsLeftToItsOwner) {
 }
 
 TEST_F(Particles, InactiveEffectDoesNotSimulate) {
-  ps->rateOverTime = 10.0f;
-  ps->startLifetime = 100.0f;
+  ps->edit().rateOverTime = 10.0f;
+  ps->edit().startLifetime = 100.0f;
   ps->play();
   emitter.setActive(false);
   frames(5);
@@ -157,11 +157,11 @@ TEST_F(Particles, SameSeedGivesTheSameParticles) {
   auto run = [](uint32_t seed) {
     pf::Scene s;
     auto& p = s.createObject("Fx").addComponent<pf::ParticleSystem>();
-    p.playOnAwake = false;
-    p.randomSeed = seed;
-    p.shape = pf::EmitterShape::Sphere;
-    p.startSize = pf::MinMaxFloat(0.1f, 0.9f);
-    p.startColor = pf::MinMaxColor(glm::vec4(0.0f), glm::vec4(1.0f));
+    p.edit().playOnAwake = false;
+    p.edit().randomSeed = seed;
+    p.edit().shape = pf::EmitterShape::Sphere;
+    p.edit().startSize = pf::MinMaxFloat(0.1f, 0.9f);
+    p.edit().startColor = pf::MinMaxColor(glm::vec4(0.0f), glm::vec4(1.0f));
     p.emit(20);
     p.simulate(0.3f);
     std::vector<float> out;
@@ -190,19 +190,19 @@ TEST_F(Particles, IdleSystemsLeaveTheUpdatersListAndEveryWayOfWakingOneIsSimulat
        }},
       {"manual system handed back to the updater",
        [](Particles& f) {
-         f.ps->manualSimulation = true;
+         f.ps->edit().manualSimulation = true;
          f.ps->play();
          f.frames(2);
-         f.ps->manualSimulation = false;
+         f.ps->edit().manualSimulation = false;
        }},
   };
   for (const auto& c : cases) {
-    ps->manualSimulation = false;
-    ps->rateOverTime = 0.0f;
-    ps->bursts = {{.timeSec = 0.0f, .count = 4}};
-    ps->looping = false;
-    ps->durationSec = 0.5f;
-    ps->startLifetime = 0.25f;
+    ps->edit().manualSimulation = false;
+    ps->edit().rateOverTime = 0.0f;
+    ps->edit().bursts = {{.timeSec = 0.0f, .count = 4}};
+    ps->edit().looping = false;
+    ps->edit().durationSec = 0.5f;
+    ps->edit().startLifetime = 0.25f;
     ps->play();
     frames(10);  // the one-shot has finished and its particles have died
     ASSERT_FALSE(ps->isAlive()) << c.name;
@@ -221,7 +221,7 @@ TEST_F(Particles, IdleSystemsLeaveTheUpdatersListAndEveryWayOfWakingOneIsSimulat
 }
 
 TEST_F(Particles, DisabledOrDestroyedSystemIsDroppedFromTheUpdatersList) {
-  ps->rateOverTime = 10.0f;
+  ps->edit().rateOverTime = 10.0f;
   ps->play();
   frames(1);
   ASSERT_TRUE(ps->isListedLive());
