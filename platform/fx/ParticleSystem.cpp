@@ -146,7 +146,8 @@ void ParticleSystem::clear() {
 
 void ParticleSystem::emit(int count) {
   ensureSeeded();
-  for (int i = 0; i < count; ++i) spawn(0.0f);
+  EmitterPose pose;
+  for (int i = 0; i < count; ++i) spawn(0.0f, pose);
   if (!particles_.empty()) playing_ = true;
   listIfLive();
 }
@@ -165,7 +166,16 @@ glm::vec3 ParticleSystem::worldPosition(const Particle& p) const {
   return settings_->simulationSpace == SimulationSpace::World ? p.position : transform().transformPoint(p.position);
 }
 
-void ParticleSystem::spawn(float ageSec) {
+const ParticleSystem::EmitterPose& ParticleSystem::emitterPose(EmitterPose& pose) const {
+  if (!pose.known) {
+    pose.toWorld = transform().localToWorld();
+    pose.rotation = transform().rotation();
+    pose.known = true;
+  }
+  return pose;
+}
+
+void ParticleSystem::spawn(float ageSec, EmitterPose& pose) {
   if (static_cast<int>(particles_.size()) >= settings_->maxParticles) return;
   Particle p;
   p.startLifetime = std::max(0.0f, settings_->startLifetime.draw(rng_));
@@ -206,13 +216,13 @@ void ParticleSystem::spawn(float ageSec) {
 
   glm::vec3 g = kGravity * settings_->gravityModifier;
   if (settings_->simulationSpace == SimulationSpace::World) {
-    const Transform& tr = transform();
-    p.position = tr.transformPoint(pos);
-    p.velocity = tr.rotation() * dir * speed;
+    const EmitterPose& e = emitterPose(pose);
+    p.position = glm::vec3(e.toWorld * glm::vec4(pos, 1.0f));  // transformPoint, from the kept matrix
+    p.velocity = e.rotation * dir * speed;
   } else {
     p.position = pos;
     p.velocity = dir * speed;
-    g = glm::inverse(transform().rotation()) * g;  // gravity pulls down in the world
+    g = glm::inverse(emitterPose(pose).rotation) * g;  // gravity pulls down in the world
   }
   p.position += p.velocity * ageSec + 0.5f * g * ageSec * ageSec;
   p.velocity += g * ageSec;
@@ -245,6 +255,7 @@ void ParticleSystem::simulate(float dtSec, bool restart) {
                    particles_.end());
 
   if (emitting_) {
+    EmitterPose pose;
     const float duration = std::max(settings_->durationSec, 1e-3f);
     float remaining = dtSec;
     for (int cycles = 0; remaining > 0.0f && emitting_ && cycles <= kMaxCyclesPerStep;) {
@@ -256,12 +267,12 @@ void ParticleSystem::simulate(float dtSec, bool restart) {
         for (int r = 0; r < std::max(1, b.cycles); ++r) {
           float at = b.timeSec + static_cast<float>(r) * b.intervalSec;
           if ((at > start || (cycleFresh_ && at == start)) && at <= end && at <= duration)
-            for (int i = 0; i < b.count; ++i) spawn(remaining - (at - start));
+            for (int i = 0; i < b.count; ++i) spawn(remaining - (at - start), pose);
         }
       emitDebt_ += static_cast<double>(std::max(0.0f, settings_->rateOverTime)) * step;
       const int n = static_cast<int>(std::floor(emitDebt_));
       emitDebt_ -= n;
-      for (int i = 0; i < n; ++i) spawn(remaining - step * static_cast<float>(i + 1) / static_cast<float>(n));
+      for (int i = 0; i < n; ++i) spawn(remaining - step * static_cast<float>(i + 1) / static_cast<float>(n), pose);
       cycleFresh_ = false;
       cycleTimeSec_ = end;
       remaining -= step;

@@ -16,6 +16,8 @@
 #include "platform/render/SceneRegistry.h"
 #include "platform/scene/Component.h"
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -184,7 +186,15 @@ public:
 private:
   void listIfLive();
 
-  void spawn(float ageSec);
+  // The emitter's world pose, asked of its transform chain once per call that spawns rather
+  // than once per particle (a burst of a crowd's effects spawns hundreds).
+  struct EmitterPose {
+    bool known = false;
+    glm::mat4 toWorld{1.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+  const EmitterPose& emitterPose(EmitterPose& pose) const;
+  void spawn(float ageSec, EmitterPose& pose);
   void ensureSeeded();
   int burstCountBetween(float fromSec, float toSec, bool includeFrom) const;
 
