@@ -256,7 +256,11 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     for (int i = 0; i < p.gainedCount; ++i) d = std::min(d, std::fabs(p.gained[i] - x));
     return d;
   };
+  // How far x lies outside the plan's extent (members and gained places all lie within it);
+  // rounding keeps the order of differences, so the nearest is never closer than this.
+  auto outside = [](const Plan& p, float x) { return std::max(p.left - x, x - p.right); };
   auto membersInPlan = [&](const Plan& p, float a, float b) {
+    if (b < p.left || a > p.right) return 0;
     int n = membersIn(a, b);
     for (int i = 0; i < p.gainedCount; ++i) n += (p.gained[i] >= a && p.gained[i] <= b) ? 1 : 0;
     return n;
@@ -326,7 +330,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
           for (size_t i = row.first; i < row.first + row.count; ++i) {
             const Prize& pz = prizes[i];
             const float local = pz.x - s;
-            if (nearestIn(p, local) > pz.reach) continue;
+            if (outside(p, local) > pz.reach || nearestIn(p, local) > pz.reach) continue;
             q.score += pz.value;
             if (pz.joins && q.gainedCount < Plan::kMaxGained) {
               q.gained[q.gainedCount++] = local;
@@ -341,6 +345,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
           if (last && pullRow) {
             q.score -= dangerCost(q, s, s, row.ahead, 1e9f);
             for (size_t i = pullRow->first; i < pullRow->first + pullRow->count; ++i) {
+              if (outside(q, prizes[i].x - s) >= kPull + prizes[i].reach) continue;
               const float off = nearestIn(q, prizes[i].x - s);
               if (off < kPull + prizes[i].reach)
                 q.score += 0.3f * prizes[i].value * std::min(1.0f, 1.0f - (off - prizes[i].reach) / kPull);
@@ -352,16 +357,15 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
       }
       if (next.empty()) break;
       // Keep the best few, each a distinct shift, so the beam does not fill with near-copies.
-      // The plans are large: their places are sorted (the same sort, so ties fall the same way).
-      // Each score sits beside its place: the sort compares without reaching into the plans,
-      // and makes the same comparisons, so it leaves the places in the same order.
+      // The plans are large: their places are ranked, each score beside its place, and only as
+      // far as they are read (about ten of hundreds), in the order a full sort gives them.
       std::vector<SteerRank>& order = memory.order;
       order.resize(next.size());
       for (uint32_t i = 0; i < order.size(); ++i) order[i] = {next[i].score, i};
-      std::sort(order.begin(), order.end(), [](const SteerRank& a, const SteerRank& b) { return a.score > b.score; });
+      SteerRanking ranking(order);
       beam.clear();
-      for (const SteerRank& k : order) {
-        const Plan& q = next[k.index];
+      for (size_t k = 0; k < ranking.size(); ++k) {
+        const Plan& q = next[ranking.at(k).index];
         if (std::any_of(beam.begin(), beam.end(),
                         [&](const Plan& b) { return std::fabs(b.shift - q.shift) < 0.5f * kStep; }))
           continue;

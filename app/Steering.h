@@ -1,6 +1,7 @@
 #pragma once
 // The automatic player's steering: where the held finger goes next, from what is on the track
 // ahead. The headless session and the window's bot both steer with it.
+#include "app/SteeringRank.h"
 #include "platform/physics/ShapeQueries.h"
 #include "platform/scene/ObjectRef.h"
 
@@ -36,12 +37,6 @@ struct SteerPlan {
   float left = 0.0f, right = 0.0f;  // the crowd's extent, gained members included
   float gained[kMaxGained] = {};
   int gainedCount = 0;
-};
-
-// A plan's score beside its place in the beam being ranked.
-struct SteerRank {
-  float score = 0.0f;
-  uint32_t index = 0;
 };
 
 // An obstacle as the steering has watched it: its centre's sideways place, speed and the ends
