@@ -61,7 +61,9 @@ TEST(SteerRanking, PlacesWhatItReadsAsAFullSortDoes) {
     for (size_t k = 0; k < c.read; ++k) {
       const app::SteerRank& r = ranking.at(k);
       // Best first everywhere; the very places where the library is the GNU one.
-      if (k > 0) EXPECT_GE(ranks[k - 1].score, r.score) << c.name << " at " << k;
+      if (k > 0) {
+        EXPECT_GE(ranks[k - 1].score, r.score) << c.name << " at " << k;
+      }
 #if defined(__GLIBCXX__)
       EXPECT_EQ(r.index, sorted[k].index) << c.name << " at " << k;
 #endif
