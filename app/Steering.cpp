@@ -256,6 +256,14 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     for (int i = 0; i < p.gainedCount; ++i) d = std::min(d, std::fabs(p.gained[i] - x));
     return d;
   };
+  // Whether a member or a gained place lies within reach of x: the nearest's test, stopping at
+  // the first one close enough.
+  auto reaches = [&](const Plan& p, float x, float reach) {
+    if (std::max(p.left - x, x - p.right) > reach) return false;
+    for (int i = 0; i < p.gainedCount; ++i)
+      if (std::fabs(p.gained[i] - x) <= reach) return true;
+    return nearest(x) <= reach;
+  };
   // How far x lies outside the plan's extent (members and gained places all lie within it);
   // rounding keeps the order of differences, so the nearest is never closer than this.
   auto outside = [](const Plan& p, float x) { return std::max(p.left - x, x - p.right); };
@@ -330,7 +338,7 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
           for (size_t i = row.first; i < row.first + row.count; ++i) {
             const Prize& pz = prizes[i];
             const float local = pz.x - s;
-            if (outside(p, local) > pz.reach || nearestIn(p, local) > pz.reach) continue;
+            if (!reaches(p, local, pz.reach)) continue;
             q.score += pz.value;
             if (pz.joins && q.gainedCount < Plan::kMaxGained) {
               q.gained[q.gainedCount++] = local;
