@@ -137,6 +137,8 @@ for n in (50, 200, 1000):
 for n in (50, 200, 1000):
     name = find(f"PhysicsTriggerMembers/{n}")
     add(f"trigger step, {n} trigger members", fmt_us(us(name) if name else None))
+name = find("PhysicsStandingMembers/1000")
+add("physics step, 1000 nested members standing", fmt_us(us(name) if name else None))
 # The reference design at its best reach (one figure per reach: PhysicsTriggerReference/1000/R).
 a = find("PhysicsTriggerMembers/1000")
 refs = [us(n) for n in runs if n.startswith("PhysicsTriggerReference/1000/")]

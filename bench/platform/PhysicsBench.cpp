@@ -10,6 +10,11 @@
 //   PhysicsTriggers/N        members carry solid capsules
 //   PhysicsTriggerMembers/N  members carry trigger capsules on a layer that
 //                            ignores itself, as the game's crowd does
+//   PhysicsStandingMembers/N members as the game nests them (each collider
+//                            object under a member that also holds its model
+//                            and effects, the members turned), standing still
+//                            among the boxes as a fighting crowd does but for
+//                            every 20th, which shuffles a little each step
 //   PhysicsTriggerReference/N/R the same scene and the same events from the
 //                            best design we know, written straight on Bullet:
 //                            the trigger volumes in one btDbvt built once, each
@@ -25,6 +30,7 @@
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <benchmark/benchmark.h>
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -277,6 +283,74 @@ void PhysicsTriggerReference(benchmark::State &state) {
       static_cast<double>(walks) / static_cast<double>(samples.size() + 1);
 }
 
+void standingCrowd(benchmark::State &state) {
+  const int n = static_cast<int>(state.range(0));
+  pf::Scene scene;
+  scene.time().fixedDeltaTime = kStep;
+  pf::PhysicsWorld world;
+  world.attach(scene);
+  EventCount events;
+  const int ally = pf::PhysicsLayers::layerFromName("Ally Character");
+  world.layers().setCollision(ally, ally, false);
+  pf::GameObject &crowd = scene.createObject("crowd");
+  crowd.transform().localPosition = {0.0f, 0.0f, 20.0f};
+  std::vector<pf::Transform *> shufflers;
+  const int cols =
+      static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+  const float halfWidth = 0.5f * 0.6f * static_cast<float>(cols - 1);
+  pf::Rng rng(7);
+  for (int i = 0; i < n; ++i) {
+    pf::GameObject &m = scene.createObject("member", &crowd);
+    m.transform().localPosition = {-halfWidth +
+                                       0.6f * static_cast<float>(i % cols),
+                                   0.0f, -0.6f * static_cast<float>(i / cols)};
+    m.transform().localRotation = glm::angleAxis(
+        glm::radians(rng.rangeFloat(-40.0f, 40.0f)), glm::vec3(0, 1, 0));
+    pf::GameObject &standard = scene.createObject("standard", &m);
+    standard.layer = ally;
+    standard.addComponent<pf::Rigidbody>().setKinematic(true);
+    auto &cap = standard.addComponent<pf::CapsuleCollider>();
+    cap.center = {0.0f, 0.5f, 0.0f};
+    cap.radius = 0.25f;
+    cap.height = 1.0f;
+    cap.isTrigger = true;
+    scene.createObject("model", &m);
+    scene.createObject("shadow", &m);
+    scene.createObject("fx", &m);
+    if (i % 20 == 0)
+      shufflers.push_back(&m.transform());
+  }
+  for (int i = 0; i < kTriggers; ++i) {
+    pf::GameObject &t = scene.createObject("obstacle");
+    t.transform().localPosition = {rng.rangeFloat(-halfWidth, halfWidth), 0.5f,
+                                   5.0f + 290.0f * static_cast<float>(i) /
+                                              (kTriggers - 1)};
+    auto &box = t.addComponent<pf::BoxCollider>();
+    box.size = {2.0f, 2.0f, 0.5f};
+    box.isTrigger = true;
+    t.addComponent<CountEvents>().out = &events;
+  }
+  scene.frame(0.0f);
+  world.step(scene, 0.0f, 0.0f);
+  events = {};
+  double sum = 0;
+  int64_t steps = 0;
+  for (auto _ : state) {
+    const float dx = (steps % 2 == 0 ? 0.01f : -0.01f);
+    for (pf::Transform *t : shufflers)
+      t->localPosition.x += dx;
+    const auto t0 = std::chrono::steady_clock::now();
+    world.step(scene, kStep, kStep);
+    const auto t1 = std::chrono::steady_clock::now();
+    const double sec = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(sec);
+    sum += sec * 1e6;
+    ++steps;
+  }
+  state.counters["mean_us"] = sum / static_cast<double>(steps);
+  state.counters["stays"] = static_cast<double>(events.stays);
+}
+
 void PhysicsTriggers(benchmark::State &state) { crossTrack(state, false); }
 void PhysicsTriggerMembers(benchmark::State &state) { crossTrack(state, true); }
 
@@ -295,6 +369,12 @@ BENCHMARK(PhysicsTriggerReference)
     ->Args({1000, 10})
     ->Args({1000, 20})
     ->Args({1000, 40})
+    ->Iterations(1100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(standingCrowd)
+    ->Name("PhysicsStandingMembers")
+    ->Arg(1000)
     ->Iterations(1100)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -71,8 +72,22 @@ uint64_t mixChain(uint64_t parent, const void *t) {
   return isIdentity(t.localRotation) && isUnitScale(t.localScale);
 }
 
+// +0 in every lane, bit for bit.
+[[gnu::always_inline]] inline bool atOrigin(const glm::vec3 &v) {
+  static const glm::vec3 kZero{0.0f};
+  return std::memcmp(&v, &kZero, sizeof v) == 0;
+}
+
+[[gnu::always_inline]] inline bool isFinite(const glm::quat &q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+         std::isfinite(q.w);
+}
+
 // Most parents in this game are unrotated and unscaled (the crowd object, track
-// modules), so those cases skip the quaternion work.
+// modules), so those cases skip the quaternion work. A child at its turned
+// parent's origin (a member's collider object) skips the turn of its offset:
+// glm's product of a finite rotation and +0 is +0 in every lane, and the sum
+// with +0 is kept (it makes a -0 position +0, as the full sum does).
 Pose compose(const Pose &parent, const Transform &t) {
   Pose p;
   const bool unitScale = isUnitScale(parent.scale);
@@ -82,7 +97,10 @@ Pose compose(const Pose &parent, const Transform &t) {
     p.position = parent.position + local;
     p.rotation = t.localRotation;
   } else {
-    p.position = parent.position + parent.rotation * local;
+    if (unitScale && atOrigin(local) && isFinite(parent.rotation))
+      p.position = parent.position + glm::vec3(0.0f);
+    else
+      p.position = parent.position + parent.rotation * local;
     p.rotation = parent.rotation * t.localRotation;
   }
   p.scale = unitScale ? t.localScale : parent.scale * t.localScale;
@@ -143,6 +161,7 @@ const PoseCache::Entry &PoseCache::lookUp(const Transform &t) {
   fresh.stamp = stamp_;
   if (const Transform *parent = t.parent()) {
     const Entry &pe = world(*parent);
+    shared_ = &pe;
     fresh.pose = compose(pe.pose, t);
     fresh.chain = mixChain(pe.chain, &t);
   } else {
@@ -176,7 +195,24 @@ PoseCache::objectPose(const Transform &t, uint64_t &chain, bool &plain) {
       const Pose pp = compose(grand.pose, *parent);
       return compose(pp, t);
     }
-    const Entry &pe = world(*parent);
+    const Entry *known = recent(*parent);
+    const Transform *grandT = parent->parent();
+    const Entry *grand = known || !grandT ? nullptr : recent(*grandT);
+    if (grand) {
+      // A parent with several children under a shared one (a crowd member
+      // holding its collider object, its model and effects): composed here
+      // as its table entry would be, without hashing it into the table.
+      const Pose pp = compose(grand->pose, *parent);
+      chain = mixChain(mixChain(grand->chain, parent), &t);
+      if (isIdentity(pp.rotation) && isUnitScale(pp.scale) && plainLocal(t)) {
+        Pose p;
+        p.position = pp.position + t.localPosition;
+        plain = true;
+        return p;
+      }
+      return compose(pp, t);
+    }
+    const Entry &pe = known ? *known : lookUp(*parent);
     chain = mixChain(pe.chain, &t);
     if (pe.plain && plainLocal(t)) {
       // compose() with an unrotated, unscaled parent, without its tests.
@@ -636,7 +672,10 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   uint64_t chain;
   bool plain;
   const Pose pose = poses.objectPose(tr, chain, plain);
-  p.parentHint = tr.parent();
+  // A collider that kept still is only read, not written: its record's lines
+  // stay clean and need no write-back (most of a fighting crowd's).
+  if (p.parentHint != tr.parent())
+    p.parentHint = tr.parent();
   const int layer = p.object->layer & 31;
   if (layer != p.layer) {
     if (p.leaf) {
@@ -653,7 +692,8 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
   }
   const Collider &c = *p.collider;
   bool moved = false;
-  p.lastMin = p.aabb.min;
+  if (!sameBits(p.lastMin, p.aabb.min))
+    p.lastMin = p.aabb.min;
   if (plain && p.lastPlain && c.shapeKind() == ShapeKind::Capsule) {
     // Both poses unrotated and unscaled (a crowd member running straight):
     // only the position and the designer values can differ. Float by float,
@@ -729,7 +769,8 @@ void PhysicsWorld::Impl::syncProxy(uint32_t id) {
       moved = true;
     }
   }
-  p.lastPlain = plain;
+  if (p.lastPlain != plain)
+    p.lastPlain = plain;
   const bool triggerRole =
       p.role == ColliderRole::Trigger || p.role == ColliderRole::BodyTrigger;
   if (chain != p.chainKey || p.collider->isTrigger != triggerRole) {

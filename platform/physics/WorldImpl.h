@@ -153,8 +153,11 @@ public:
   const Entry &world(const Transform &t) {
     if (last_ && last_->t == &t && last_->stamp == stamp_)
       return *last_;
+    if (shared_ && shared_->t == &t && shared_->stamp == stamp_)
+      return *(last_ = shared_);
     return lookUp(t);
   }
+
   // Pose of an object's own transform (not cached) and the key of its parent
   // chain.
   Pose objectPose(const Transform &t, uint64_t &chain);
@@ -164,8 +167,20 @@ public:
 
 private:
   const Entry &lookUp(const Transform &t);
+  // The entry of t when it is the last one found or the last parent of a
+  // lookup, else null: no hashing.
+  const Entry *recent(const Transform &t) const {
+    if (last_ && last_->t == &t && last_->stamp == stamp_)
+      return last_;
+    if (shared_ && shared_->t == &t && shared_->stamp == stamp_)
+      return shared_;
+    return nullptr;
+  }
   std::array<Entry, 512> entries_{};
   const Entry *last_ = nullptr;
+  // The parent of the last transform looked up: a crowd's, whose members
+  // are then composed from it without entries of their own.
+  const Entry *shared_ = nullptr;
   uint32_t stamp_ = 1;
 };
 

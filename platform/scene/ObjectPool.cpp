@@ -46,8 +46,8 @@ struct Lists {
 
 thread_local Lists lists;
 
-size_t classOf(size_t bytes) { return (bytes + kHeader - 1) / kStep; }
-size_t blockBytes(size_t c) { return c * kStep + kHeader; }
+[[maybe_unused]] size_t classOf(size_t bytes) { return (bytes + kHeader - 1) / kStep; }
+[[maybe_unused]] size_t blockBytes(size_t c) { return c * kStep + kHeader; }
 
 }  // namespace
 
@@ -67,7 +67,7 @@ void* allocate(size_t bytes) {
   return ::operator new(bytes);
 }
 
-void release(void* p, size_t bytes) noexcept {
+void release(void* p, [[maybe_unused]] size_t bytes) noexcept {
   if (!p) return;
 #ifndef PF_OBJECTPOOL_OFF
   if (bytes != 0 && bytes <= kPooledBytesMax && !listsGone) {

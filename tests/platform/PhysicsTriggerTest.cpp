@@ -5,6 +5,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 #include <ostream>
 
 using namespace physics_test;
@@ -267,6 +270,99 @@ TEST_F(PhysicsTriggerTest, CrowdMemberColliderFollowsTheWholeChain) {
       local.frame(kStep);
     ASSERT_EQ(log.count("enter"), 1);
     EXPECT_EQ(log.events.front().other, "right");
+  }
+}
+
+// Members under a shared crowd object are placed from the crowd's pose of this
+// step without entries of their own. Whatever moves between two steps (the
+// crowd alone, one member alone, nothing though a pose was written, a member
+// or a collider under a new parent), every collider the world holds sits where
+// its transform chain puts it now, and no longer where it was.
+TEST_F(PhysicsTriggerTest, MemberCollidersFollowEveryChangeInTheirChain) {
+  const glm::quat none{1, 0, 0, 0};
+  const glm::quat quarterY =
+      glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+  pf::GameObject &crowdA = scene.createObject("crowdA");
+  pf::GameObject &crowdB = scene.createObject("crowdB");
+  crowdB.transform().localPosition = {20, 0, 0};
+  std::vector<pf::GameObject *> members;
+  std::vector<pf::CapsuleCollider *> colliders;
+  for (int i = 0; i < 4; ++i) {
+    pf::GameObject &m =
+        scene.createObject("m" + std::to_string(i), &crowdA);
+    m.transform().localPosition = {1.5f * static_cast<float>(i), 0, 0};
+    if (i % 2 == 1)
+      m.transform().localRotation = quarterY; // running at an angle
+    scene.createObject("model", &m);
+    pf::GameObject &standard = scene.createObject("standard", &m);
+    scene.createObject("fx", &m);
+    standard.addComponent<pf::Rigidbody>().setKinematic(true);
+    auto &cap = standard.addComponent<pf::CapsuleCollider>();
+    // One turned member holds its collider object at its origin (the game's
+    // way), the others half a unit up.
+    if (i == 1)
+      cap.center = {0, 0.5f, 0};
+    else
+      standard.transform().localPosition = {0, 0.5f, 0};
+    cap.radius = 0.25f;
+    cap.height = 1.0f;
+    cap.isTrigger = i < 2;
+    members.push_back(&m);
+    colliders.push_back(&cap);
+  }
+  auto centre = [](const pf::Collider &c) {
+    const pf::WorldShape s = c.worldShape(); // from the chain, no cache
+    return 0.5f * (s.p0 + s.p1);
+  };
+  auto holds = [&](glm::vec3 at, const pf::Collider *c) {
+    const auto found = world.overlapSphere(at, 0.01f);
+    return std::find(found.begin(), found.end(), c) != found.end();
+  };
+  struct Edit {
+    const char *name;
+    std::function<void()> apply;
+  };
+  const Edit edits[] = {
+      {"crowd moved, members not",
+       [&] { crowdA.transform().localPosition.z += 3.0f; }},
+      {"crowd turned", [&] { crowdA.transform().localRotation = quarterY; }},
+      {"one member moved, its neighbours not",
+       [&] { members[1]->transform().localPosition.x += 2.0f; }},
+      {"a member given the pose it has",
+       [&] {
+         pf::Transform &t = members[2]->transform();
+         t.localPosition = glm::vec3(t.localPosition);
+         t.localRotation = glm::quat(t.localRotation);
+       }},
+      {"crowd turned back", [&] { crowdA.transform().localRotation = none; }},
+      {"a member moved to the other crowd",
+       [&] { members[1]->transform().setParent(&crowdB.transform(), false); }},
+      {"a collider moved to another member",
+       [&] {
+         colliders[0]->transform().setParent(&members[3]->transform(), false);
+       }},
+      {"crowd scaled", [&] { crowdA.transform().localScale = glm::vec3(2); }},
+      {"the other crowd moved",
+       [&] { crowdB.transform().localPosition.x -= 5.0f; }},
+  };
+  steps(1);
+  for (const Edit &e : edits) {
+    SCOPED_TRACE(e.name);
+    std::vector<glm::vec3> before;
+    for (const auto *c : colliders)
+      before.push_back(centre(*c));
+    e.apply();
+    for (int again = 0; again < 2; ++again) { // the step after it reuses
+      steps(1);
+      for (size_t i = 0; i < colliders.size(); ++i) {
+        SCOPED_TRACE(i);
+        const glm::vec3 now = centre(*colliders[i]);
+        EXPECT_TRUE(holds(now, colliders[i]));
+        if (glm::distance(now, before[i]) > 0.6f) {
+          EXPECT_FALSE(holds(before[i], colliders[i]));
+        }
+      }
+    }
   }
 }
 
