@@ -561,6 +561,10 @@ bool LevelSession::tapAttackButton() {
     return false;
   }
   if (sinceTapSec_ < def_.tapIntervalSec) return false;
+  // The button is the battle panel's own, and hidden for most of the battle (the walk in, the
+  // blows landing): while it is, no layout can find it, so none is made.
+  if (const BattlePanel* panel = BattlePanel::Instance; panel && &panel->scene() == &scene)
+    if (const pf::UIButton* own = panel->attackBtn.get(); own && !own->gameObject().activeInHierarchy()) return false;
   static thread_local std::vector<pf::UiNode> nodes;
   pf::layoutUi(scene, nodes);
   for (const pf::UiNode& n : nodes) {

@@ -256,7 +256,19 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     for (int i = 0; i < p.gainedCount; ++i) d = std::min(d, std::fabs(p.gained[i] - x));
     return d;
   };
+  // Whether a member or a gained place lies within reach of x: the nearest's test, stopping at
+  // the first one close enough.
+  auto reaches = [&](const Plan& p, float x, float reach) {
+    if (std::max(p.left - x, x - p.right) > reach) return false;
+    for (int i = 0; i < p.gainedCount; ++i)
+      if (std::fabs(p.gained[i] - x) <= reach) return true;
+    return nearest(x) <= reach;
+  };
+  // How far x lies outside the plan's extent (members and gained places all lie within it);
+  // rounding keeps the order of differences, so the nearest is never closer than this.
+  auto outside = [](const Plan& p, float x) { return std::max(p.left - x, x - p.right); };
   auto membersInPlan = [&](const Plan& p, float a, float b) {
+    if (b < p.left || a > p.right) return 0;
     int n = membersIn(a, b);
     for (int i = 0; i < p.gainedCount; ++i) n += (p.gained[i] >= a && p.gained[i] <= b) ? 1 : 0;
     return n;
@@ -294,17 +306,61 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
     }
   } else {
     std::vector<Plan>& beam = memory.beam;
-    std::vector<Plan>& next = memory.nextBeam;
+    std::vector<Plan>& parents = memory.parents;
     std::vector<float>& shifts = memory.shifts;
+    std::vector<SteerRank>& order = memory.order;
+    std::vector<SteerPick>& picks = memory.picks;
     beam.assign(1, Plan{.left = left, .right = right});
     float z0 = 0.0f;
     for (size_t r = 0; r < planned; ++r) {
       const Row& row = rows[r];
       const bool last = r + 1 == planned;
+      // Plan p carried on to shift s at this row, into q.
+      auto extend = [&](const Plan& p, float s, Plan& q) {
+        q.shift = s;
+        q.firstShift = r == 0 ? s : p.firstShift;
+        q.score = p.score;
+        q.left = p.left;
+        q.right = p.right;
+        q.gainedCount = p.gainedCount;
+        std::copy_n(p.gained, p.gainedCount, q.gained);
+        q.score -= dangerCost(p, p.shift, s, z0, last && !pullRow ? 1e9f : row.ahead);
+        for (size_t i = row.first; i < row.first + row.count; ++i) {
+          const Prize& pz = prizes[i];
+          const float local = pz.x - s;
+          if (!reaches(p, local, pz.reach)) continue;
+          q.score += pz.value;
+          if (pz.joins && q.gainedCount < Plan::kMaxGained) {
+            q.gained[q.gainedCount++] = local;
+            // A wider crowd takes more of a row later on: a neutral taken at the crowd's edge
+            // is worth a little more than one taken in the middle.
+            const float wider = std::max(0.0f, q.left - local) + std::max(0.0f, local - q.right);
+            q.score += kWiden * wider;
+            q.left = std::min(q.left, local);
+            q.right = std::max(q.right, local);
+          }
+        }
+        if (last && pullRow) {
+          q.score -= dangerCost(q, s, s, row.ahead, 1e9f);
+          for (size_t i = pullRow->first; i < pullRow->first + pullRow->count; ++i) {
+            if (outside(q, prizes[i].x - s) >= kPull + prizes[i].reach) continue;
+            const float off = nearestIn(q, prizes[i].x - s);
+            if (off < kPull + prizes[i].reach)
+              q.score += 0.3f * prizes[i].value * std::min(1.0f, 1.0f - (off - prizes[i].reach) / kPull);
+          }
+        }
+        // Ties go to the smallest move.
+        q.score -= 0.01f * std::fabs(s - p.shift);
+      };
       // Sideways reach to this row: a turn takes a moment to get going before the first one.
       const float reach = std::max(0.0f, row.ahead - z0 - (r == 0 ? kLagUnits : 0.0f)) * kSidewaysPerForward;
-      next.clear();
-      for (const Plan& p : beam) {
+      // Each way on is scored in one scratch plan and kept as its parent and shift: a plan is
+      // large and a frame weighs hundreds, of which the beam keeps ten, built again from those.
+      Plan scratch;
+      order.clear();
+      picks.clear();
+      for (uint32_t parent = 0; parent < beam.size(); ++parent) {
+        const Plan& p = beam[parent];
         const float lo = std::max(p.shift - reach, -limit - p.left), hi = std::min(p.shift + reach, limit - p.right);
         if (lo > hi) continue;
         // Every step across the reach, and the shifts that take a prize just at the crowd's
@@ -318,54 +374,23 @@ float steerFingerStep(pf::Scene& scene, AlliesController& crowdRef, AlliesMoveme
             if (s >= lo && s <= hi) shifts.push_back(s);
         }
         for (float s : shifts) {
-          // Built where it is kept: a plan is large, and a frame weighs hundreds.
-          Plan& q = next.emplace_back(p);
-          q.shift = s;
-          if (r == 0) q.firstShift = s;
-          q.score -= dangerCost(p, p.shift, s, z0, last && !pullRow ? 1e9f : row.ahead);
-          for (size_t i = row.first; i < row.first + row.count; ++i) {
-            const Prize& pz = prizes[i];
-            const float local = pz.x - s;
-            if (nearestIn(p, local) > pz.reach) continue;
-            q.score += pz.value;
-            if (pz.joins && q.gainedCount < Plan::kMaxGained) {
-              q.gained[q.gainedCount++] = local;
-              // A wider crowd takes more of a row later on: a neutral taken at the crowd's edge
-              // is worth a little more than one taken in the middle.
-              const float wider = std::max(0.0f, q.left - local) + std::max(0.0f, local - q.right);
-              q.score += kWiden * wider;
-              q.left = std::min(q.left, local);
-              q.right = std::max(q.right, local);
-            }
-          }
-          if (last && pullRow) {
-            q.score -= dangerCost(q, s, s, row.ahead, 1e9f);
-            for (size_t i = pullRow->first; i < pullRow->first + pullRow->count; ++i) {
-              const float off = nearestIn(q, prizes[i].x - s);
-              if (off < kPull + prizes[i].reach)
-                q.score += 0.3f * prizes[i].value * std::min(1.0f, 1.0f - (off - prizes[i].reach) / kPull);
-            }
-          }
-          // Ties go to the smallest move.
-          q.score -= 0.01f * std::fabs(s - p.shift);
+          extend(p, s, scratch);
+          order.push_back({scratch.score, static_cast<uint32_t>(picks.size())});
+          picks.push_back({parent, s});
         }
       }
-      if (next.empty()) break;
-      // Keep the best few, each a distinct shift, so the beam does not fill with near-copies.
-      // The plans are large: their places are sorted (the same sort, so ties fall the same way).
-      // Each score sits beside its place: the sort compares without reaching into the plans,
-      // and makes the same comparisons, so it leaves the places in the same order.
-      std::vector<SteerRank>& order = memory.order;
-      order.resize(next.size());
-      for (uint32_t i = 0; i < order.size(); ++i) order[i] = {next[i].score, i};
-      std::sort(order.begin(), order.end(), [](const SteerRank& a, const SteerRank& b) { return a.score > b.score; });
+      if (order.empty()) break;
+      // Keep the best few, each a distinct shift, so the beam does not fill with near-copies,
+      // ranked only as far as they are read, in the order a full sort gives them.
+      SteerRanking ranking(order);
+      std::swap(beam, parents);
       beam.clear();
-      for (const SteerRank& k : order) {
-        const Plan& q = next[k.index];
+      for (size_t k = 0; k < ranking.size(); ++k) {
+        const SteerPick& pick = picks[ranking.at(k).index];
         if (std::any_of(beam.begin(), beam.end(),
-                        [&](const Plan& b) { return std::fabs(b.shift - q.shift) < 0.5f * kStep; }))
+                        [&](const Plan& b) { return std::fabs(b.shift - pick.shift) < 0.5f * kStep; }))
           continue;
-        beam.push_back(q);
+        extend(parents[pick.parent], pick.shift, beam.emplace_back());
         if (beam.size() == kBeam) break;
       }
       z0 = row.ahead;

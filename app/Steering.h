@@ -1,6 +1,7 @@
 #pragma once
 // The automatic player's steering: where the held finger goes next, from what is on the track
 // ahead. The headless session and the window's bot both steer with it.
+#include "app/SteeringRank.h"
 #include "platform/physics/ShapeQueries.h"
 #include "platform/scene/ObjectRef.h"
 
@@ -38,10 +39,10 @@ struct SteerPlan {
   int gainedCount = 0;
 };
 
-// A plan's score beside its place in the beam being ranked.
-struct SteerRank {
-  float score = 0.0f;
-  uint32_t index = 0;
+// A way on from the beam being ranked: the plan it carries on and the shift it takes.
+struct SteerPick {
+  uint32_t parent = 0;
+  float shift = 0.0f;
 };
 
 // An obstacle as the steering has watched it: its centre's sideways place, speed and the ends
@@ -61,9 +62,10 @@ struct SteerMemory {
   std::vector<SteerObstacle> obstacles, obstaclesNow;       // the obstacles watched, last frame and this
   std::vector<pf::Ref<ItemPickUp>> pickups;                 // keys and gifts on the track
   int pickupRescan = 0;                                     // frames until they are looked for again
-  std::vector<SteerPlan> beam, nextBeam;                    // scratch
+  std::vector<SteerPlan> beam, parents;                     // scratch: this row's beam, the last row's
   std::vector<float> shifts;                                // scratch
-  std::vector<SteerRank> order;                             // scratch: the next beam, best first
+  std::vector<SteerRank> order;                             // scratch: the ways on, best first
+  std::vector<SteerPick> picks;                             // scratch: the ways on
   float target = 0.0f;                                      // the crowd's shift last aimed at
   // Whether the finger should be off the screen (the crowd waiting for the way to clear), how
   // long it has waited, and where waiting may start again after it gave up.

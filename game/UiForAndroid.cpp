@@ -32,9 +32,9 @@ namespace {
 
 bool pinnedToTop(const pf::UIRect& r) { return r.anchorMin.y == 1.0f && r.anchorMax.y == 1.0f; }
 
-// A container as tall as its parent: its top-anchored children sit at the safe area's top.
-bool fullHeight(const pf::GameObject& o) {
-  const auto* r = o.getComponent<pf::UIRect>();
+// A container as tall as its parent (r its rectangle, if it has one): its top-anchored
+// children sit at the safe area's top.
+bool fullHeight(const pf::UIRect* r) {
   return !r || (r->anchorMin.y == 0.0f && r->anchorMax.y == 1.0f && r->sizeDelta.y >= 0.0f &&
                 r->anchoredPosition.y == 0.0f);
 }
@@ -56,7 +56,7 @@ void UiForAndroid::walk(pf::GameObject& container, float room) {
     const bool panel = std::any_of(roomPanels.begin(), roomPanels.end(), [&c](pf::ObjectRef p) { return p == c.ref(); });
     if (panel || (r && pinnedToTop(*r)))
       place(c, room);
-    else if (fullHeight(c))
+    else if (fullHeight(r))
       walk(c, room);  // a screen-wide group (the menu, the run's HUD, the battle's): its own top row
   }
 }

@@ -18,10 +18,59 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The beam's ranking must give the places a full sort gives, ties included: the planner keeps
+// the first distinct shifts it reads, so a tie placed otherwise changes where the crowd goes.
+TEST(SteerRanking, PlacesWhatItReadsAsAFullSortDoes) {
+  struct Case {
+    const char* name;
+    size_t size;
+    int distinctScores;  // 0: a descending run, -1: an ascending one
+    size_t read;         // how many are read, best first
+  };
+  const Case cases[] = {
+      {"empty", 0, 3, 0},
+      {"one", 1, 3, 1},
+      {"a short span, all ties", 16, 1, 16},
+      {"just past a short span", 17, 2, 17},
+      {"a beam's worth, many ties", 400, 7, 10},
+      {"a beam's worth, read to the end", 400, 7, 400},
+      {"all ties, read past the first cut", 1000, 1, 300},
+      {"mostly distinct", 1500, 100000, 40},
+      {"already best first", 300, 0, 300},
+      {"worst first", 300, -1, 300},
+  };
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    std::vector<app::SteerRank> ranks(c.size);
+    for (uint32_t i = 0; i < c.size; ++i) {
+      float score = 0.0f;
+      if (c.distinctScores > 0) score = static_cast<float>(random() % static_cast<uint32_t>(c.distinctScores)) * 0.25f;
+      else score = c.distinctScores == 0 ? -static_cast<float>(i) : static_cast<float>(i);
+      ranks[i] = {score, i};
+    }
+    std::vector<app::SteerRank> sorted = ranks;
+    std::sort(sorted.begin(), sorted.end(), [](const app::SteerRank& a, const app::SteerRank& b) { return a.score > b.score; });
+    app::SteerRanking ranking(ranks);
+    ASSERT_EQ(ranking.size(), c.size) << c.name;
+    for (size_t k = 0; k < c.read; ++k) {
+      const app::SteerRank& r = ranking.at(k);
+      // Best first everywhere; the very places where the library is the GNU one.
+      if (k > 0) {
+        EXPECT_GE(ranks[k - 1].score, r.score) << c.name << " at " << k;
+      }
+#if defined(__GLIBCXX__)
+      EXPECT_EQ(r.index, sorted[k].index) << c.name << " at " << k;
+#endif
+      EXPECT_EQ(r.score, sorted[k].score) << c.name << " at " << k;
+    }
+  }
+}
 
 TEST(PingPong, TravelPastAnEndTurnsBack) {
   struct Case {
