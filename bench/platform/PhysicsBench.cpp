@@ -58,6 +58,21 @@ struct CountEvents : pf::Component {
   void onTriggerExit(pf::Collider &) override { ++out->exits; }
 };
 
+// The track's 200 trigger boxes, spread along it at random across its width.
+void addObstacles(pf::Scene &scene, pf::Rng &rng, float halfWidth,
+                  EventCount &events) {
+  for (int i = 0; i < kTriggers; ++i) {
+    pf::GameObject &t = scene.createObject("obstacle");
+    t.transform().localPosition = {rng.rangeFloat(-halfWidth, halfWidth), 0.5f,
+                                   5.0f + 290.0f * static_cast<float>(i) /
+                                              (kTriggers - 1)};
+    auto &box = t.addComponent<pf::BoxCollider>();
+    box.size = {2.0f, 2.0f, 0.5f};
+    box.isTrigger = true;
+    t.addComponent<CountEvents>().out = &events;
+  }
+}
+
 void crossTrack(benchmark::State &state, bool triggerMembers) {
   const int n = static_cast<int>(state.range(0));
   pf::Scene scene;
@@ -91,16 +106,7 @@ void crossTrack(benchmark::State &state, bool triggerMembers) {
     members.push_back(&m.transform());
   }
   pf::Rng rng(42);
-  for (int i = 0; i < kTriggers; ++i) {
-    pf::GameObject &t = scene.createObject("obstacle");
-    t.transform().localPosition = {rng.rangeFloat(-halfWidth, halfWidth), 0.5f,
-                                   5.0f + 290.0f * static_cast<float>(i) /
-                                              (kTriggers - 1)};
-    auto &box = t.addComponent<pf::BoxCollider>();
-    box.size = {2.0f, 2.0f, 0.5f};
-    box.isTrigger = true;
-    t.addComponent<CountEvents>().out = &events;
-  }
+  addObstacles(scene, rng, halfWidth, events);
   scene.frame(0.0f); // start() of everything, no step
   world.step(scene, 0.0f,
              0.0f); // the first step builds the trees, as a level load would
@@ -320,16 +326,7 @@ void standingCrowd(benchmark::State &state) {
     if (i % 20 == 0)
       shufflers.push_back(&m.transform());
   }
-  for (int i = 0; i < kTriggers; ++i) {
-    pf::GameObject &t = scene.createObject("obstacle");
-    t.transform().localPosition = {rng.rangeFloat(-halfWidth, halfWidth), 0.5f,
-                                   5.0f + 290.0f * static_cast<float>(i) /
-                                              (kTriggers - 1)};
-    auto &box = t.addComponent<pf::BoxCollider>();
-    box.size = {2.0f, 2.0f, 0.5f};
-    box.isTrigger = true;
-    t.addComponent<CountEvents>().out = &events;
-  }
+  addObstacles(scene, rng, halfWidth, events);
   scene.frame(0.0f);
   world.step(scene, 0.0f, 0.0f);
   events = {};
