@@ -1,6 +1,7 @@
 #include "platform/anim/Animator.h"
 
 #include "platform/anim/PoseSampleCache.h"
+#include "platform/core/Bits.h"
 #include "platform/core/Log.h"
 #include "platform/resource/Resources.h"
 #include "platform/scene/GameObject.h"
@@ -8,7 +9,6 @@
 #include "platform/scene/Transform.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 namespace pf {
@@ -35,8 +35,8 @@ GameObject* findDescendant(const GameObject& root, const std::string& name) {
 glm::quat partRotation(glm::vec3 degrees) {
   // A part its state leaves alone stands at angles of exactly +0: the conversion's answer for
   // those is the identity to the bit, without its three sines and cosines (-0 is converted).
-  if (std::bit_cast<uint32_t>(degrees.x) == 0 && std::bit_cast<uint32_t>(degrees.y) == 0 &&
-      std::bit_cast<uint32_t>(degrees.z) == 0)
+  if (floatBits(degrees.x) == 0 && floatBits(degrees.y) == 0 &&
+      floatBits(degrees.z) == 0)
     return {1.0f, 0.0f, 0.0f, 0.0f};
   return Transform::fromEulerDegrees(degrees);
 }

@@ -1,19 +1,10 @@
 #include "platform/anim/PoseSampleCache.h"
 
+#include "platform/core/Bits.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace pf {
-
-namespace {
-
-uint32_t floatBits(float t) {
-  uint32_t b = 0;
-  std::memcpy(&b, &t, sizeof b);
-  return b;
-}
-
-}  // namespace
 
 PoseSampleCache::Bits PoseSampleCache::bitsOf(const Key& key) {
   return {key.from, key.to, floatBits(key.fromTime), floatBits(key.toTime), floatBits(key.weight)};

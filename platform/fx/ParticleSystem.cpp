@@ -1,5 +1,6 @@
 #include "platform/fx/ParticleSystem.h"
 
+#include "platform/core/Bits.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Transform.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -34,11 +34,13 @@ const ParticleSettings& defaultSettings() {
 // many as the content has distinct effects.
 const ParticleSettings* sharedSettings(const ParticleSettings& s) {
   // A few fields that tell effects apart, mixed a word at a time.
-  auto word = [](float f) { return static_cast<size_t>(std::bit_cast<uint32_t>(f)); };
-  size_t h = std::hash<std::string_view>{}(s.material);
-  for (size_t w : {word(s.durationSec), word(s.rateOverTime), static_cast<size_t>(s.maxParticles),
-                   word(s.startLifetime.max), word(s.startSize.max), word(s.startColor.max.r),
-                   s.bursts.size(), s.bursts.empty() ? 0 : static_cast<size_t>(s.bursts[0].count)})
+  // 64 bits on every target (the web's size_t is 32): the slot below takes the top six.
+  auto word = [](float f) { return static_cast<uint64_t>(floatBits(f)); };
+  uint64_t h = std::hash<std::string_view>{}(s.material);
+  for (uint64_t w : {word(s.durationSec), word(s.rateOverTime), static_cast<uint64_t>(s.maxParticles),
+                     word(s.startLifetime.max), word(s.startSize.max), word(s.startColor.max.r),
+                     static_cast<uint64_t>(s.bursts.size()),
+                     s.bursts.empty() ? uint64_t{0} : static_cast<uint64_t>(s.bursts[0].count)})
     h = (h ^ w) * 0x9E3779B97F4A7C15ull;
   // Effects are woken in runs of the same few (a member's eight, a module's own): the last
   // answer per hash slot on this thread, checked for equality, spares the lock and the table.
@@ -46,7 +48,7 @@ const ParticleSettings* sharedSettings(const ParticleSettings& s) {
   const ParticleSettings*& seen = recent[h >> 58];
   if (seen && *seen == s) return seen;
   static std::mutex lock;
-  static auto* table = new std::unordered_multimap<size_t, const ParticleSettings*>();
+  static auto* table = new std::unordered_multimap<uint64_t, const ParticleSettings*>();
   std::lock_guard guard(lock);
   auto [first, last] = table->equal_range(h);
   for (auto it = first; it != last; ++it)
