@@ -58,6 +58,36 @@ struct CountEvents : pf::Component {
   void onTriggerExit(pf::Collider &) override { ++out->exits; }
 };
 
+// Runs the timed loop: every member a step down the track (wrapping at its end), then one
+// timed step; the samples in microseconds, one per iteration.
+template <class Step>
+std::vector<double> timeSteps(benchmark::State &state,
+                              const std::vector<pf::Transform *> &members,
+                              Step &&step) {
+  std::vector<double> samples;
+  samples.reserve(static_cast<size_t>(state.max_iterations));
+  for (auto _ : state) {
+    for (pf::Transform *t : members) {
+      t->localPosition.z += kSpeed * kStep;
+      if (t->localPosition.z > kTrackEnd)
+        t->localPosition.z -= kTrackEnd;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    const auto t1 = std::chrono::steady_clock::now();
+    const double sec = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(sec);
+    samples.push_back(sec * 1e6);
+  }
+  return samples;
+}
+
+void countEvents(benchmark::State &state, const EventCount &events) {
+  state.counters["enters"] = static_cast<double>(events.enters);
+  state.counters["stays"] = static_cast<double>(events.stays);
+  state.counters["exits"] = static_cast<double>(events.exits);
+}
+
 // The track's 200 trigger boxes, spread along it at random across its width.
 void addObstacles(pf::Scene &scene, pf::Rng &rng, float halfWidth,
                   EventCount &events) {
@@ -112,21 +142,8 @@ void crossTrack(benchmark::State &state, bool triggerMembers) {
              0.0f); // the first step builds the trees, as a level load would
   events = {};
 
-  std::vector<double> samples;
-  samples.reserve(static_cast<size_t>(state.max_iterations));
-  for (auto _ : state) {
-    for (pf::Transform *t : members) {
-      t->localPosition.z += kSpeed * kStep;
-      if (t->localPosition.z > kTrackEnd)
-        t->localPosition.z -= kTrackEnd;
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    world.step(scene, kStep, kStep);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double sec = std::chrono::duration<double>(t1 - t0).count();
-    state.SetIterationTime(sec);
-    samples.push_back(sec * 1e6);
-  }
+  std::vector<double> samples =
+      timeSteps(state, members, [&] { world.step(scene, kStep, kStep); });
   std::sort(samples.begin(), samples.end());
   double sum = 0;
   for (double s : samples)
@@ -137,9 +154,7 @@ void crossTrack(benchmark::State &state, bool triggerMembers) {
   state.counters["mean_us"] = sum / static_cast<double>(samples.size());
   state.counters["p95_us"] = samples[p95];
   state.counters["max_us"] = samples.back();
-  state.counters["enters"] = static_cast<double>(events.enters);
-  state.counters["stays"] = static_cast<double>(events.stays);
-  state.counters["exits"] = static_cast<double>(events.exits);
+  countEvents(state, events);
   state.counters["queries_per_step"] =
       static_cast<double>(world.stats().treeQueries) /
       static_cast<double>(samples.size());
@@ -263,28 +278,12 @@ void PhysicsTriggerReference(benchmark::State &state) {
   };
   step();  // the start positions, as the first step of the engine's run
   events = {};
-  std::vector<double> samples;
-  samples.reserve(static_cast<size_t>(state.max_iterations));
-  for (auto _ : state) {
-    for (pf::Transform *t : members) {
-      t->localPosition.z += kSpeed * kStep;
-      if (t->localPosition.z > kTrackEnd)
-        t->localPosition.z -= kTrackEnd;
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    step();
-    const auto t1 = std::chrono::steady_clock::now();
-    const double sec = std::chrono::duration<double>(t1 - t0).count();
-    state.SetIterationTime(sec);
-    samples.push_back(sec * 1e6);
-  }
+  std::vector<double> samples = timeSteps(state, members, step);
   double sum = 0;
   for (double s : samples)
     sum += s;
   state.counters["mean_us"] = sum / static_cast<double>(samples.size());
-  state.counters["enters"] = static_cast<double>(events.enters);
-  state.counters["stays"] = static_cast<double>(events.stays);
-  state.counters["exits"] = static_cast<double>(events.exits);
+  countEvents(state, events);
   state.counters["walks_per_step"] =
       static_cast<double>(walks) / static_cast<double>(samples.size() + 1);
 }
