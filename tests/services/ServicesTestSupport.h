@@ -5,6 +5,7 @@
 #include "platform/StoreTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/net/HttpClient.h"
+#include "platform/scene/Scene.h"
 #include "platform/store/MemoryStore.h"
 #include "services/ApiManager.h"
 #include "services/LogEventApi.h"
@@ -12,9 +13,30 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace svctest {
+
+// Game time in whole 0.1 s frames, the clock moved with them.
+inline void playFrames(pf::Scene& scene, pf::ManualClock& clock, float seconds) {
+  const int frames = static_cast<int>(seconds * 10.0f + 0.5f);
+  for (int i = 0; i < frames; ++i) {
+    clock.advance(100);
+    scene.frame(0.1f);
+  }
+}
+
+// Empty frames until done() holds (network answers arrive between them), for up to 20 s.
+inline bool frameUntil(pf::Scene& scene, const std::function<bool()>& done) {
+  for (int i = 0; i < 20000 && !done(); ++i) {
+    scene.frame(0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return done();
+}
 
 struct ServicesWorld : ::testing::Test {
   pf::MemoryStore memStore;

@@ -1,4 +1,5 @@
 #include "LocalServer.h"
+#include "ServicesTestSupport.h"
 #include "platform/StoreTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/native/NativePlugin.h"
@@ -59,20 +60,8 @@ struct Startup : ::testing::Test {
     root = std::make_unique<ServicesRoot>(*scene, o);
   }
   // Game time moves in whole frames; network answers are waited for between frames.
-  void play(float seconds) {
-    const int frames = static_cast<int>(seconds * 10.0f + 0.5f);
-    for (int i = 0; i < frames; ++i) {
-      clock.advance(100);
-      scene->frame(0.1f);
-    }
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000 && !done(); ++i) {
-      scene->frame(0.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
+  void play(float seconds) { svctest::playFrames(*scene, clock, seconds); }
+  bool waitFor(const std::function<bool()>& done) { return svctest::frameUntil(*scene, done); }
 };
 
 TEST_F(Startup, LoginAfterThreeSecondsKeptEventsAfterEightAndTheLaunchCounters) {

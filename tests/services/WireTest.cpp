@@ -2,6 +2,7 @@
 // one that hangs holds up nobody else, and closing the services takes a bounded time and keeps
 // whatever did not get through.
 #include "LocalServer.h"
+#include "ServicesTestSupport.h"
 #include "platform/StoreTestSupport.h"
 #include "platform/core/Clock.h"
 #include "platform/native/NativePlugin.h"
@@ -102,19 +103,8 @@ struct Wire : ::testing::Test {
     o.otlpLogsUrl = otlp;
     root = std::make_unique<ServicesRoot>(*scene, o);
   }
-  void play(float seconds) {
-    for (int i = 0; i < static_cast<int>(seconds * 10.0f + 0.5f); ++i) {
-      clock.advance(100);
-      scene->frame(0.1f);
-    }
-  }
-  bool waitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000 && !done(); ++i) {
-      scene->frame(0.0f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
-  }
+  void play(float seconds) { svctest::playFrames(*scene, clock, seconds); }
+  bool waitFor(const std::function<bool()>& done) { return svctest::frameUntil(*scene, done); }
   static AnalyticsEvent event(const char* name) { return {.name = name, .params = {}, .stream = "analytics", .timeMs = 1}; }
   // Closes the services as the game does at exit; the real time it took.
   std::chrono::milliseconds close() {
